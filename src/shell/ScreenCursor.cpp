@@ -1,0 +1,25 @@
+#include "shell/ScreenCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace ScreenCursor {
+
+void hourglass() {
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void normal() {
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool isHourglass() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+
+} // namespace ScreenCursor
