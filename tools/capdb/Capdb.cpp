@@ -1,0 +1,213 @@
+#include "Capdb.h"
+
+#include "DemoData.h"
+#include "core/Schema.h"
+#include "platform/data/TransactionGuard.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+const QString ConnectionName = QStringLiteral("capdb");
+
+struct UsageError {
+    QString message;
+};
+
+// The target as it may be shown: a PostgreSQL password is masked.
+QString shown(const QString& target) {
+    if (Connection::engineOf(target) != Engine::PostgreSQL)
+        return target.trimmed();
+    QUrl url(target.trimmed());
+    if (!url.password().isEmpty())
+        url.setPassword(QStringLiteral("***"));
+    return url.toString();
+}
+
+QString oneLine(const QString& s) {
+    return s.simplified();
+}
+
+// Creates the SQLite file through a connection of its own: Connection opens only files that
+// exist, so that the program never makes an empty database out of a wrong path.
+void createSqliteFile(const QString& path) {
+    const QString name = QStringLiteral("capdb_create");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        url.setQuery(QStringLiteral("mode=rwc"));
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!db.open())
+            error = Connection::errorText(db.lastError());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty() || !QFileInfo::exists(path))
+        throw DbError(
+            QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                .arg(path, error.isEmpty() ? QStringLiteral("arquivo não criado") : error));
+}
+
+// A database open for creation, which holds no tables yet. When it is left without keep(),
+// the SQLite file it created is removed, so that a failed init or demo can simply be re-run.
+class NewDatabase {
+public:
+    explicit NewDatabase(const QString& target) {
+        const Engine engine = Connection::engineOf(target);
+        if (engine == Engine::SQLite) {
+            const QString path = target.trimmed();
+            if (QFileInfo::exists(path))
+                throw DbError(
+                    QStringLiteral("%1 já existe; o capdb não sobrescreve um banco de dados.")
+                        .arg(path));
+            createSqliteFile(path);
+            m_file = path;
+        }
+        m_conn = std::make_unique<Connection>(ConnectionName);
+        m_conn->setConnectionString(target);
+        m_conn->open();
+        if (engine == Engine::PostgreSQL) {
+            const ResultSet rs = m_conn->select(
+                QStringLiteral("select table_name from information_schema.tables "
+                               "where table_schema = current_schema() order by table_name"));
+            if (!rs.rows.isEmpty())
+                throw DbError(QStringLiteral("O banco de dados %1 já contém tabelas (%2, ...); "
+                                             "o capdb só cria as tabelas num banco vazio.")
+                                  .arg(shown(target), rs.rows.first().first().toString()));
+        }
+    }
+    ~NewDatabase() {
+        m_conn.reset();
+        if (!m_kept && !m_file.isEmpty()) {
+            QFile::remove(m_file);
+            QFile::remove(m_file + QStringLiteral("-journal"));
+        }
+    }
+    NewDatabase(const NewDatabase&) = delete;
+    NewDatabase& operator=(const NewDatabase&) = delete;
+
+    Connection& conn() { return *m_conn; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_file;
+    bool m_kept = false;
+    std::unique_ptr<Connection> m_conn;
+};
+
+} // namespace
+
+namespace Capdb {
+
+void init(const QString& target) {
+    NewDatabase db(target);
+    Schema::create(db.conn());
+    db.keep();
+}
+
+Consistency::Counts demo(const QString& target, const QDate& today) {
+    NewDatabase db(target);
+    TransactionGuard tx(db.conn());
+    Schema::create(db.conn());
+    DemoData::fill(db.conn(), today);
+    tx.commit();
+    db.keep();
+    return Consistency::counts(db.conn());
+}
+
+Consistency::Counts check(const QString& target) {
+    if (Connection::engineOf(target) == Engine::SQLite && !QFileInfo::exists(target.trimmed()))
+        throw DbError(QStringLiteral("O arquivo %1 não existe.").arg(target.trimmed()));
+    Connection c(ConnectionName);
+    c.setConnectionString(target);
+    c.open();
+    Consistency::check(c);
+    return Consistency::counts(c);
+}
+
+QString helpText() {
+    return QStringLiteral(
+        "Uso: capdb COMANDO CAMINHO\n"
+        "\n"
+        "Cria e confere o banco de dados do Sistema de captura de cheques.\n"
+        "\n"
+        "CAMINHO é o mesmo valor da chave CAMINHO da seção [DB] do config.ini:\n"
+        "  o caminho de um arquivo SQLite, ou\n"
+        "  postgresql://usuario:senha@servidor:porta/banco para um banco PostgreSQL.\n"
+        "\n"
+        "Comandos:\n"
+        "  init CAMINHO    cria um banco de dados vazio, com todas as tabelas\n"
+        "  demo CAMINHO    cria um banco de dados com dados de demonstração: associados,\n"
+        "                  códigos de movimento, departamentos, funcionários, feriados\n"
+        "                  nacionais deste ano e do próximo, lotes e cheques\n"
+        "  check CAMINHO   confere as tabelas e a consistência dos dados\n"
+        "  --help          mostra este texto\n"
+        "\n"
+        "init e demo nunca sobrescrevem um banco de dados: o arquivo SQLite não pode\n"
+        "existir ainda; o banco PostgreSQL precisa existir e estar vazio (sem tabelas).\n"
+        "\n"
+        "Saída: 0 quando o comando deu certo; 1 quando falhou ou quando os dados têm\n"
+        "problemas, com uma linha de explicação na saída de erros; 2 quando a linha de\n"
+        "comando está errada.\n");
+}
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const QString command = args.value(0);
+    try {
+        if (args.isEmpty())
+            throw UsageError{QStringLiteral("falta o comando")};
+        if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+            command == QLatin1String("help")) {
+            out << helpText();
+            out.flush();
+            return 0;
+        }
+        if (command != QLatin1String("init") && command != QLatin1String("demo") &&
+            command != QLatin1String("check"))
+            throw UsageError{QStringLiteral("comando desconhecido: %1").arg(command)};
+        if (args.size() < 2 || args[1].trimmed().isEmpty())
+            throw UsageError{
+                QStringLiteral("capdb %1: falta o CAMINHO do banco de dados").arg(command)};
+        if (args.size() > 2)
+            throw UsageError{QStringLiteral("capdb %1: argumento a mais: %2")
+                                 .arg(command, args.mid(2).join(QLatin1Char(' ')))};
+    } catch (const UsageError& e) {
+        const QString m = e.message.startsWith(QLatin1String("capdb"))
+                              ? e.message
+                              : QStringLiteral("capdb: ") + e.message;
+        err << m << QStringLiteral(" (capdb --help explica os comandos).\n");
+        err.flush();
+        return 2;
+    }
+
+    const QString target = args[1];
+    try {
+        if (command == QLatin1String("init")) {
+            init(target);
+            out << QStringLiteral("Banco de dados criado em %1.\n").arg(shown(target));
+        } else if (command == QLatin1String("demo")) {
+            const auto counts = demo(target, QDate::currentDate());
+            out << QStringLiteral("Banco de dados de demonstração criado em %1: %2.\n")
+                       .arg(shown(target), Consistency::describe(counts));
+        } else {
+            const auto counts = check(target);
+            out << QStringLiteral("Banco de dados %1 em ordem: %2.\n")
+                       .arg(shown(target), Consistency::describe(counts));
+        }
+        out.flush();
+        return 0;
+    } catch (const DbError& e) {
+        err << QStringLiteral("capdb %1: %2\n").arg(command, oneLine(e.message()));
+        err.flush();
+        return 1;
+    }
+}
+
+} // namespace Capdb

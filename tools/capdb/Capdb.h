@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Consistency.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QTextStream>
+
+// The administrator's tool: creates a database with the schema, fills one with demo data,
+// checks one. A target is what config.ini's CAMINHO holds: an SQLite file path or a
+// postgresql://user:password@host:port/database URI.
+namespace Capdb {
+
+// Creates an empty database with the schema. Refuses an SQLite file that already exists and a
+// PostgreSQL database (which must exist) that already holds tables. Raises DbError.
+void init(const QString& target);
+// The same, with demo data as of `today`, all in one transaction; gives the row counts.
+Consistency::Counts demo(const QString& target, const QDate& today);
+// Raises DbError with the first problem found; gives the row counts when there is none.
+Consistency::Counts check(const QString& target);
+
+// The command line without the program name; returns the exit status: 0 done, 1 the command
+// failed, 2 the command line is wrong. A failure is one line on `err`.
+int run(const QStringList& args, QTextStream& out, QTextStream& err);
+QString helpText();
+
+} // namespace Capdb
