@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QPair>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,16 +11,32 @@
 #include <QVariantMap>
 #include <memory>
 
-namespace SqliteDirect {
-class Cache;
-}
-
 enum class Engine { None, SQLite, PostgreSQL };
 
 // The rows of a select, read to the end and finished, with the column names in order.
 struct ResultSet {
     QStringList columns;
     QList<QVariantList> rows;
+};
+
+// A bound value: a name (":pCodLote"), or empty for the next "?".
+using DbBinding = QPair<QString, QVariant>;
+
+// What the connection asks of an engine. Each engine has one (SqliteDirect, PgDirect), over its
+// own C library; statements, transactions and savepoints all go through run().
+class EngineSession {
+public:
+    virtual ~EngineSession() = default;
+    // Runs a text of SQL with its values; raises DbError. A value whose name the statement does
+    // not have, a placeholder left without a value, or more "?" values than placeholders, is an
+    // error, never a silent NULL.
+    virtual ResultSet run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
+                          int* affected) = 0;
+    // How long a statement waits for a lock another connection holds before it fails with
+    // DbError::Kind::Busy.
+    virtual void setBusyTimeout(int ms) = 0;
+    // Whether a transaction begun on the session was ended or poisoned by a failed statement.
+    virtual bool transactionFailed() const = 0;
 };
 
 // One database connection. The target is given as it stands in config.ini: a file path opens
@@ -39,18 +54,49 @@ public:
     QString connectionString() const { return m_target; }
     static Engine engineOf(const QString& target);
 
-    // Opens the target; raises DbError with the engine's text. Never creates a database.
+    // Opens the target; raises DbError with a Portuguese text. Never creates a database, and
+    // refuses a database that cannot be written to. A SQLite file is switched to write-ahead
+    // logging (kept in the file), so that readers never block the writer.
     void open();
     void close();
-    bool isOpen() const;
+    bool isOpen() const { return m_session != nullptr; }
     Engine engine() const { return m_engine; }
-    QSqlDatabase database() const;
+
+    // How long a statement waits for another copy's lock before failing with
+    // DbError::Kind::Busy; 5 s unless set. Takes effect at once and at every open.
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeoutMs; }
 
     // One level of transaction; SQLite begins it with BEGIN IMMEDIATE so that writers queue.
+    // A refused insert, update or delete undoes only itself and the transaction goes on (on
+    // PostgreSQL under a savepoint taken for just those statements); any other failure inside
+    // the transaction spoils it: commit() then rolls back and raises, on both engines.
     void beginTransaction();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+
+    // Undoes all its statements when one of them fails, so that the transaction goes on: for a
+    // group of statements that stand or fall together. Outside a transaction it does nothing.
+    // Rolled back unless release() was reached.
+    class Savepoint {
+    public:
+        explicit Savepoint(Connection& c);
+        ~Savepoint();
+        void release();
+        Savepoint(const Savepoint&) = delete;
+        Savepoint& operator=(const Savepoint&) = delete;
+
+    private:
+        Connection& m_c;
+        QString m_name;
+        bool m_active = false;
+    };
+
+    // Holds, until the transaction ends, the lock that makes every copy take the numbering
+    // `name` one after the other (on SQLite the write transaction already does). Needs a
+    // transaction; waits at most busyTimeout().
+    void lockNumbering(const QString& name);
 
     // Positional parameters are written "?", named ones ":name".
     ResultSet select(const QString& sql, const QVariantList& params = {}) const;
@@ -61,26 +107,29 @@ public:
     int execute(const QString& sql, const QVariantList& params = {}) const;
     // Runs an INSERT ... RETURNING key and gives the key.
     QVariant insertReturning(const QString& sql, const QVariantList& params) const;
+    // The columns of a table, lower case, in table order; empty when there is no such table.
+    QStringList tableColumns(const QString& table) const;
 
     // How a program value is bound: dates as our date text, Money as its units, bool as bool.
     static QVariant bindValue(const QVariant& v);
 
-    // A bound value: a name (":pCodLote"), or empty for the next "?".
-    using Binding = QPair<QString, QVariant>;
+    using Binding = DbBinding;
 
-    // Text of a QSqlError as the operator should read it (the engine's own message).
-    static QString errorText(const class QSqlError& e);
+    // Creates an empty SQLite database file (capdb); refuses one that exists.
+    static void createSqliteFile(const QString& path);
 
 private:
     ResultSet run(const QString& sql, const QList<Binding>& params, bool wantRows,
                   int* affected) const;
-    void openSqlite();
-    void openPostgres();
-    void rawExec(const QString& sql) const;
+    void command(const QString& sql) const;
 
-    std::unique_ptr<SqliteDirect::Cache> m_cache; // SQLite's prepared statements
+    std::unique_ptr<EngineSession> m_session;
     QString m_name;
     QString m_target;
     Engine m_engine = Engine::None;
+    int m_busyTimeoutMs = 5000;
     bool m_inTransaction = false;
+    mutable bool m_spoiled = false; // a statement was refused in the transaction
+    int m_savepoints = 0;           // savepoints open now
+    int m_savepointSerial = 0;
 };

@@ -4,20 +4,33 @@
 
 struct pg_conn;
 
-// Runs a statement straight through libpq on the handle of an open Qt connection. Qt's own
-// PostgreSQL fetching parses every timestamp into a QDateTime as the rows arrive, which makes
-// the large lists (all the lots of the capture screen) several times slower than the server.
-// Values come back by their type: integers as qlonglong, booleans as bool, floating point as
-// double, and everything else, timestamps included, as the server's text (timestamps read
-// "YYYY-MM-DD HH:MM:SS", the form SQLite keeps), NULL as null.
+// A PostgreSQL database reached straight through libpq. Values come back by their type:
+// integers as qlonglong, booleans as bool, floating point as double, whole numerics (a sum of
+// bigint) as qlonglong, and everything else, timestamps included, as the server's text
+// (timestamps read "YYYY-MM-DD HH:MM:SS", the form SQLite keeps), NULL as null.
 namespace PgDirect {
 
-pg_conn* handle(const QSqlDatabase& db);
-// "?" and ":name" placeholders become $1, $2...; text in quotes is left alone.
-QString numbered(const QString& sql, const QList<Connection::Binding>& bindings,
-                 QList<QVariant>* values);
-// Raises DbError with the server's message.
-ResultSet run(pg_conn* db, const QString& sql, const QList<Connection::Binding>& bindings,
-              bool wantRows, int* affected);
+// "?" and ":name" placeholders become $1, $2...; text in quotes is left alone. Raises DbError
+// for a name without a value, a value whose name the statement does not have, or a count of
+// "?" values that does not match.
+QString numbered(const QString& sql, const QList<DbBinding>& bindings, QList<QVariant>* values);
+
+class Session : public EngineSession {
+public:
+    // Connects to "postgresql://user:password@host:port/database"; refuses a server that only
+    // reads. Every statement waits at most busyTimeoutMs for another session's lock.
+    Session(const QString& uri, int busyTimeoutMs);
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    ResultSet run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
+                  int* affected) override;
+    void setBusyTimeout(int ms) override;
+    bool transactionFailed() const override;
+
+private:
+    pg_conn* m_conn = nullptr;
+};
 
 } // namespace PgDirect
