@@ -6,6 +6,7 @@
 #include "platform/data/Money.h"
 #include "platform/data/TransactionGuard.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -111,6 +112,10 @@ private slots:
     void checkFindsOrphans();
     void checkCommandOnBrokenLine_data() { TestDb::addEngineRows(); }
     void checkCommandOnBrokenLine();
+    void feriadosCommand_data() { TestDb::addEngineRows(); }
+    void feriadosCommand();
+    void copiaWhileWritten();
+    void copiaOfPostgresql();
 
 private:
     // A demo database per engine, shared by the cases that only read it or that damage it
@@ -142,6 +147,19 @@ void TestCapdb::commandLine_data() {
     QTest::newRow("check with two paths") << QStringList{"check", "@dir/a.db", "@dir/b.db"} << 2
                                           << "capdb check: argumento a mais: @dir/b.db" + help;
     QTest::newRow("help") << QStringList{"--help"} << 0 << "";
+    QTest::newRow("feriados without a year")
+        << QStringList{"feriados", "@dir/x.db"} << 2 << "capdb feriados: falta o ANO" + help;
+    QTest::newRow("feriados with a word for a year")
+        << QStringList{"feriados", "@dir/x.db", "dois mil"} << 2
+        << "capdb feriados: ano inválido: dois mil (de 1900 a 2199)" + help;
+    QTest::newRow("copia without a destination")
+        << QStringList{"copia", "@dir/x.db"} << 2 << "capdb copia: falta o DESTINO" + help;
+    QTest::newRow("copia of a missing file")
+        << QStringList{"copia", "@dir/nada.db", "@dir/c.db"} << 1
+        << "capdb copia: O arquivo @dir/nada.db não existe.";
+    QTest::newRow("copia over an existing file")
+        << QStringList{"copia", "@dir/texto.db", "@dir/texto.db"} << 1
+        << "capdb copia: @dir/texto.db já existe; a cópia nunca sobrescreve um arquivo.";
     QTest::newRow("check of a missing file") << QStringList{"check", "@dir/nada.db"} << 1
                                              << "capdb check: O arquivo @dir/nada.db não existe.";
     QTest::newRow("init in a missing folder")
@@ -176,14 +194,17 @@ void TestCapdb::commandLine() {
         QCOMPARE(err, QString());
         QVERIFY(out.contains(QLatin1String("init CAMINHO")));
         QVERIFY(out.contains(QLatin1String("check CAMINHO")));
+        QVERIFY(out.contains(QLatin1String("feriados CAMINHO ANO")));
+        QVERIFY(out.contains(QLatin1String("copia CAMINHO DESTINO")));
     } else {
         QCOMPARE(err.count(QLatin1Char('\n')), 1);
         QVERIFY(err.endsWith(QLatin1Char('\n')));
         QCOMPARE(err.trimmed().left(error.size()), error);
         QCOMPARE(out, QString());
     }
-    // A failed init leaves nothing behind.
+    // A failed init or copy leaves nothing behind.
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nada"))));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"texto.db"});
 }
 
 void TestCapdb::refusesExisting_data() {
@@ -499,6 +520,63 @@ void TestCapdb::checkCommandOnBrokenLine() {
     QCOMPARE(r.err, QStringLiteral("capdb check: Cheque 2 do lote 1: linha CMC-7 %1 com dígito "
                                    "verificador inválido (num_dv3).\n")
                         .arg(line.left(29) + QString::number((line.right(1).toInt() + 1) % 10)));
+}
+
+void TestCapdb::feriadosCommand() {
+    QFETCH(Engine, engine);
+    Target t(engine);
+    QCOMPARE(capdb({"init", t.path()}).status, 0);
+    const Run first = capdb({"feriados", t.path(), "2026"});
+    QCOMPARE(first.status, 0);
+    QCOMPARE(first.out, QStringLiteral("13 feriados incluídos.\n"));
+    const Run again = capdb({"feriados", t.path(), "2026"});
+    QCOMPARE(again.out, QStringLiteral("Nenhum feriado incluído: todos já estavam cadastrados.\n"));
+    QCOMPARE(capdb({"feriados", t.path(), "2027"}).out, QStringLiteral("4 feriados incluídos.\n"));
+    QCOMPARE(count(t.conn(), "select count(*) from feriado"), 17);
+    QCOMPARE(capdb({"check", t.path()}).status, 0);
+}
+
+// The copy is one moment of the database: what was committed before it is there, what another
+// copy of the program is writing and has not committed is not, and the writer is not disturbed.
+void TestCapdb::copiaWhileWritten() {
+    Target t(Engine::SQLite);
+    Capdb::demo(t.path(), Today);
+    Connection& writer = t.conn();
+    const QStringList committed = dump(writer);
+    writer.beginTransaction();
+    writer.execute("insert into feriado (dat_feriado, dsc_feriado, ind_dia_fixo) values (?, ?, ?)",
+                   {QDate(2024, 8, 15), QStringLiteral("Assunção"), false});
+
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copia.db"));
+    const Run r = capdb({"copia", t.path(), copy});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"copia.db"});
+    writer.commit();
+
+    Connection c(QStringLiteral("tst_capdb_copia"));
+    c.setConnectionString(copy);
+    c.open();
+    QCOMPARE(dump(c), committed);
+    QCOMPARE(count(writer, "select count(*) from feriado where dsc_feriado = ?", {"Assunção"}), 1);
+    // A second copy to the same place is refused and leaves the first as it was.
+    c.close();
+    const QByteArray before = [&] {
+        QFile f(copy);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QCOMPARE(capdb({"copia", t.path(), copy}).status, 1);
+    QFile f(copy);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestCapdb::copiaOfPostgresql() {
+    const Run r = capdb({"copia", "postgresql://cap:segredo@servidor:5432/cap", "/tmp/x.dump"});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("pg_dump -Fc -f /tmp/x.dump"), qPrintable(r.err));
+    QVERIFY2(!r.err.contains("segredo"), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCapdb)

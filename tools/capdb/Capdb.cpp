@@ -1,12 +1,15 @@
 #include "Capdb.h"
 
 #include "DemoData.h"
+#include "core/Feriados.h"
 #include "core/Schema.h"
+#include "platform/data/SqliteDirect.h"
 #include "platform/data/TransactionGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -109,23 +112,49 @@ Consistency::Counts check(const QString& target) {
     return Consistency::counts(c);
 }
 
+int feriados(const QString& target, int ano) {
+    Connection c(ConnectionName);
+    c.setConnectionString(target);
+    c.open();
+    Schema::verify(c);
+    return Feriados::incluiAno(c, ano);
+}
+
+void copia(const QString& target, const QString& destino) {
+    if (Connection::engineOf(target) == Engine::PostgreSQL)
+        throw DbError(QStringLiteral("Um banco PostgreSQL é copiado com as ferramentas do próprio "
+                                     "servidor: pg_dump -Fc -f %1 \"%2\" (e pg_restore para "
+                                     "restaurar).")
+                          .arg(destino, shown(target)));
+    SqliteDirect::backup(target.trimmed(), destino, 30000);
+    // The copy must open and pass the same check as the original.
+    check(destino);
+}
+
 QString helpText() {
     return QStringLiteral(
-        "Uso: capdb COMANDO CAMINHO\n"
+        "Uso: capdb COMANDO CAMINHO [ARGUMENTO]\n"
         "\n"
-        "Cria e confere o banco de dados do Sistema de captura de cheques.\n"
+        "Cria, confere e copia o banco de dados do Sistema de captura de cheques.\n"
         "\n"
         "CAMINHO é o mesmo valor da chave CAMINHO da seção [DB] do config.ini:\n"
         "  o caminho de um arquivo SQLite, ou\n"
         "  postgresql://usuario:senha@servidor:porta/banco para um banco PostgreSQL.\n"
         "\n"
         "Comandos:\n"
-        "  init CAMINHO    cria um banco de dados vazio, com todas as tabelas\n"
-        "  demo CAMINHO    cria um banco de dados com dados de demonstração: associados,\n"
-        "                  códigos de movimento, departamentos, funcionários, feriados\n"
-        "                  nacionais deste ano e do próximo, lotes e cheques\n"
-        "  check CAMINHO   confere as tabelas e a consistência dos dados\n"
-        "  --help          mostra este texto\n"
+        "  init CAMINHO            cria um banco de dados vazio, com todas as tabelas\n"
+        "  demo CAMINHO            cria um banco de dados com dados de demonstração:\n"
+        "                          associados, códigos de movimento, departamentos,\n"
+        "                          funcionários, feriados nacionais deste ano e do\n"
+        "                          próximo, lotes e cheques\n"
+        "  check CAMINHO           confere as tabelas e a consistência dos dados\n"
+        "  feriados CAMINHO ANO    inclui os feriados nacionais do ANO que faltam: os de\n"
+        "                          dia fixo e os que mudam com a Páscoa (Carnaval,\n"
+        "                          Sexta-feira da Paixão, Corpus Christi)\n"
+        "  copia CAMINHO DESTINO   grava uma cópia consistente de um banco SQLite em\n"
+        "                          DESTINO, mesmo com o programa em uso; nunca sobrescreve\n"
+        "                          um arquivo (para PostgreSQL, use o pg_dump do servidor)\n"
+        "  --help                  mostra este texto\n"
         "\n"
         "init e demo nunca sobrescrevem um banco de dados: o arquivo SQLite não pode\n"
         "existir ainda; o banco PostgreSQL precisa existir e estar vazio (sem tabelas).\n"
@@ -135,8 +164,22 @@ QString helpText() {
         "comando está errada.\n");
 }
 
+namespace {
+
+// The commands and the arguments each takes after CAMINHO.
+const QList<QPair<QString, QStringList>> Commands = {
+    {QStringLiteral("init"), {}},
+    {QStringLiteral("demo"), {}},
+    {QStringLiteral("check"), {}},
+    {QStringLiteral("feriados"), {QStringLiteral("ANO")}},
+    {QStringLiteral("copia"), {QStringLiteral("DESTINO")}},
+};
+
+} // namespace
+
 int run(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QString command = args.value(0);
+    int ano = 0;
     try {
         if (args.isEmpty())
             throw UsageError{QStringLiteral("falta o comando")};
@@ -146,15 +189,26 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
             out.flush();
             return 0;
         }
-        if (command != QLatin1String("init") && command != QLatin1String("demo") &&
-            command != QLatin1String("check"))
+        const auto known = std::find_if(Commands.begin(), Commands.end(),
+                                        [&](const auto& c) { return c.first == command; });
+        if (known == Commands.end())
             throw UsageError{QStringLiteral("comando desconhecido: %1").arg(command)};
         if (args.size() < 2 || args[1].trimmed().isEmpty())
             throw UsageError{
                 QStringLiteral("capdb %1: falta o CAMINHO do banco de dados").arg(command)};
-        if (args.size() > 2)
+        const QStringList& more = known->second;
+        if (!more.isEmpty() && args.value(2).trimmed().isEmpty())
+            throw UsageError{QStringLiteral("capdb %1: falta o %2").arg(command, more.value(0))};
+        if (args.size() > 2 + more.size())
             throw UsageError{QStringLiteral("capdb %1: argumento a mais: %2")
-                                 .arg(command, args.mid(2).join(QLatin1Char(' ')))};
+                                 .arg(command, args.mid(2 + more.size()).join(QLatin1Char(' ')))};
+        if (command == QLatin1String("feriados")) {
+            bool ok = false;
+            ano = args[2].trimmed().toInt(&ok);
+            if (!ok || ano < 1900 || ano > 2199)
+                throw UsageError{QStringLiteral("capdb feriados: ano inválido: %1 (de 1900 a 2199)")
+                                     .arg(args[2])};
+        }
     } catch (const UsageError& e) {
         const QString m = e.message.startsWith(QLatin1String("capdb"))
                               ? e.message
@@ -173,6 +227,12 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
             const auto counts = demo(target, QDate::currentDate());
             out << QStringLiteral("Banco de dados de demonstração criado em %1: %2.\n")
                        .arg(shown(target), Consistency::describe(counts));
+        } else if (command == QLatin1String("feriados")) {
+            out << Feriados::descreveInclusao(feriados(target, ano)) << '\n';
+        } else if (command == QLatin1String("copia")) {
+            copia(target, args[2].trimmed());
+            out << QStringLiteral("Cópia de %1 gravada em %2 e conferida.\n")
+                       .arg(shown(target), args[2].trimmed());
         } else {
             const auto counts = check(target);
             out << QStringLiteral("Banco de dados %1 em ordem: %2.\n")
