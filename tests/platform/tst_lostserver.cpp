@@ -1,0 +1,154 @@
+// A server restarted or gone, a database file moved away, in the middle of a session: the
+// action in progress fails with a Portuguese message and changes nothing half-way; the next
+// one finds the database again by itself once it is back.
+#include "platform/data/Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+bool runPg(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            QStringList{QStringLiteral(CAP_SOURCE_DIR "/scripts/pg.sh")} + args);
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+// A PostgreSQL server of this test's own, that it may stop and start at will.
+class OwnServer {
+public:
+    OwnServer()
+        : m_dir(QDir::tempPath() +
+                QStringLiteral("/cap-lost-%1").arg(QCoreApplication::applicationPid())),
+          m_port(QString::number(30000 + QCoreApplication::applicationPid() % 20000)) {
+        m_up = runPg({"start", m_dir, m_port});
+    }
+    ~OwnServer() { runPg({"stop", m_dir}); }
+    bool up() const { return m_up; }
+    QString uri() const {
+        return QStringLiteral("postgresql://cap@127.0.0.1:%1/postgres").arg(m_port);
+    }
+    bool pause() { return runPg({"pause", m_dir}); }
+    bool resume() { return runPg({"resume", m_dir, m_port}); }
+
+private:
+    QString m_dir;
+    QString m_port;
+    bool m_up = false;
+};
+
+// What the operator reads: our own Portuguese, never the engine's English.
+void checkMessage(const DbError& e) {
+    const QString m = e.message();
+    QVERIFY2(e.kind() == DbError::Kind::Lost || e.kind() == DbError::Kind::Unreachable ||
+                 e.kind() == DbError::Kind::CannotOpen,
+             qPrintable(m));
+    for (const char* english :
+         {"server closed", "connection to", "terminating", "unable", "database file", "No such"})
+        QVERIFY2(!m.contains(QLatin1String(english)), qPrintable(m));
+}
+
+int rows(Connection& c) {
+    return c.selectValue(QStringLiteral("select count(*) from t")).toInt();
+}
+
+} // namespace
+
+class TestLostServer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_server.reset(); }
+    void init();
+    void goneAndBack_data();
+    void goneAndBack();
+
+private:
+    std::unique_ptr<OwnServer> m_server;
+    QTemporaryDir m_dir;
+    QString m_sqlite;
+};
+
+void TestLostServer::initTestCase() {
+    if (!qEnvironmentVariableIsEmpty("CAP_TEST_PG")) {
+        m_server = std::make_unique<OwnServer>();
+        QVERIFY2(m_server->up(), "the test's own PostgreSQL server did not start");
+    }
+}
+
+void TestLostServer::init() {
+    m_sqlite = m_dir.filePath(QStringLiteral("cap%1.db").arg(QDateTime::currentMSecsSinceEpoch()));
+    Connection::createSqliteFile(m_sqlite);
+}
+
+void TestLostServer::goneAndBack_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("when");
+    for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
+        if (e == Engine::PostgreSQL && qEnvironmentVariableIsEmpty("CAP_TEST_PG"))
+            continue;
+        for (const char* when : {"between two reads", "while away", "inside a transaction"})
+            QTest::addRow("%s %s", e == Engine::SQLite ? "SQLite" : "PostgreSQL", when)
+                << e << QString(when);
+    }
+}
+
+void TestLostServer::goneAndBack() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, when);
+    const bool pg = engine == Engine::PostgreSQL;
+    Connection c(QStringLiteral("tst_lost"));
+    c.setConnectionString(pg ? m_server->uri() : m_sqlite);
+    c.open();
+    c.execute(QStringLiteral("drop table if exists t"));
+    c.execute(QStringLiteral("create table t (n integer)"));
+    c.execute(QStringLiteral("insert into t (n) values (1)"));
+
+    const QString aside = m_sqlite + QStringLiteral(".fora");
+    auto goAway = [&] { return pg ? m_server->pause() : QFile::rename(m_sqlite, aside); };
+    auto comeBack = [&] { return pg ? m_server->resume() : QFile::rename(aside, m_sqlite); };
+    auto fails = [&](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const DbError& e) {
+            checkMessage(e);
+            return true;
+        }
+        return false;
+    };
+
+    if (when == "between two reads") {
+        // Back before the operator's next action: it simply works.
+        QVERIFY(goAway());
+        QVERIFY(comeBack());
+        QCOMPARE(rows(c), 1);
+    } else if (when == "while away") {
+        QVERIFY(goAway());
+        QVERIFY(fails([&] { rows(c); }));
+        QVERIFY(fails([&] { c.execute(QStringLiteral("insert into t (n) values (2)")); }));
+        QVERIFY(fails([&] { c.beginTransaction(); }));
+        QVERIFY(!c.inTransaction());
+        QVERIFY(comeBack());
+        QCOMPARE(rows(c), 1);
+    } else {
+        c.beginTransaction();
+        c.execute(QStringLiteral("insert into t (n) values (2)"));
+        QVERIFY(goAway());
+        QVERIFY(fails([&] { c.commit(); }));
+        QVERIFY(!c.inTransaction());
+        QVERIFY(comeBack());
+        QCOMPARE(rows(c), 1); // nothing of the cut transaction stayed
+    }
+    // And the connection goes on as before.
+    c.beginTransaction();
+    c.execute(QStringLiteral("insert into t (n) values (3)"));
+    c.commit();
+    QCOMPARE(rows(c), 2);
+}
+
+QTEST_GUILESS_MAIN(TestLostServer)
+#include "tst_lostserver.moc"
