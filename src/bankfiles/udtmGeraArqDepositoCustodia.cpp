@@ -172,6 +172,9 @@ TdtmGeraArqDepositoCustodia::TdtmGeraArqDepositoCustodia(Connection* cnx, QObjec
     dtsLoteCheque.setDataSet(&qryLoteCheque);
     dtsCheque.setDataSet(&qryCheque);
 
+    // A file a copy on this machine left half-done is settled before the lots it belongs to
+    // are listed as generated or not.
+    qryLoteCheque.beforeOpen = [this] { RecordFile::recover(*m_cnx); };
     qryLoteCheque.afterOpen = [this] { qryLoteChequeAfterOpen(); };
     qryLoteCheque.afterClose = [this] { qryLoteChequeAfterClose(); };
     qryLoteCheque.afterScroll = [this] { qryLoteChequeAfterScroll(); };

@@ -171,6 +171,22 @@ const std::vector<Table>& tables() {
          },
          {},
          {}},
+        // A bank file whose records are committed (or about to be) and which is not yet in place
+        // under its name; the row goes once it is. See platform/files/RecordFile.
+        {"arquivo_pendente",
+         {
+             {"cod_arquivo", Kind::Key},
+             {"nom_arquivo", Kind::Text, 4096, NotNull},          // the path the file takes
+             {"nom_temporario", Kind::Text, 4096, NotNull},       // where it is written first
+             {"dsc_resumo", Kind::Text, 64},                      // SHA-256 of the content, in hex
+             {"ind_confirmado", Kind::Bool, 0, NotNull, "false"}, // its records are committed
+             {"nom_maquina", Kind::Text, 255, NotNull},           // the copy writing it
+             {"num_processo", Kind::Integer, 0, NotNull},
+             {"num_inicio_processo", Kind::Text, 20, NotNull},
+             {"dat_criacao", Kind::Date, 0, NotNull},
+         },
+         {},
+         {}},
     };
     return t;
 }
@@ -356,6 +372,25 @@ void toVersion3(const Connection& c, Engine e) {
         e, {"ix_cheque_alinea", "cheque", QStringLiteral("cod_alinea"), "cod_alinea IS NOT NULL"}));
 }
 
+void toVersion5(const Connection& c, Engine e) {
+    const Table pendente{
+        "arquivo_pendente",
+        {
+            {"cod_arquivo", Kind::Key},
+            {"nom_arquivo", Kind::Text, 4096, NotNull},          // the path the file takes
+            {"nom_temporario", Kind::Text, 4096, NotNull},       // where it is written first
+            {"dsc_resumo", Kind::Text, 64},                      // SHA-256 of the content, in hex
+            {"ind_confirmado", Kind::Bool, 0, NotNull, "false"}, // its records are committed
+            {"nom_maquina", Kind::Text, 255, NotNull},           // the copy writing it
+            {"num_processo", Kind::Integer, 0, NotNull},
+            {"num_inicio_processo", Kind::Text, 20, NotNull},
+            {"dat_criacao", Kind::Date, 0, NotNull},
+        },
+        {},
+        {}};
+    c.execute(tableDdl(e, pendente));
+}
+
 const std::vector<Step>& steps() {
     static const std::vector<Step> s = {
         {2,
@@ -363,6 +398,7 @@ const std::vector<Step>& steps() {
          "versão do esquema",
          &toVersion2},
         {3, "índice da relação de lotes por associado", &toVersion3},
+        {5, "tabela arquivo_pendente dos arquivos do banco a concluir", &toVersion5},
     };
     return s;
 }

@@ -86,6 +86,8 @@ TdtmGeraArqPagFuncionario::TdtmGeraArqPagFuncionario(Connection* cnx, QObject* p
 
     qryLkpMovimento.beforeOpen = [this] { qryLkpMovimentoBeforeOpen(); };
     qryFuncionario.beforeOpen = [this] { qryFuncionarioBeforeOpen(); };
+    // A salary file a copy on this machine left half-done is settled when the screen opens.
+    qryAssociado.beforeOpen = [this] { RecordFile::recover(*m_cnx); };
 }
 
 void TdtmGeraArqPagFuncionario::qryLkpMovimentoBeforeOpen() {

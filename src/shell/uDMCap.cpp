@@ -4,6 +4,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/SilentAbort.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/RecordFile.h"
 #include "platform/widgets/ScreenCursor.h"
 
 #include <QCoreApplication>
@@ -94,4 +95,13 @@ void ConectaBanco() {
         connectFailed(QString::fromUtf8(e.what()));
     }
     ++g_openings;
+    // Bank files that a copy on this machine left half-done when it died are put in place or
+    // removed before anyone works. One that cannot be put in place is told and the login goes
+    // on; a busy database leaves it to the generation screens, which settle them again.
+    try {
+        RecordFile::recover(DMCap->CnxPrincipal);
+    } catch (const FileError& e) {
+        Dialogs::messageDlg(e.message(), Dialogs::Kind::Warning, {Dialogs::Button::Ok});
+    } catch (const DbError&) {
+    }
 }

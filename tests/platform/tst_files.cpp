@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -39,6 +40,10 @@ void makeTables(Connection& c) {
 
 int rows(Connection& c) {
     return c.selectValue("SELECT count(*) FROM c").toInt();
+}
+
+int pending(Connection& c) {
+    return c.selectValue("SELECT count(*) FROM arquivo_pendente").toInt();
 }
 
 const QList<QByteArray> records{QByteArray(100, '1'), QByteArray(100, '2'),
@@ -84,6 +89,8 @@ private slots:
     void failures_data();
     void failures();
     void fullDevice();
+    void stopped_data();
+    void stopped();
 };
 
 void TestFiles::success_data() {
@@ -98,7 +105,7 @@ void TestFiles::success_data() {
 void TestFiles::success() {
     QFETCH(Engine, engine);
     QFETCH(bool, previous);
-    TestDb db(engine, false);
+    TestDb db(engine);
     makeTables(db.conn());
     QTemporaryDir dir;
     const QString target = dir.filePath("lote.txt");
@@ -115,6 +122,7 @@ void TestFiles::success() {
     QCOMPARE(readAll(target), expected);
     QCOMPARE(entries(dir.path()), QStringList{"lote.txt"}); // nothing left beside it
     QCOMPARE(rows(db.conn()), 1);
+    QCOMPARE(pending(db.conn()), 0);
     QVERIFY(!db.conn().inTransaction());
 }
 
@@ -143,7 +151,7 @@ void TestFiles::failures() {
     QFETCH(Engine, engine);
     QFETCH(QString, failure);
     QFETCH(bool, previous);
-    TestDb db(engine, false);
+    TestDb db(engine);
     Connection& c = db.conn();
     makeTables(c);
     QTemporaryDir dir;
@@ -213,6 +221,10 @@ void TestFiles::failures() {
     QCOMPARE(entries(folder), folderBefore); // no temporary or kept-aside file left
     QVERIFY(!c.inTransaction());
     QCOMPARE(rows(c), 0);
+    // Its trace is gone, or goes at the next recovery when the failure kept it from the database
+    // (the size limit holds for the database's log as well).
+    RecordFile::recover(c);
+    QCOMPARE(pending(c), 0);
     // The connection goes on: the next generation succeeds.
     const QString other = dir.filePath("outro.txt");
     RecordFile::writeInTransaction(c, other, [&] {
@@ -237,6 +249,70 @@ void TestFiles::fullDevice() {
         QCOMPARE(e.message(), QString("Não foi possível gravar o arquivo \"/dev/full\": não há "
                                       "espaço suficiente no disco."));
     }
+}
+
+void TestFiles::stopped_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("previous");
+    const std::pair<const char*, bool> steps[] = {{"pendente", false},
+                                                  {"temporario", false},
+                                                  {"gravado", false},
+                                                  {"confirmado", true},
+                                                  {"colocado", true}};
+    for (Engine e : TestDb::engines())
+        for (auto [step, committed] : steps)
+            for (bool previous : {false, true})
+                QTest::newRow(qPrintable(TestDb::engineName(e) + ": " + step +
+                                         (previous ? ", over a file" : ", new file")))
+                    << e << QString(step) << committed << previous;
+}
+
+void TestFiles::stopped() {
+    // A copy killed at any step of the writing leaves, once the next start has recovered, the
+    // file with its record or neither; a copy paused there is left alone until it goes on.
+    QFETCH(Engine, engine);
+    QFETCH(QString, step);
+    QFETCH(bool, committed);
+    QFETCH(bool, previous);
+    TestDb db(engine);
+    Connection& c = db.conn();
+    makeTables(c);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("lote.txt");
+    const QByteArray before = "conteudo anterior\r\n";
+    if (previous)
+        writeFile(target, before);
+    const QByteArray expected = RecordFile::bytesOf(records);
+
+    QProcess paused;
+    paused.start(ARQUIVO_WORKER, {db.target(), target, step, "pause"});
+    QVERIFY(paused.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(QString("/proc/%1/stat").arg(paused.processId())) &&
+            readAll(QString("/proc/%1/stat").arg(paused.processId())).contains(") T "),
+        20000);
+    QCOMPARE(RecordFile::recover(c), 0);
+    ::kill(pid_t(paused.processId()), SIGCONT);
+    QVERIFY(paused.waitForFinished(20000));
+    QCOMPARE(paused.exitCode(), 0);
+    QCOMPARE(readAll(target), expected);
+    c.execute("DELETE FROM c");
+    QFile::remove(target);
+    if (previous)
+        writeFile(target, before);
+
+    QProcess killed;
+    killed.start(ARQUIVO_WORKER, {db.target(), target, step, "kill"});
+    QVERIFY(killed.waitForFinished(20000));
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(RecordFile::recover(c), 1);
+    QCOMPARE(rows(c), committed ? 1 : 0);
+    QCOMPARE(readAll(target), committed ? expected : previous ? before : QByteArray());
+    QCOMPARE(entries(dir.path()), committed || previous ? QStringList{"lote.txt"} : QStringList{});
+    QCOMPARE(pending(c), 0);
+    QCOMPARE(RecordFile::recover(c), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -3,6 +3,7 @@
 #include "DialogScript.h"
 #include "TestDb.h"
 #include "platform/data/DateCodec.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbCurrencyEdit.h"
@@ -15,14 +16,18 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -146,6 +151,8 @@ private slots:
     void colors_data();
     void colors();
     void frameEsc();
+    void databaseLocksKept_data();
+    void databaseLocksKept();
 };
 
 void TestWidgets::digitsOnly_data() {
@@ -703,6 +710,79 @@ void TestWidgets::frameEsc() {
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::keyClick(&f, Qt::Key_Escape);
     QVERIFY(!f.isVisible());
+}
+
+namespace {
+// What another process finds on the database; stdout of the probe, trimmed.
+QString probe(const QString& file, const QString& what) {
+    QProcess p;
+    p.start(SQLITE_PROBE, {file, what});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return "falhou: " + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+} // namespace
+
+void TestWidgets::databaseLocksKept_data() {
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("save dialog listing the database's folder") << true;
+    QTest::newRow("its files opened and closed behind SQLite's back") << false;
+}
+
+// Whatever opens and closes the database's files in the program (on Linux that drops every
+// lock the process holds on them), other processes still see it as a user of the database, and
+// what it commits is neither lost nor hidden when another process checkpoints and leaves.
+void TestWidgets::databaseLocksKept() {
+    QFETCH(bool, dialog);
+    TestDb db(Engine::SQLite);
+    Connection& c = db.conn();
+    const QString file = db.target();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    c.execute("INSERT INTO feriado (dsc_feriado) VALUES ('antes')");
+    QCOMPARE(probe(file, "locks"), pid);
+
+    if (dialog) {
+        // The real dialog, left open until it has told the type of each of the database's files.
+        QTimer poll;
+        int polls = 0;
+        QStringList types;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            auto* model = dlg->findChild<QFileSystemModel*>();
+            types.clear();
+            for (const QString& f : {file, file + "-wal", file + "-shm"})
+                if (model)
+                    types << model->type(model->index(f));
+            if (!types.contains(QString()) || ++polls > 200)
+                dlg->reject();
+        });
+        poll.start(25);
+        // The toolkit looks at every file of the folder whatever the filter; with all files
+        // shown the test sees that it has.
+        QCOMPARE(Dialogs::saveFile(nullptr, QFileInfo(file).absolutePath(), "txt", "*"),
+                 QString());
+        QVERIFY2(!types.contains(QString()), qPrintable(types.join(',')));
+        QCOMPARE(probe(file, "locks"), pid);
+    } else {
+        for (const QString& f : {file, file + "-wal", file + "-shm"}) {
+            QFile other(f);
+            QVERIFY(other.open(QIODevice::ReadOnly));
+        }
+        QCOMPARE(probe(file, "locks"), QString("nenhum"));
+        QCOMPARE(c.selectValue("SELECT count(*) FROM feriado").toInt(), 1);
+        QCOMPARE(probe(file, "locks"), pid);
+    }
+
+    c.execute("INSERT INTO feriado (dsc_feriado) VALUES ('depois')");
+    QCOMPARE(probe(file, "PRAGMA wal_checkpoint; SELECT dsc_feriado FROM feriado ORDER BY 1")
+                 .split('\n')
+                 .mid(1),
+             (QStringList{"antes", "depois"}));
+    c.execute("INSERT INTO feriado (dsc_feriado) VALUES ('por fim')");
+    QCOMPARE(probe(file, "SELECT dsc_feriado FROM feriado ORDER BY 1"),
+             QString("antes\ndepois\npor fim"));
 }
 
 QTEST_MAIN(TestWidgets)

@@ -8,7 +8,10 @@
 #include <QTemporaryFile>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -73,6 +76,37 @@ DbError::Kind kindOf(int code, const QString& message) {
     default:
         return K::Other;
     }
+}
+
+// The descriptor of this process open on `path`, trying `hint` first; -1 when there is none.
+int openDescriptorOf(const QByteArray& path, int hint) {
+    const auto pointsThere = [&path](int fd) {
+        char target[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+        return n == path.size() && std::memcmp(target, path.constData(), size_t(n)) == 0;
+    };
+    if (hint >= 0 && pointsThere(hint))
+        return hint;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int found = -1;
+    while (dirent* e = ::readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        if (e->d_name[0] != '.' && fd != ::dirfd(dir) && pointsThere(fd)) {
+            found = fd;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Whether this process holds a lock on the file open as `fd`.
+bool holdsLock(int fd) {
+    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
+    return info.open(QIODevice::ReadOnly) && info.readAll().contains("lock:");
 }
 
 void bindOne(sqlite3_stmt* st, int index, const QVariant& v, int* rc) {
@@ -300,8 +334,30 @@ bool Session::lost() const {
     // The file this handle has open is no longer the one at its path (removed, moved or
     // replaced): what is written would go where no other copy looks.
     int moved = 0;
-    return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
-           moved != 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+        moved != 0)
+        return true;
+    return locksDropped();
+}
+
+bool Session::locksDropped() const {
+    // On Linux, closing any descriptor of a file drops every POSIX lock the process holds on
+    // it. Should anything in the process open and close the database's files, SQLite would go
+    // on without the lock on its -shm file that tells other copies it still uses the log, and
+    // the last of them to leave would checkpoint and delete the log this handle writes to. The
+    // lock is held from the moment the file is open; it is looked for between transactions (a
+    // transaction keeps what it holds from its BEGIN on), and a handle without it is lost, so
+    // the next statement opens a new one, with its locks.
+    if (sqlite3_get_autocommit(m_db) == 0)
+        return false;
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file)
+        return false;
+    m_shmFd = openDescriptorOf(QByteArray(file) + "-shm", m_shmFd);
+    if (m_shmFd < 0 || holdsLock(m_shmFd))
+        return false;
+    qWarning("As travas do SQLite no arquivo %s-shm foram perdidas; o banco será reaberto.", file);
+    return true;
 }
 
 bool Session::transactionFailed() const {

@@ -49,8 +49,10 @@ private:
     static int busyWait(void* self, int count);
     [[noreturn]] void fail(const QString& subject = {}) const;
     void clearCache();
+    bool locksDropped() const;
 
     sqlite3* m_db = nullptr;
+    mutable int m_shmFd = -1; // where the process holds the database's -shm file open
     std::unique_ptr<QCollator> m_collator;
     // Prepared statements kept by their text, so that the statements a screen runs again and
     // again (the cheques of a lot, its totals) are compiled once.

@@ -2,14 +2,37 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 
 namespace Dialogs {
 
 namespace {
 Handler* g_handler = nullptr;
+
+// Icons and types of the files a dialog lists, told from their names alone. The toolkit's own
+// provider opens each file of the folder shown to read its first bytes; on Linux closing any
+// descriptor of a file drops every lock the process holds on it, so a database in that folder
+// (its file, its -wal, its -shm) would lose SQLite's locks while the program goes on using it.
+class NameOnlyIcons : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir())
+            return QStringLiteral("Pasta");
+        const QMimeType t = m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return t.comment().isEmpty() ? t.name() : t.comment();
+    }
+
+private:
+    QMimeDatabase m_types;
+};
 
 QMessageBox::Icon toQt(Icon i) {
     switch (i) {
@@ -180,6 +203,7 @@ QString saveFile(QWidget* owner, const QString& initialDir, const QString& defau
         return a.button == Button::Ok ? a.text : QString();
     }
     QFileDialog dlg(owner ? owner : QApplication::activeWindow());
+    keepFilesClosed(&dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDirectory(initialDir);
     dlg.setDefaultSuffix(defaultSuffix);
@@ -188,6 +212,12 @@ QString saveFile(QWidget* owner, const QString& initialDir, const QString& defau
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().first();
+}
+
+void keepFilesClosed(QWidget* dialog) {
+    static NameOnlyIcons icons;
+    for (QFileSystemModel* model : dialog->findChildren<QFileSystemModel*>())
+        model->setIconProvider(&icons);
 }
 
 void beep() {

@@ -70,6 +70,11 @@ QString inputBox(const QString& title, const QString& label, const QString& init
 // Save dialog: the chosen path, or empty when cancelled.
 QString saveFile(QWidget* owner, const QString& initialDir, const QString& defaultSuffix,
                  const QString& filter);
+// Makes the toolkit's file lists inside `dialog` (a folder view, a path completer) tell the
+// files apart by name, never opening them: a file opened and closed by the program drops the
+// locks SQLite holds on it. Every toolkit dialog that lists files goes through here right after
+// it is made (saveFile does).
+void keepFilesClosed(QWidget* dialog);
 // The default system beep.
 void beep();
 

@@ -2,8 +2,12 @@
 
 #include "platform/data/Connection.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,29 +110,54 @@ void writeAndSync(int fd, const QByteArray& content, const QString& path) {
         fail("gravar", path, errno);
 }
 
-StagedFile::StagedFile(const QString& target)
-    : m_target(QFile::encodeName(QFileInfo(target).absoluteFilePath())) {}
+namespace {
 
-StagedFile::~StagedFile() {
-    if (m_installed)
-        restore();
-    if (!m_temp.isEmpty())
-        ::unlink(m_temp.constData());
+StopHook g_stop = nullptr;
+
+void stopPoint(const char* step) {
+    if (g_stop)
+        g_stop(step);
 }
 
-void StagedFile::write(const QByteArray& content) {
-    const QString target = shown(m_target);
-    const QByteArray folder = folderOf(m_target);
-    QByteArray pattern =
-        folder + "/." + QFile::encodeName(QFileInfo(target).fileName()) + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+// When process `pid` started, in clock ticks since boot, or empty when it is gone (a zombie is
+// gone). A process id is reused once its process ends; the pair of both is not.
+QString processStart(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = f.readAll();
+    // The command name (field 2) may hold spaces and parentheses: count after its last ')'.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() <= 19 || fields.at(0) == "Z")
+        return {};
+    return QString::fromLatin1(fields.at(19)); // field 22
+}
+
+QString thisMachine() {
+    return QSysInfo::machineHostName();
+}
+
+// A hidden name beside the target, new each time.
+QByteArray temporaryPathFor(const QByteArray& target) {
+    const QByteArray name = QFile::encodeName(QFileInfo(QFile::decodeName(target)).fileName());
+    const QByteArray tag = QByteArray::number(QRandomGenerator::system()->generate(), 36);
+    return folderOf(target) + "/." + name + "." + tag;
+}
+
+// Creates the temporary file, writes the whole content and flushes it to the disk. The file
+// gets the previous file's permissions, or those of any new file.
+void writeTemporary(const QByteArray& temp, const QByteArray& target, const QByteArray& content) {
+    const QString shownTarget = shown(target);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        fail("criar", target, errno);
-    m_temp = pattern;
-    // The new file gets the previous file's permissions, or those of any new file.
+        fail("criar", shownTarget, errno);
+    stopPoint("temporario");
     struct stat st {};
     mode_t mode;
-    if (::stat(m_target.constData(), &st) == 0) {
+    if (::stat(target.constData(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -137,100 +166,183 @@ void StagedFile::write(const QByteArray& content) {
     }
     try {
         if (::fchmod(fd, mode) != 0)
-            fail("criar", target, errno);
-        writeAndSync(fd, content, target);
+            fail("criar", shownTarget, errno);
+        writeAndSync(fd, content, shownTarget);
     } catch (...) {
         ::close(fd);
         throw;
     }
     if (::close(fd) != 0)
-        fail("gravar", target, errno);
+        fail("gravar", shownTarget, errno);
 }
 
-void StagedFile::install() {
-    const QString target = shown(m_target);
-    const QByteArray folder = folderOf(m_target);
+// Refuses, before anything is committed, a target that the rename after the commit could not
+// replace: a folder, or in a folder with the sticky bit a file of another user.
+void checkReplaceable(const QByteArray& target) {
     struct stat st {};
-    m_hadPrevious = ::lstat(m_target.constData(), &st) == 0;
-    if (m_hadPrevious) {
-        // The previous file stays reachable under a second name until keep(), so that a
-        // refused commit can put it back; the target path is never without a file meanwhile.
-        m_previous = m_temp + ".anterior";
-        if (::link(m_target.constData(), m_previous.constData()) != 0) {
-            const int err = errno;
-            m_previous.clear();
-            fail("substituir", target, err);
-        }
-    }
-    if (::rename(m_temp.constData(), m_target.constData()) != 0) {
-        const int err = errno;
-        if (!m_previous.isEmpty())
-            ::unlink(m_previous.constData());
-        m_previous.clear();
-        fail("substituir", target, err);
-    }
-    m_temp.clear();
-    m_installed = true;
-    syncFolder(folder, target);
-}
-
-void StagedFile::restore() noexcept {
-    if (!m_installed)
+    if (::lstat(target.constData(), &st) != 0)
         return;
-    m_installed = false;
-    if (m_hadPrevious && !m_previous.isEmpty())
-        ::rename(m_previous.constData(), m_target.constData());
-    else
-        ::unlink(m_target.constData());
-    m_previous.clear();
-    const int fd = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (S_ISDIR(st.st_mode))
+        fail("substituir", shown(target), EISDIR);
+    struct stat folder {};
+    const uid_t me = ::geteuid();
+    if (::stat(folderOf(target).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+        me != 0 && st.st_uid != me && folder.st_uid != me)
+        fail("substituir", shown(target), EPERM);
 }
 
-void StagedFile::keep() noexcept {
-    m_installed = false;
-    if (!m_previous.isEmpty())
-        ::unlink(m_previous.constData());
-    m_previous.clear();
+// Puts the temporary file at the target path in one step (a previous file there goes at the
+// same instant) and flushes the folder. A temporary file already gone was put in place before.
+void putInPlace(const QByteArray& temp, const QByteArray& target) {
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        if (errno == ENOENT && ::access(target.constData(), F_OK) == 0)
+            return;
+        fail("substituir", shown(target), errno);
+    }
+    syncFolder(folderOf(target), shown(target));
+}
+
+QByteArray digestOf(const QByteArray& content) {
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+}
+
+void forget(Connection& conn, int id) {
+    conn.execute(QStringLiteral("delete from arquivo_pendente where cod_arquivo = ?"), {id});
+}
+
+// Settles one pending file: one whose records were committed is put in place, any other
+// removed; then its row goes. Gives whether the records were committed.
+bool settle(Connection& conn, int id) {
+    const ResultSet rs =
+        conn.select(QStringLiteral("select nom_arquivo, nom_temporario, dsc_resumo, ind_confirmado "
+                                   "from arquivo_pendente where cod_arquivo = ?"),
+                    {id});
+    if (rs.rows.isEmpty())
+        return false;
+    const QVariantList& row = rs.rows.first();
+    const QByteArray target = QFile::encodeName(row.at(0).toString());
+    const QByteArray temp = QFile::encodeName(row.at(1).toString());
+    const bool confirmed = row.at(3).toBool();
+    if (confirmed) {
+        QFile f(QFile::decodeName(temp));
+        if (f.open(QIODevice::ReadOnly)) {
+            // Flushed to the disk before the commit, so only a damaged disk changes it.
+            if (digestOf(f.readAll()).toLower() != row.at(2).toByteArray().toLower())
+                throw FileError(QStringLiteral("O arquivo \"%1\" foi gravado no banco de dados, "
+                                               "mas sua cópia temporária \"%2\" está danificada "
+                                               "e não foi colocada no lugar.")
+                                    .arg(shown(target), shown(temp)));
+            f.close();
+            putInPlace(temp, target);
+        }
+    } else if (::unlink(temp.constData()) != 0 && errno != ENOENT &&
+               ::access(temp.constData(), F_OK) == 0) {
+        fail("remover", shown(temp), errno);
+    }
+    forget(conn, id);
+    return confirmed;
+}
+
+} // namespace
+
+void setStopHook(StopHook hook) {
+    g_stop = hook;
 }
 
 void writeInTransaction(Connection& conn, const QString& target,
                         const std::function<QList<QByteArray>()>& databaseWork,
                         const std::function<void(const QByteArray&)>& checkContent) {
-    // The order makes every failure undoable:
-    //  1. the database work, in the transaction, gives the records (read in the same
-    //     transaction that marks them, so another copy cannot change them in between);
-    //  2. the content is checked as the bank will read it, when the caller gives a check;
-    //     the whole file is written and flushed to a temporary file beside the target: a
-    //     full disk or an unwritable folder fails here, with the target untouched;
-    //  3. the file is put in place by a rename, the previous file kept under a second name;
-    //  4. the commit. A refused commit (a busy database, a lost connection, a constraint
-    //     checked at commit) puts the previous file back.
-    // Putting the file in place after the commit instead would leave, when the rename fails,
-    // a committed marking without its file, which nothing could undo; a file can always be
-    // put back. Only the success message, after all of this, tells the operator it is done.
-    StagedFile file(target);
+    // The order makes the file and its records one, whatever instant the process dies:
+    //  1. a row of arquivo_pendente names the target and a temporary path beside it, committed
+    //     on its own before anything is written, so that a copy that dies leaves a trace;
+    //  2. in one transaction: the database work gives the records (read in the transaction
+    //     that marks them, so another copy cannot change them in between); the content is
+    //     checked as the bank will read it; it is written and flushed to the temporary file;
+    //     the row is marked confirmed with the content's digest; the commit;
+    //  3. the temporary file takes the target's name by a rename (the previous file there goes
+    //     at that instant), the folder is flushed, and the row goes.
+    // A failure before the commit removes the temporary file and the row: the target and the
+    // database are as they were. A death between the commit and the rename leaves a confirmed
+    // row, whose file recover() puts in place; a death before, an unconfirmed one, whose
+    // temporary file recover() removes. Only the success message, after all of this, tells the
+    // operator it is done.
+    const QByteArray path = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    const QByteArray temp = temporaryPathFor(path);
+    const int id =
+        conn.insertReturning(
+                QStringLiteral("insert into arquivo_pendente (nom_arquivo, nom_temporario, "
+                               "ind_confirmado, nom_maquina, num_processo, num_inicio_processo, "
+                               "dat_criacao) values (?, ?, ?, ?, ?, ?, ?) returning cod_arquivo"),
+                {shown(path), shown(temp), false, thisMachine(), qint64(::getpid()),
+                 processStart(::getpid()), QDateTime::currentDateTime()})
+            .toInt();
+    stopPoint("pendente");
     conn.beginTransaction();
     try {
         const QList<QByteArray> records = databaseWork();
         const QByteArray content = bytesOf(records);
         if (checkContent)
             checkContent(content);
-        file.write(content);
-        file.install();
+        checkReplaceable(path);
+        writeTemporary(temp, path, content);
+        stopPoint("gravado");
+        conn.execute(QStringLiteral("update arquivo_pendente set ind_confirmado = ?, "
+                                    "dsc_resumo = ? where cod_arquivo = ?"),
+                     {true, QString::fromLatin1(digestOf(content)), id});
         conn.commit();
     } catch (...) {
         try {
             conn.rollback();
         } catch (...) {
         }
-        file.restore();
+        // A commit whose answer was lost may have happened: the row says. When it cannot be
+        // read, the row and the file stay for recover().
+        bool committed = false;
+        try {
+            committed = settle(conn, id);
+        } catch (...) {
+        }
+        if (committed)
+            return;
         throw;
     }
-    file.keep();
+    stopPoint("confirmado");
+    try {
+        putInPlace(temp, path);
+    } catch (const FileError& e) {
+        throw FileError(e.message() + QStringLiteral(" Os dados já foram gravados no banco de "
+                                                     "dados; o arquivo será colocado no lugar "
+                                                     "quando a tela de geração for aberta "
+                                                     "novamente."));
+    }
+    stopPoint("colocado");
+    // A row left behind (the connection lost just now) is found by recover(), which sees its
+    // file already in place.
+    try {
+        forget(conn, id);
+    } catch (const DbError&) {
+    }
+}
+
+int recover(Connection& conn) {
+    const QString me = processStart(::getpid());
+    const ResultSet rs = conn.select(
+        QStringLiteral("select cod_arquivo, num_processo, num_inicio_processo "
+                       "from arquivo_pendente where nom_maquina = ? order by cod_arquivo"),
+        {thisMachine()});
+    int settled = 0;
+    for (const QVariantList& row : rs.rows) {
+        const qint64 pid = row.at(1).toLongLong();
+        const QString start = row.at(2).toString();
+        // This process writes one file at a time and is not writing one now; another copy
+        // that still runs may be.
+        const bool ours = pid == ::getpid() && start == me;
+        if (!ours && !start.isEmpty() && processStart(pid) == start)
+            continue;
+        settle(conn, row.at(0).toInt());
+        ++settled;
+    }
+    return settled;
 }
 
 } // namespace RecordFile

@@ -26,44 +26,28 @@ namespace RecordFile {
 QByteArray bytesOf(const QList<QByteArray>& records);
 
 // Runs `databaseWork` in one transaction of `conn` and writes the records it returns to
-// `target`, so that either the file is in place and the transaction committed, or the target
-// path holds what it held before (nothing, if it did not exist) and the transaction is rolled
-// back. The records are returned by the database work so that they can be read in the same
-// transaction that marks them: the file holds exactly what the database records as sent.
-// `checkContent`, when given, sees the whole content before anything is written and raises
-// (FileError) to refuse it. Raises FileError for a file that cannot be written, and whatever
-// the database work, the check or the commit raises, after undoing both.
+// `target`, so that whatever instant the process dies, either the file is in place with its
+// records committed, or the target path holds what it held before (nothing, if it did not
+// exist) and the database is as it was; after a crash recover() settles which. The records are
+// returned by the database work so that they can be read in the same transaction that marks
+// them: the file holds exactly what the database records as sent. `checkContent`, when given,
+// sees the whole content before anything is written and raises (FileError) to refuse it.
+// Raises FileError for a file that cannot be written, and whatever the database work, the
+// check or the commit raises, after undoing both.
 void writeInTransaction(Connection& conn, const QString& target,
                         const std::function<QList<QByteArray>()>& databaseWork,
                         const std::function<void(const QByteArray&)>& checkContent = {});
 
-// A new version of a file, written beside its target and put in place in steps that can be
-// undone until keep(). Used by writeInTransaction; on its own for files without database work.
-class StagedFile {
-public:
-    explicit StagedFile(const QString& target);
-    // Removes the temporary file, and puts the previous file back if keep() was not reached.
-    ~StagedFile();
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
+// Settles the files that copies of the program on this machine left half-done when they died
+// (kept in the table arquivo_pendente): a file whose records were committed is put in place, any
+// other temporary file is removed. Files of copies still running and of other machines are left
+// alone. Run at start and before a generation screen lists what it may generate; gives the
+// number of files settled. Raises FileError when a committed file cannot be put in place.
+int recover(Connection& conn);
 
-    // Writes the whole content to a temporary file in the target's folder, checking every
-    // write, the flush to the disk and the close.
-    void write(const QByteArray& content);
-    // Puts the written file at the target path; a previous file there is kept aside.
-    void install();
-    // Undoes install(): the previous file back in place, or the new one removed.
-    void restore() noexcept;
-    // Makes the installed file final and drops the previous one.
-    void keep() noexcept;
-
-private:
-    QByteArray m_target; // paths in the file system's encoding
-    QByteArray m_temp;
-    QByteArray m_previous;
-    bool m_installed = false;
-    bool m_hadPrevious = false;
-};
+// The steps of writeInTransaction, named for tests that stop the process at one of them.
+using StopHook = void (*)(const char* step);
+void setStopHook(StopHook hook);
 
 // Writes `content` to the open descriptor `fd` and flushes it to the disk; `path` names the
 // file in the error. Exposed for tests with devices that refuse writes.

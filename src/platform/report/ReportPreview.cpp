@@ -200,6 +200,7 @@ private:
         setupPrinter(printer, m_title);
         printer.setFromTo(0, 0);
         QPrintDialog dlg(&printer, this);
+        Dialogs::keepFilesClosed(&dlg); // its "print to file" box completes paths
         dlg.setMinMax(1, qMax(1, m_model.pageCount()));
         if (dlg.exec() != QDialog::Accepted)
             return;
