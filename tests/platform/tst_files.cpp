@@ -89,6 +89,8 @@ private slots:
     void failures_data();
     void failures();
     void fullDevice();
+    void databaseNotReplaced_data();
+    void databaseNotReplaced();
     void stopped_data();
     void stopped();
 };
@@ -249,6 +251,36 @@ void TestFiles::fullDevice() {
         QCOMPARE(e.message(), QString("Não foi possível gravar o arquivo \"/dev/full\": não há "
                                       "espaço suficiente no disco."));
     }
+}
+
+void TestFiles::databaseNotReplaced_data() {
+    QTest::addColumn<QString>("suffix");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QTest::newRow(suffix[0] ? suffix : "database") << QString(suffix);
+}
+
+// The database's own files chosen as the bank file's name are refused, whatever the folder
+// lets the program do.
+void TestFiles::databaseNotReplaced() {
+    QFETCH(QString, suffix);
+    TestDb db(Engine::SQLite);
+    makeTables(db.conn());
+    const QString target = db.target() + suffix;
+    const QByteArray before = readAll(target);
+    QVERIFY(!before.isEmpty());
+    try {
+        RecordFile::writeInTransaction(db.conn(), target, [&] {
+            db.conn().execute("INSERT INTO c (p) VALUES (1)");
+            return records;
+        });
+        QFAIL("the database's file was replaced");
+    } catch (const FileError& e) {
+        QCOMPARE(e.message(), QString("O arquivo \"%1\" é o banco de dados do sistema e não pode "
+                                      "ser substituído. Escolha outro nome.")
+                                  .arg(QFileInfo(target).absoluteFilePath()));
+    }
+    QCOMPARE(rows(db.conn()), 0);
+    QCOMPARE(pending(db.conn()), 0);
 }
 
 void TestFiles::stopped_data() {

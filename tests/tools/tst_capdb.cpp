@@ -681,10 +681,12 @@ void TestCapdb::atualizaCommand() {
     const Run up = capdb({"atualiza", old.target()});
     QCOMPARE(up.err, QString());
     QCOMPARE(up.status, 0);
-    QCOMPARE(up.out, QStringLiteral("Banco de dados %1 atualizado para a versão 3 do esquema:\n"
+    QCOMPARE(up.out, QStringLiteral("Banco de dados %1 atualizado para a versão 5 do esquema:\n"
                                     "  Versão 2: tabela alinea com as alíneas de devolução; "
                                     "coluna cheque.cod_alinea; registro da versão do esquema.\n"
-                                    "  Versão 3: índice da relação de lotes por associado.\n")
+                                    "  Versão 3: índice da relação de lotes por associado.\n"
+                                    "  Versão 5: tabela arquivo_pendente dos arquivos do banco a "
+                                    "concluir.\n")
                          .arg(old.target()));
     QCOMPARE(Schema::versao(old.conn()), Schema::Versao);
     TestDb fresh(engine);
@@ -703,7 +705,7 @@ void TestCapdb::atualizaCommand() {
         DbError, old.conn().execute(QStringLiteral("update cheque set cod_alinea = 9999")));
     const Run checked = capdb({"check", old.target()});
     QCOMPARE(checked.status, 0);
-    QVERIFY2(checked.out.contains(QStringLiteral("versão 3 do esquema")), qPrintable(checked.out));
+    QVERIFY2(checked.out.contains(QStringLiteral("versão %1 do esquema").arg(Schema::Versao)), qPrintable(checked.out));
 
     const QStringList upgraded = dump(old.conn());
     const Run again = capdb({"atualiza", old.target()});
@@ -725,8 +727,8 @@ void TestCapdb::atualizaRefused_data() {
         };
         row("no tables", "O banco de dados não tem as tabelas do sistema; crie-o com o capdb "
                          "init.");
-        row("later version", "O banco de dados está na versão 4 do esquema, mais nova que a "
-                             "deste programa (3).");
+        row("later version", "O banco de dados está na versão 6 do esquema, mais nova que a "
+                             "deste programa (5).");
         // A statement that fails half-way undoes the statements before it.
         row("a table in the way", "");
     }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SqliteDirect {
@@ -186,6 +187,28 @@ void addNameCollation(sqlite3* db, QCollator* collator) {
     sqlite3_create_collation(db, Dialect::NameCollation, SQLITE_UTF8, collator, compareNames);
 }
 
+namespace {
+// The files of the databases open in this process, by device and inode.
+QList<std::pair<dev_t, ino_t>> g_openFiles;
+
+bool sameFile(const QByteArray& path, const std::pair<dev_t, ino_t>& file) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && st.st_dev == file.first &&
+           st.st_ino == file.second;
+}
+} // namespace
+
+bool isDatabaseFile(const QString& path) {
+    QByteArray main = QFile::encodeName(path);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (main.endsWith(suffix))
+            main.chop(qsizetype(std::strlen(suffix)));
+    for (const auto& file : std::as_const(g_openFiles))
+        if (sameFile(QFile::encodeName(path), file) || sameFile(main, file))
+            return true;
+    return false;
+}
+
 void backup(const QString& source, const QString& destination, int busyTimeoutMs) {
     const QString from = QFileInfo(source).absoluteFilePath();
     const QString to = QFileInfo(destination).absoluteFilePath();
@@ -271,6 +294,11 @@ Session::Session(const QString& path, bool create, int busyTimeoutMs)
         if (sqlite3_db_readonly(m_db, "main") == 1)
             throw DbError::fromEngine(DbError::Kind::ReadOnly, QString(), subject);
         sqlite3_busy_handler(m_db, busyWait, this);
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+            m_file = {st.st_dev, st.st_ino};
+            g_openFiles << m_file;
+        }
         m_collator = newCollator();
         addNameCollation(m_db, m_collator.get());
         try {
@@ -298,6 +326,8 @@ Session::Session(const QString& path, bool create, int busyTimeoutMs)
             throw DbError::fromEngine(e.kind(), e.engineText(), subject);
         }
     } catch (...) {
+        if (m_file.second != 0)
+            g_openFiles.removeOne(m_file);
         clearCache();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -306,6 +336,8 @@ Session::Session(const QString& path, bool create, int busyTimeoutMs)
 }
 
 Session::~Session() {
+    if (m_file.second != 0)
+        g_openFiles.removeOne(m_file);
     clearCache();
     sqlite3_close_v2(m_db);
 }

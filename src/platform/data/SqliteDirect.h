@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <chrono>
+#include <sys/types.h>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,6 +32,10 @@ void addNameCollation(sqlite3* db, QCollator* collator);
 // Raises DbError.
 void backup(const QString& source, const QString& destination, int busyTimeoutMs);
 
+// Whether `path` is the file of a database this process has open, or one of the files SQLite
+// keeps beside it (-wal, -shm, -journal): a file the program writes must never take its place.
+bool isDatabaseFile(const QString& path);
+
 class Session : public EngineSession {
 public:
     // Opens an existing file for reading and writing, or creates it when `create`; checks that
@@ -53,6 +59,7 @@ private:
 
     sqlite3* m_db = nullptr;
     mutable int m_shmFd = -1; // where the process holds the database's -shm file open
+    std::pair<dev_t, ino_t> m_file{};
     std::unique_ptr<QCollator> m_collator;
     // Prepared statements kept by their text, so that the statements a screen runs again and
     // again (the cheques of a lot, its totals) are compiled once.

@@ -1,6 +1,7 @@
 #include "platform/files/RecordFile.h"
 
 #include "platform/data/Connection.h"
+#include "platform/data/SqliteDirect.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -267,6 +268,10 @@ void writeInTransaction(Connection& conn, const QString& target,
     // temporary file recover() removes. Only the success message, after all of this, tells the
     // operator it is done.
     const QByteArray path = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    if (SqliteDirect::isDatabaseFile(target))
+        throw FileError(QStringLiteral("O arquivo \"%1\" é o banco de dados do sistema e não pode "
+                                       "ser substituído. Escolha outro nome.")
+                            .arg(shown(path)));
     const QByteArray temp = temporaryPathFor(path);
     const int id =
         conn.insertReturning(

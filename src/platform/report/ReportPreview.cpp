@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/data/SqliteDirect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/ReportPainter.h"
 
@@ -240,6 +241,11 @@ void setupPrinter(QPrinter& printer, const QString& title) {
 }
 
 void writePdf(const PageModel& model, const QString& path, const QString& title) {
+    if (SqliteDirect::isDatabaseFile(path))
+        throw std::runtime_error(QStringLiteral("O arquivo %1 é o banco de dados do sistema e não "
+                                                "pode ser substituído. Escolha outro nome.")
+                                     .arg(path)
+                                     .toStdString());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1: %2")
