@@ -705,14 +705,16 @@ void TestCapdb::atualizaCommand() {
         DbError, old.conn().execute(QStringLiteral("update cheque set cod_alinea = 9999")));
     const Run checked = capdb({"check", old.target()});
     QCOMPARE(checked.status, 0);
-    QVERIFY2(checked.out.contains(QStringLiteral("versão %1 do esquema").arg(Schema::Versao)), qPrintable(checked.out));
+    QVERIFY2(checked.out.contains(QStringLiteral("versão %1 do esquema").arg(Schema::Versao)),
+             qPrintable(checked.out));
 
     const QStringList upgraded = dump(old.conn());
     const Run again = capdb({"atualiza", old.target()});
     QCOMPARE(again.status, 0);
-    QCOMPARE(again.out, QStringLiteral("Banco de dados %1 já está na versão 3 do esquema; nada "
+    QCOMPARE(again.out, QStringLiteral("Banco de dados %1 já está na versão %2 do esquema; nada "
                                        "foi alterado.\n")
-                            .arg(old.target()));
+                            .arg(old.target())
+                            .arg(Schema::Versao));
     QCOMPARE(dump(old.conn()), upgraded);
 }
 
