@@ -1,6 +1,5 @@
 #include "platform/data/SqliteDirect.h"
 
-#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -126,31 +125,7 @@ QVariant column(sqlite3_stmt* st, int i) {
     }
 }
 
-int compareNames(void* collator, int n1, const void* a, int n2, const void* b) {
-    const auto* ca = static_cast<const char*>(a);
-    const auto* cb = static_cast<const char*>(b);
-    const int r = static_cast<QCollator*>(collator)->compare(QString::fromUtf8(ca, n1),
-                                                             QString::fromUtf8(cb, n2));
-    if (r != 0)
-        return r;
-    const int m = std::memcmp(ca, cb, size_t(std::min(n1, n2)));
-    return m != 0 ? m : n1 - n2;
-}
-
-std::unique_ptr<QCollator> newCollator() {
-    auto c = std::make_unique<QCollator>(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    c->setCaseSensitivity(Qt::CaseSensitive);
-    c->setNumericMode(false);
-    c->setIgnorePunctuation(false);
-    c->compare(QStringLiteral("a"), QStringLiteral("b")); // set up now, not inside SQLite
-    return c;
-}
-
 } // namespace
-
-void addNameCollation(sqlite3* db, QCollator* collator) {
-    sqlite3_create_collation(db, Dialect::NameCollation, SQLITE_UTF8, collator, compareNames);
-}
 
 void backup(const QString& source, const QString& destination, int busyTimeoutMs) {
     const QString from = QFileInfo(source).absoluteFilePath();
@@ -237,8 +212,6 @@ Session::Session(const QString& path, bool create, int busyTimeoutMs)
         if (sqlite3_db_readonly(m_db, "main") == 1)
             throw DbError::fromEngine(DbError::Kind::ReadOnly, QString(), subject);
         sqlite3_busy_handler(m_db, busyWait, this);
-        m_collator = newCollator();
-        addNameCollation(m_db, m_collator.get());
         try {
             // A file that is not a database fails here, not at the first screen.
             run(QStringLiteral("select count(*) from sqlite_master"), {}, true, nullptr);
