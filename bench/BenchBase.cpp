@@ -4,9 +4,7 @@
 #include "core/Schema.h"
 #include "core/uBib.h"
 #include "platform/data/Connection.h"
-#include "platform/data/SqliteDirect.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,16 +16,6 @@
 #include <sys/resource.h>
 
 namespace Bench {
-
-namespace {
-
-// The program's order of names, for the name indexes and the floor's statements.
-QCollator* nomes() {
-    static QCollator c{QLocale(QLocale::Portuguese, QLocale::Brazil)};
-    return &c;
-}
-
-} // namespace
 
 QString linhaValida(qint64 serial) {
     LinhaCheque l;
@@ -64,8 +52,6 @@ void build(const QString& path) {
     }
     sqlite3* db;
     check(sqlite3_open(path.toUtf8().constData(), &db), db);
-    // The name indexes are built in the program's order of names.
-    SqliteDirect::addNameCollation(db, nomes());
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* st;
     check(sqlite3_prepare_v2(db,
@@ -156,7 +142,6 @@ long peakMb() {
 
 SqliteFloor::SqliteFloor(const QString& path) {
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
-    SqliteDirect::addNameCollation(db, nomes());
 }
 
 SqliteFloor::~SqliteFloor() {

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
             floor.rows("select * from lote_cheque order by dat_lote, num_lote");
             floor.rows(
                 (QByteArray("select cod_associado, nom_associado from associado ac order by ") +
-                 Dialect::byName(QStringLiteral("nom_associado")).toUtf8())
+                 Dialect::byName(cnx.engine(), QStringLiteral("nom_associado")).toUtf8())
                     .constData());
             floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", Lotes);
             floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", Lotes);

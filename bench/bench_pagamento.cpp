@@ -11,7 +11,6 @@
 #include "core/Schema.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
 #include "platform/data/Dialect.h"
-#include "platform/data/SqliteDirect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/DbDateEdit.h"
 #include "platform/widgets/DbGrid.h"
@@ -20,7 +19,6 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QCollator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -115,10 +113,8 @@ struct Floor {
 
 struct SqliteFloor : Floor {
     sqlite3* db = nullptr;
-    QCollator names{QLocale(QLocale::Portuguese, QLocale::Brazil)};
     explicit SqliteFloor(const QString& path) {
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        SqliteDirect::addNameCollation(db, &names);
         sqlite3_busy_timeout(db, 5000);
     }
     ~SqliteFloor() override { sqlite3_close(db); }
@@ -233,8 +229,8 @@ int main(int argc, char** argv) {
             "fc.vlr_salario, dp.nom_departamento from funcionario fc, departamento dp where "
             "fc.cod_associado = 1 and fc.cod_movimento = 1 and dat_demissao is null and "
             "vlr_salario > 0 and fc.cod_departamento = dp.cod_departamento order by "
-            "nom_funcionario COLLATE %1")
-            .arg(QLatin1String(Dialect::NameCollation));
+            "%1")
+            .arg(Dialect::byName(cnx.engine(), QStringLiteral("nom_funcionario")));
     for (int r = 0; r < runs; ++r) {
         show.push_back(timeMs([&] {
             frm.show();
@@ -262,9 +258,8 @@ int main(int argc, char** argv) {
 
         // The floor: the member and code lists; the employee list; the generation.
         fShow.push_back(timeMs([&] {
-            floor->rows(QStringLiteral("select * from associado ac order by nom_associado COLLATE "
-                                       "%1")
-                            .arg(QLatin1String(Dialect::NameCollation)));
+            floor->rows(QStringLiteral("select * from associado ac order by ") +
+                        Dialect::byName(cnx.engine(), QStringLiteral("nom_associado")));
             floor->rows(QStringLiteral("select cod_movimento, num_cod_movimento, dsc_movimento "
                                        "from movimento where cod_associado = 1 order by "
                                        "num_cod_movimento"));

@@ -10,7 +10,6 @@
 // database when it has no tables yet) and reused.
 #include "core/Schema.h"
 #include "platform/data/Dataset.h"
-#include "platform/data/SqliteDirect.h"
 #include "platform/report/ReportPreview.h"
 #include "reports/LookupBox.h"
 #include "reports/udtmRelatorio.h"
@@ -20,7 +19,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCollator>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,8 +68,6 @@ void build(const QString& path) {
     }
     sqlite3* db;
     check(sqlite3_open(path.toUtf8().constData(), &db), db);
-    QCollator names(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    SqliteDirect::addNameCollation(db, &names);
     exec(db, "PRAGMA journal_mode=WAL; BEGIN");
     for (int a = 1; a <= Associados; ++a) {
         const QByteArray sql = QStringLiteral("INSERT INTO associado (idt_tpo_associado, "
@@ -295,7 +291,6 @@ int main(int argc, char** argv) {
     cnx.open();
     sqlite3* floorDb = nullptr;
     PGconn* floorPg = nullptr;
-    QCollator names(QLocale(QLocale::Portuguese, QLocale::Brazil));
     if (!pg.isEmpty()) {
         if (cnx.tableColumns(QStringLiteral("cheque")).isEmpty()) {
             printf("filling %s ...\n", qPrintable(pg));
@@ -310,7 +305,6 @@ int main(int argc, char** argv) {
     } else {
         check(sqlite3_open_v2(path.toUtf8().constData(), &floorDb, SQLITE_OPEN_READONLY, nullptr),
               floorDb);
-        SqliteDirect::addNameCollation(floorDb, &names);
     }
 
     TfrmRelatorio screen(&cnx);

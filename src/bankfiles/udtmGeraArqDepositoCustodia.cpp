@@ -112,7 +112,7 @@ QString sqlLotes(Engine e, bool soGerados) {
     const bool porPosicao = e == Engine::PostgreSQL;
     QString sql = QStringLiteral("select lc.cod_lote, lc.num_lote, lc.ind_gerado");
     sql += porPosicao ? QStringLiteral(" from (select cod_associado, rank() over (order by ") +
-                            Dialect::byName(QStringLiteral("nom_associado")) +
+                            Dialect::byName(e, QStringLiteral("nom_associado")) +
                             QStringLiteral(") as posicao from associado) ac join lote_cheque lc "
                                            "on lc.cod_associado = ac.cod_associado")
                       : QStringLiteral(" from lote_cheque lc join associado ac on "
@@ -121,7 +121,7 @@ QString sqlLotes(Engine e, bool soGerados) {
         sql += QStringLiteral(" where lc.ind_gerado = true");
     return sql + QStringLiteral(" order by ") +
            (porPosicao ? QStringLiteral("ac.posicao, lc.num_lote collate \"C\" desc")
-                       : Dialect::byName(QStringLiteral("ac.nom_associado")) +
+                       : Dialect::byName(e, QStringLiteral("ac.nom_associado")) +
                              QStringLiteral(", lc.num_lote desc")) +
            QStringLiteral(", lc.cod_lote");
 }

@@ -58,7 +58,7 @@ TdtmCapturaCheque::TdtmCapturaCheque(Connection* cnx, QObject* parent)
 
     qryLkpAssociado.setSql(
         QStringLiteral("select cod_associado, nom_associado from associado ac order by ") +
-        Dialect::byName(QStringLiteral("nom_associado")));
+        Dialect::byName(cnx->engine(), QStringLiteral("nom_associado")));
     qryLkpAssociado.defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
     qryLkpAssociado.defineField(QStringLiteral("nom_associado"), FieldKind::String,
                                 QStringLiteral("Nome"));

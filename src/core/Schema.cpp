@@ -4,16 +4,19 @@
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
 
+#include <QRegularExpression>
 #include <vector>
 
 namespace {
 
-enum class Kind { Key, Integer, Text, Money, Date, Bool };
+// Name: a text column whose lists are in the order of names; on SQLite its sort keys follow
+// the table's columns.
+enum class Kind { Key, Integer, Text, Name, Money, Date, Bool };
 
 struct Column {
     const char* name;
     Kind kind;
-    int width = 0; // Text only
+    int width = 0; // Text and Name only
     bool notNull = false;
     const char* defaultValue = nullptr; // SQL literal; for Bool "true" or "false"
 };
@@ -47,7 +50,7 @@ const std::vector<Table>& tables() {
          {
              {"cod_associado", Kind::Key},
              {"idt_tpo_associado", Kind::Text, 1},
-             {"nom_associado", Kind::Text, 80},
+             {"nom_associado", Kind::Name, 80},
              {"num_cgc_cpf", Kind::Text, 14},
              {"num_bancoob", Kind::Text, 3},
              {"num_ag_bancoob", Kind::Text, 4},
@@ -119,7 +122,7 @@ const std::vector<Table>& tables() {
          {
              {"cod_departamento", Kind::Key},
              {"cod_associado", Kind::Integer, 0, NotNull},
-             {"nom_departamento", Kind::Text, 80},
+             {"nom_departamento", Kind::Name, 80},
          },
          {{"cod_associado", "associado", "cod_associado"}},
          {}},
@@ -130,7 +133,7 @@ const std::vector<Table>& tables() {
              {"cod_associado", Kind::Integer},
              {"cod_departamento", Kind::Integer},
              {"cod_movimento", Kind::Integer},
-             {"nom_funcionario", Kind::Text, 80},
+             {"nom_funcionario", Kind::Name, 80},
              {"num_cpf", Kind::Text, 14},
              {"dat_nascimento", Kind::Date},
              {"num_identidade", Kind::Text, 15},
@@ -195,7 +198,9 @@ const std::vector<Table>& tables() {
 // refused delete looks the children up through it); the rest serve the screens' orderings
 // and filters. Name columns are indexed in the order of names, the one their lists use.
 std::vector<Index> indexes(Engine e) {
-    const auto byName = [](const char* column) { return Dialect::byName(QLatin1String(column)); };
+    const auto byName = [e](const char* column) {
+        return Dialect::byName(e, QLatin1String(column));
+    };
     return {
         {"ix_associado_nome", "associado", byName("nom_associado")},
         {"ix_movimento_associado", "movimento", QStringLiteral("cod_associado, num_cod_movimento")},
@@ -247,6 +252,7 @@ QString columnDdl(Engine e, const Column& c) {
             check = QStringLiteral("typeof(%1) IN ('integer', 'null')").arg(name);
         break;
     case Kind::Text:
+    case Kind::Name:
         type = (pg ? QStringLiteral("varchar(%1)") : QStringLiteral("VARCHAR(%1)")).arg(c.width);
         if (!pg)
             check = QStringLiteral("length(%1) <= %2").arg(name).arg(c.width);
@@ -281,10 +287,44 @@ QString columnDdl(Engine e, const Column& c) {
     return out;
 }
 
+// The letters folded by the sort keys of names: those of Portuguese and a few of other
+// languages common in Brazilian names, upper case, lower case and without the accent. Each
+// letter is one nested replace(); SQLite's parser takes a few dozen levels at most, so the
+// list stays well short of that.
+const char* const Accented[][3] = {
+    {"Á", "á", "a"}, {"À", "à", "a"}, {"Â", "â", "a"}, {"Ã", "ã", "a"}, {"Ä", "ä", "a"},
+    {"É", "é", "e"}, {"Ê", "ê", "e"}, {"È", "è", "e"}, {"Í", "í", "i"}, {"Ó", "ó", "o"},
+    {"Ô", "ô", "o"}, {"Õ", "õ", "o"}, {"Ö", "ö", "o"}, {"Ú", "ú", "u"}, {"Ü", "ü", "u"},
+    {"Ç", "ç", "c"}, {"Ñ", "ñ", "n"},
+};
+
+// `expr` with every letter of Accented in column `from` replaced by the one in column `to`.
+QString replaceAccented(QString expr, int from, int to) {
+    for (const auto& letter : Accented)
+        expr = QStringLiteral("replace(%1, '%2', '%3')")
+                   .arg(expr, QString::fromUtf8(letter[from]), QString::fromUtf8(letter[to]));
+    return expr;
+}
+
+// The two sort keys of a name column on SQLite, generated from it with SQLite's own functions
+// (lower() knows only ASCII letters): the name in lower case with its accents, and that without
+// the accents. They take no room in the table; the name indexes hold them.
+QStringList sortKeysDdl(const QString& column) {
+    const QString lower = column + QLatin1String(Dialect::NameLowerSuffix);
+    const QString generated = QStringLiteral("%1 TEXT GENERATED ALWAYS AS (%2) VIRTUAL");
+    return {generated.arg(lower, QStringLiteral("lower(%1)").arg(replaceAccented(column, 0, 1))),
+            generated.arg(column + QLatin1String(Dialect::NameKeySuffix),
+                          replaceAccented(lower, 1, 2))};
+}
+
 QString tableDdl(Engine e, const Table& t) {
     QStringList parts;
     for (const Column& c : t.columns)
         parts << columnDdl(e, c);
+    if (e == Engine::SQLite)
+        for (const Column& c : t.columns)
+            if (c.kind == Kind::Name)
+                parts << sortKeysDdl(QLatin1String(c.name));
     for (const auto& [name, cols] : t.uniques) {
         QStringList names;
         for (const char* c : cols)
@@ -342,6 +382,43 @@ QString indexDdl(Engine e, const Index& i) {
     return sql;
 }
 
+// The collations an index definition names, in order, as PostgreSQL and this file write them.
+QStringList collationsOf(const QString& definition) {
+    static const QRegularExpression collate(QStringLiteral("COLLATE\\s+(\"[^\"]+\"|\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QRegularExpressionMatch& m : collate.globalMatch(definition))
+        out << m.captured(1);
+    return out;
+}
+
+// Raises DbError naming the first index of the schema that the database lacks or holds with
+// another definition: SQLite keeps the statement that made it, which must be the schema's own;
+// PostgreSQL writes it its own way, where the order of names shows in the collations. Indexes
+// added by the administrator are left alone.
+void verifyIndexes(const Connection& c) {
+    const Engine e = c.engine();
+    const ResultSet rs =
+        c.select(e == Engine::PostgreSQL
+                     ? QStringLiteral("select indexname, indexdef from pg_indexes "
+                                      "where schemaname = current_schema()")
+                     : QStringLiteral("select name, sql from sqlite_master where type = 'index'"));
+    QHash<QString, QString> found;
+    for (const QVariantList& r : rs.rows)
+        found.insert(r.value(0).toString().toLower(), r.value(1).toString());
+    for (const Index& i : indexes(e)) {
+        const QString name = QLatin1String(i.name);
+        const auto it = found.constFind(name);
+        if (it == found.constEnd())
+            throw DbError(QStringLiteral("Índice %1 não encontrado no banco de dados.").arg(name));
+        const QString expected = indexDdl(e, i);
+        if (e == Engine::PostgreSQL ? collationsOf(*it) != collationsOf(expected) : *it != expected)
+            throw DbError(
+                QStringLiteral("Índice %1 do banco de dados difere do esquema deste programa.")
+                    .arg(name));
+    }
+}
+
 void toVersion2(const Connection& c, Engine e) {
     const Table alinea{"alinea",
                        {
@@ -372,6 +449,46 @@ void toVersion3(const Connection& c, Engine e) {
         e, {"ix_cheque_alinea", "cheque", QStringLiteral("cod_alinea"), "cod_alinea IS NOT NULL"}));
 }
 
+// The order of names by ICU's rules for Portuguese (Brazil), whatever the server's locale.
+QString nameCollationDdl() {
+    return QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'pt-BR')")
+        .arg(QLatin1String(Dialect::NameCollation));
+}
+
+// The name indexes of the first version were plain (and on SQLite a later one used an order
+// that only the program knew); two of them came without a step. All five are made again.
+void toVersion4(const Connection& c, Engine e) {
+    const auto byName = [e](const char* column) {
+        return Dialect::byName(e, QLatin1String(column));
+    };
+    const std::vector<Index> names = {
+        {"ix_associado_nome", "associado", byName("nom_associado")},
+        {"ix_departamento_associado", "departamento",
+         QStringLiteral("cod_associado, ") + byName("nom_departamento")},
+        {"ix_departamento_nome", "departamento", byName("nom_departamento")},
+        {"ix_funcionario_associado", "funcionario",
+         QStringLiteral("cod_associado, ") + byName("nom_funcionario")},
+        {"ix_funcionario_nome", "funcionario", byName("nom_funcionario")},
+    };
+    for (const Index& i : names)
+        c.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i.name)));
+    if (e == Engine::PostgreSQL) {
+        c.execute(nameCollationDdl());
+    } else {
+        const std::pair<const char*, const char*> columns[] = {
+            {"associado", "nom_associado"},
+            {"departamento", "nom_departamento"},
+            {"funcionario", "nom_funcionario"},
+        };
+        for (const auto& [table, column] : columns)
+            for (const QString& key : sortKeysDdl(QLatin1String(column)))
+                c.execute(
+                    QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QLatin1String(table), key));
+    }
+    for (const Index& i : names)
+        c.execute(indexDdl(e, i));
+}
+
 void toVersion5(const Connection& c, Engine e) {
     const Table pendente{
         "arquivo_pendente",
@@ -398,6 +515,10 @@ const std::vector<Step>& steps() {
          "versão do esquema",
          &toVersion2},
         {3, "índice da relação de lotes por associado", &toVersion3},
+        {4,
+         "chaves de ordenação dos nomes e índices de nomes refeitos, legíveis por qualquer "
+         "ferramenta do SQLite",
+         &toVersion4},
         {5, "tabela arquivo_pendente dos arquivos do banco a concluir", &toVersion5},
     };
     return s;
@@ -426,7 +547,7 @@ int width(const QString& table, const QString& column) {
     if (const Table* t = findTable(table))
         for (const Column& c : t->columns)
             if (column == QLatin1String(c.name))
-                return c.kind == Kind::Text ? c.width : 0;
+                return c.kind == Kind::Text || c.kind == Kind::Name ? c.width : 0;
     return 0;
 }
 
@@ -448,11 +569,8 @@ QList<ForeignKey> foreignKeys() {
 
 QStringList ddl(Engine engine) {
     QStringList out;
-    // The order of names by ICU's rules for Portuguese (Brazil), whatever the server's locale;
-    // SQLite connections register the same order under the same name.
     if (engine == Engine::PostgreSQL)
-        out << QStringLiteral("CREATE COLLATION %1 (provider = icu, locale = 'pt-BR')")
-                   .arg(QLatin1String(Dialect::NameCollation));
+        out << nameCollationDdl();
     for (const Table& t : tables())
         out << tableDdl(engine, t);
     for (const Index& i : indexes(engine))
@@ -526,16 +644,32 @@ void verify(const Connection& c) {
                                      "programa.")
                           .arg(version)
                           .arg(Versao));
+    const Engine e = c.engine();
     for (const Table& t : tables()) {
-        const QStringList columns = c.tableColumns(QLatin1String(t.name));
+        const QString table = QLatin1String(t.name);
+        const QStringList columns = c.tableColumns(table);
         if (columns.isEmpty())
-            throw DbError(QStringLiteral("Tabela %1 não encontrada no banco de dados.")
-                              .arg(QLatin1String(t.name)));
-        for (const Column& col : t.columns)
-            if (!columns.contains(QLatin1String(col.name)))
-                throw DbError(QStringLiteral("Coluna %1.%2 não encontrada no banco de dados.")
-                                  .arg(QLatin1String(t.name), QLatin1String(col.name)));
+            throw DbError(QStringLiteral("Tabela %1 não encontrada no banco de dados.").arg(table));
+        // The generated sort keys are not among the columns the engine lists by default.
+        QStringList generated;
+        if (e == Engine::SQLite)
+            for (const QVariantList& r :
+                 c.select(QStringLiteral("select name from pragma_table_xinfo(?) where hidden > 1"),
+                          {table})
+                     .rows)
+                generated << r.value(0).toString().toLower();
+        for (const Column& col : t.columns) {
+            QStringList expected{QLatin1String(col.name)};
+            if (e == Engine::SQLite && col.kind == Kind::Name)
+                expected << expected.first() + QLatin1String(Dialect::NameLowerSuffix)
+                         << expected.first() + QLatin1String(Dialect::NameKeySuffix);
+            for (const QString& name : expected)
+                if (!columns.contains(name) && !generated.contains(name))
+                    throw DbError(QStringLiteral("Coluna %1.%2 não encontrada no banco de dados.")
+                                      .arg(table, name));
+        }
     }
+    verifyIndexes(c);
     if (c.engine() == Engine::PostgreSQL &&
         c.selectValue(QStringLiteral("select count(*) from pg_collation where collname = ?"),
                       {QLatin1String(Dialect::NameCollation)})

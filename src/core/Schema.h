@@ -21,7 +21,8 @@ inline constexpr int Versao = 5;
 
 // The tables, in an order in which each one's parents come first.
 QStringList tableNames();
-// The columns of one of those tables, in table order ("select *" order); empty for another name.
+// The stored columns of one of those tables, in table order; empty for another name. On
+// SQLite "select *" also gives the generated sort keys of the name columns after them.
 QStringList columnNames(const QString& table);
 // The most characters a text column holds; 0 for a column that is not text or not in the schema.
 // Data modules and boxes take their limits from here.
@@ -52,8 +53,9 @@ int versao(const Connection& c);
 // without the schema or of a later version; then nothing changed.
 QStringList atualiza(Connection& c);
 // Raises DbError when the database is not at this program's version (telling to run capdb
-// atualiza on an older one), or naming what is missing when a table or column of the schema,
-// or on PostgreSQL the collation of names, is not there.
+// atualiza on an older one), or naming what is missing or different when a table, column or
+// index of the schema, or on PostgreSQL the collation of names, is not there as the schema
+// makes it.
 void verify(const Connection& c);
 
 } // namespace Schema

@@ -27,9 +27,10 @@ const QString ListaMudou =
 
 TdtmGeraArqPagFuncionario::TdtmGeraArqPagFuncionario(Connection* cnx, QObject* parent)
     : QObject(parent), qryAssociado(cnx), qryLkpMovimento(cnx), qryFuncionario(cnx), m_cnx(cnx) {
-    qryAssociado.setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from associado ac"),
-                                    QStringLiteral("order by ") +
-                                        Dialect::byName(QStringLiteral("nom_associado"))});
+    qryAssociado.setSql(
+        QStringList{QStringLiteral("select *"), QStringLiteral("from associado ac"),
+                    QStringLiteral("order by ") +
+                        Dialect::byName(cnx->engine(), QStringLiteral("nom_associado"))});
     qryAssociado.defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
     const QString associado = QStringLiteral("associado");
     Schema::textField(qryAssociado, associado, QStringLiteral("nom_associado"),
@@ -54,17 +55,18 @@ TdtmGeraArqPagFuncionario::TdtmGeraArqPagFuncionario(Connection* cnx, QObject* p
     qryLkpMovimento.defineField(QStringLiteral("cod_movimento"), FieldKind::Integer);
     qryLkpMovimento.setParam(QStringLiteral("pCodAssociado"), 0);
 
-    qryFuncionario.setSql(QStringList{
-        QStringLiteral("select fc.cod_funcionario, fc.nom_funcionario, fc.num_cpf, "
-                       "fc.num_cc_bancoob,"),
-        QStringLiteral("       fc.vlr_salario, dp.nom_departamento"),
-        QStringLiteral("from funcionario fc, departamento dp"),
-        QStringLiteral("where fc.cod_associado = :pCodAssociado and"),
-        QStringLiteral("      fc.cod_movimento = :pCodMovimento and"),
-        QStringLiteral("      dat_demissao is null and"),
-        QStringLiteral("      vlr_salario > 0 and"),
-        QStringLiteral("      fc.cod_departamento = dp.cod_departamento"),
-        QStringLiteral("order by ") + Dialect::byName(QStringLiteral("nom_funcionario"))});
+    qryFuncionario.setSql(
+        QStringList{QStringLiteral("select fc.cod_funcionario, fc.nom_funcionario, fc.num_cpf, "
+                                   "fc.num_cc_bancoob,"),
+                    QStringLiteral("       fc.vlr_salario, dp.nom_departamento"),
+                    QStringLiteral("from funcionario fc, departamento dp"),
+                    QStringLiteral("where fc.cod_associado = :pCodAssociado and"),
+                    QStringLiteral("      fc.cod_movimento = :pCodMovimento and"),
+                    QStringLiteral("      dat_demissao is null and"),
+                    QStringLiteral("      vlr_salario > 0 and"),
+                    QStringLiteral("      fc.cod_departamento = dp.cod_departamento"),
+                    QStringLiteral("order by ") +
+                        Dialect::byName(cnx->engine(), QStringLiteral("nom_funcionario"))});
     qryFuncionario.defineField(QStringLiteral("cod_funcionario"), FieldKind::Integer);
     const QString funcionario = QStringLiteral("funcionario");
     Schema::textField(qryFuncionario, QStringLiteral("departamento"),

@@ -8,9 +8,10 @@ TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
 
     qryAssociado = new Dataset(cnx, this);
     qryAssociado->setObjectName(QStringLiteral("qryAssociado"));
-    qryAssociado->setSql(QStringList{QStringLiteral("select * from associado"),
-                                     QStringLiteral("order by ") +
-                                         Dialect::byName(QStringLiteral("nom_associado"))});
+    qryAssociado->setSql(
+        QStringList{QStringLiteral("select * from associado"),
+                    QStringLiteral("order by ") +
+                        Dialect::byName(cnx->engine(), QStringLiteral("nom_associado"))});
     qryAssociado->setUpdateTable(QStringLiteral("associado"), QStringLiteral("cod_associado"));
     qryAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer).readOnly = true;
     Schema::textField(*qryAssociado, QStringLiteral("associado"),

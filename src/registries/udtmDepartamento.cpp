@@ -8,10 +8,11 @@ TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(ow
 
     qryLkpAssociado = new Dataset(cnx, this);
     qryLkpAssociado->setObjectName(QStringLiteral("qryLkpAssociado"));
-    qryLkpAssociado->setSql(QStringList{QStringLiteral("select ac.cod_associado, nom_associado"),
-                                        QStringLiteral("from associado ac"),
-                                        QStringLiteral("order by ") +
-                                            Dialect::byName(QStringLiteral("nom_associado"))});
+    qryLkpAssociado->setSql(
+        QStringList{QStringLiteral("select ac.cod_associado, nom_associado"),
+                    QStringLiteral("from associado ac"),
+                    QStringLiteral("order by ") +
+                        Dialect::byName(cnx->engine(), QStringLiteral("nom_associado"))});
     qryLkpAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer).readOnly =
         true;
     Schema::textField(*qryLkpAssociado, QStringLiteral("associado"),
@@ -19,9 +20,10 @@ TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(ow
 
     qryDepartamento = new Dataset(cnx, this);
     qryDepartamento->setObjectName(QStringLiteral("qryDepartamento"));
-    qryDepartamento->setSql(QStringList{QStringLiteral("select * from departamento"),
-                                        QStringLiteral("order by ") +
-                                            Dialect::byName(QStringLiteral("nom_departamento"))});
+    qryDepartamento->setSql(
+        QStringList{QStringLiteral("select * from departamento"),
+                    QStringLiteral("order by ") +
+                        Dialect::byName(cnx->engine(), QStringLiteral("nom_departamento"))});
     qryDepartamento->setUpdateTable(QStringLiteral("departamento"),
                                     QStringLiteral("cod_departamento"));
     qryDepartamento->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer).readOnly =

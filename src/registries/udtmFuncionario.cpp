@@ -8,10 +8,11 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
 
     qryLkpAssociado = new Dataset(cnx, this);
     qryLkpAssociado->setObjectName(QStringLiteral("qryLkpAssociado"));
-    qryLkpAssociado->setSql(QStringList{QStringLiteral("select ac.cod_associado, ac.nom_associado"),
-                                        QStringLiteral("from associado ac"),
-                                        QStringLiteral("order by ") +
-                                            Dialect::byName(QStringLiteral("ac.nom_associado"))});
+    qryLkpAssociado->setSql(
+        QStringList{QStringLiteral("select ac.cod_associado, ac.nom_associado"),
+                    QStringLiteral("from associado ac"),
+                    QStringLiteral("order by ") +
+                        Dialect::byName(cnx->engine(), QStringLiteral("ac.nom_associado"))});
     qryLkpAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer).readOnly =
         true;
     Schema::textField(*qryLkpAssociado, QStringLiteral("associado"),
@@ -19,11 +20,12 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
 
     qryLkpDepartamento = new Dataset(cnx, this);
     qryLkpDepartamento->setObjectName(QStringLiteral("qryLkpDepartamento"));
-    qryLkpDepartamento->setSql(QStringList{
-        QStringLiteral("select cod_departamento, nom_departamento"),
-        QStringLiteral("from departamento"),
-        QStringLiteral("where cod_associado = :pCodAssociado or :pIndTodos = 'S'"),
-        QStringLiteral("order by ") + Dialect::byName(QStringLiteral("nom_departamento"))});
+    qryLkpDepartamento->setSql(
+        QStringList{QStringLiteral("select cod_departamento, nom_departamento"),
+                    QStringLiteral("from departamento"),
+                    QStringLiteral("where cod_associado = :pCodAssociado or :pIndTodos = 'S'"),
+                    QStringLiteral("order by ") +
+                        Dialect::byName(cnx->engine(), QStringLiteral("nom_departamento"))});
     qryLkpDepartamento->setParam(QStringLiteral("pCodAssociado"), 0);
     qryLkpDepartamento->setParam(QStringLiteral("pIndTodos"), QStringLiteral("S"));
     qryLkpDepartamento->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer)
@@ -49,9 +51,10 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
 
     qryFuncionario = new Dataset(cnx, this);
     qryFuncionario->setObjectName(QStringLiteral("qryFuncionario"));
-    qryFuncionario->setSql(QStringList{QStringLiteral("select * from funcionario"),
-                                       QStringLiteral("order by ") +
-                                           Dialect::byName(QStringLiteral("nom_funcionario"))});
+    qryFuncionario->setSql(
+        QStringList{QStringLiteral("select * from funcionario"),
+                    QStringLiteral("order by ") +
+                        Dialect::byName(cnx->engine(), QStringLiteral("nom_funcionario"))});
     qryFuncionario->setUpdateTable(QStringLiteral("funcionario"),
                                    QStringLiteral("cod_funcionario"));
     qryFuncionario->defineField(QStringLiteral("cod_funcionario"), FieldKind::Integer).readOnly =

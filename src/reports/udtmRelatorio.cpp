@@ -20,7 +20,7 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
         query(cnx, this, "qryLkpAssociado",
               {QStringLiteral("select ac.cod_associado, ac.nom_associado"),
                QStringLiteral("from associado ac"),
-               QStringLiteral("order by ") + byName(QStringLiteral("ac.nom_associado"))});
+               QStringLiteral("order by ") + byName(e, QStringLiteral("ac.nom_associado"))});
     qryLkpAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
 
     qryLkpDepartamento =
@@ -28,7 +28,7 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
               {QStringLiteral("select cod_departamento, nom_departamento"),
                QStringLiteral("from departamento"),
                QStringLiteral("where cod_associado = :pCodAssociado"),
-               QStringLiteral("order by ") + byName(QStringLiteral("nom_departamento"))});
+               QStringLiteral("order by ") + byName(e, QStringLiteral("nom_departamento"))});
     qryLkpDepartamento->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer);
 
     // One text for the three cheque listings: the three report flags all carry the letter of
@@ -77,7 +77,7 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
          QStringLiteral(")"), QStringLiteral(")"), QStringLiteral(")"),
          // Lot numbers in the order of their value: lot 9 comes before lot 10.
          QStringLiteral("ORDER BY %1, lote_cheque.dat_lote, %2, cheque.cod_cheque")
-             .arg(byName(QStringLiteral("associado.nom_associado")), numLote)});
+             .arg(byName(e, QStringLiteral("associado.nom_associado")), numLote)});
     qryRelatorioCheque->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
     qryRelatorioCheque->defineField(QStringLiteral("vlr_cheque"), FieldKind::Money);
     for (const char* f :
@@ -103,9 +103,9 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
          QStringLiteral("(funcionario.cod_departamento = :pCodDepartamento or"),
          QStringLiteral(":pIdtTodos = 'S'"), QStringLiteral(")"),
          QStringLiteral("ORDER BY %1, %2, %3")
-             .arg(byName(QStringLiteral("associado.nom_associado")),
-                  byName(QStringLiteral("departamento.nom_departamento")),
-                  byName(QStringLiteral("funcionario.nom_funcionario")))});
+             .arg(byName(e, QStringLiteral("associado.nom_associado")),
+                  byName(e, QStringLiteral("departamento.nom_departamento")),
+                  byName(e, QStringLiteral("funcionario.nom_funcionario")))});
     qryRelatorioFuncionario->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
     qryRelatorioFuncionario->defineField(QStringLiteral("vlr_salario"), FieldKind::Money);
     qryRelatorioFuncionario->defineField(QStringLiteral("dat_admissao"), FieldKind::Date);

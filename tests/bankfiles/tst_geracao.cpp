@@ -7,6 +7,7 @@
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "core/uBib.h"
 #include "platform/data/DateCodec.h"
+#include "platform/data/Dialect.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/SelectionBar.h"
 
@@ -603,7 +604,8 @@ void TestGeracao::listaDeLotes() {
     plano += " from lote_cheque lc join associado ac on ac.cod_associado = lc.cod_associado";
     if (soGerados)
         plano += " where lc.ind_gerado = true";
-    plano += " order by ac.nom_associado collate nome_br, lc.num_lote desc, lc.cod_lote";
+    plano += " order by " + Dialect::byName(t.db.conn().engine(), "ac.nom_associado") +
+             ", lc.num_lote desc, lc.cod_lote";
     const QList<QVariantList> esperado = t.db.conn().select(plano).rows;
     QCOMPARE(esperado.size(), soGerados ? 3 : 6);
     // The screens read it: the list's own columns and those read for the rows in view.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -110,6 +111,8 @@ private slots:
     void nameOrder();
     void nameIndexes_data();
     void nameIndexes();
+    void plainSqlite_data();
+    void plainSqlite();
 
 private:
     // One database per engine, shared by the cases: each case runs in a transaction that is
@@ -292,6 +295,19 @@ void TestSchema::verify_data() {
         QTest::newRow(qPrintable(n + "column with a default missing"))
             << e << true << "alter table associado drop column idt_dst_mov_bancoob"
             << "Coluna associado.idt_dst_mov_bancoob não encontrada no banco de dados.";
+        QTest::newRow(qPrintable(n + "name index missing"))
+            << e << true << "drop index ix_funcionario_nome"
+            << "Índice ix_funcionario_nome não encontrado no banco de dados.";
+        QTest::newRow(qPrintable(n + "name index not in the order of names"))
+            << e << true
+            << "drop index ix_associado_nome; "
+               "create index ix_associado_nome on associado (nom_associado)"
+            << "Índice ix_associado_nome do banco de dados difere do esquema deste programa.";
+        QTest::newRow(qPrintable(n + "list index of other columns"))
+            << e << true
+            << "drop index ix_lote_cheque_lista; "
+               "create index ix_lote_cheque_lista on lote_cheque (cod_associado)"
+            << "Índice ix_lote_cheque_lista do banco de dados difere do esquema deste programa.";
     }
 }
 
@@ -306,8 +322,8 @@ void TestSchema::verify() {
         empty = std::make_unique<TestDb>(engine, false);
     TestDb& db = withSchema ? shared(engine) : *empty;
     TransactionGuard tx(db.conn());
-    if (!damage.isEmpty())
-        db.conn().execute(damage);
+    for (const QString& statement : damage.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        db.conn().execute(statement);
     QString error;
     try {
         Schema::verify(db.conn());
@@ -370,7 +386,7 @@ void TestSchema::nameOrder() {
     for (const QVariantList& r :
          db.conn()
              .select(QStringLiteral("select nom_associado from associado order by ") +
-                     Dialect::byName(QStringLiteral("nom_associado")))
+                     Dialect::byName(engine, QStringLiteral("nom_associado")))
              .rows)
         names << r.first().toString();
     QCOMPARE(names, expected);
@@ -380,8 +396,8 @@ void TestSchema::nameIndexes_data() {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("select");
     QTest::addColumn<QString>("index");
-    const auto byName = [](const char* c) { return Dialect::byName(QLatin1String(c)); };
     for (Engine e : TestDb::engines()) {
+        const auto byName = [e](const char* c) { return Dialect::byName(e, QLatin1String(c)); };
         const QString n = TestDb::engineName(e) + QStringLiteral(": ");
         QTest::newRow(qPrintable(n + "members"))
             << e << QStringLiteral("select * from associado order by ") + byName("nom_associado")
@@ -419,6 +435,74 @@ void TestSchema::nameIndexes() {
     QVERIFY2(plan.contains(index), qPrintable(plan));
     QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")) && !plan.contains(QLatin1String("Sort")),
              qPrintable(plan));
+}
+
+void TestSchema::plainSqlite_data() {
+    QTest::addColumn<int>("version");
+    QTest::newRow("new database") << 0;
+    QTest::newRow("upgraded from version 1") << 1;
+    QTest::newRow("upgraded from version 3") << 3;
+}
+
+// A SQLite file of the program is checked, counted, edited and rebuilt by a connection that
+// registers nothing of its own, as the sqlite3 tool or any SQLite browser opens it.
+void TestSchema::plainSqlite() {
+    QFETCH(int, version);
+    TestDb db(Engine::SQLite, version == 0);
+    if (version != 0) {
+        db.createSchemaOfVersion(version);
+        Schema::atualiza(db.conn());
+    }
+    for (const char* name : {"memberLot", "memberDept", "memberFree"})
+        db.conn().execute(QStringLiteral("insert into associado (nom_associado) values (?)"),
+                          {QLatin1String(name)});
+    db.conn().close();
+
+    sqlite3* plain = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(db.target().toUtf8().constData(), &plain, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    const auto run = [plain](const QString& sql) {
+        QStringList rows;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(plain, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            return QStringLiteral("erro: ") + QString::fromUtf8(sqlite3_errmsg(plain));
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE
+                   ? rows.join(QLatin1Char(','))
+                   : QStringLiteral("erro: ") + QString::fromUtf8(sqlite3_errmsg(plain));
+    };
+    QTemporaryDir dir;
+    QStringList statements{
+        "pragma integrity_check",
+        "pragma quick_check",
+        "update associado set nom_associado = 'Ângela' where nom_associado = 'memberFree'",
+        "insert into departamento (cod_associado, nom_departamento) values (1, 'Árvore')",
+        "insert into funcionario (cod_associado, nom_funcionario) values (1, 'Élcio')",
+        "delete from funcionario where nom_funcionario = 'Élcio'",
+        "delete from departamento where nom_departamento = 'Árvore'",
+        "reindex",
+        "vacuum",
+        QStringLiteral("vacuum into '%1'").arg(dir.filePath(QStringLiteral("copia.db"))),
+        "pragma integrity_check",
+    };
+    for (const QString& t : Schema::tableNames())
+        statements << QStringLiteral("select count(*) from %1").arg(t);
+    for (const QString& sql : statements) {
+        const QString result = run(sql);
+        QVERIFY2(!result.startsWith(QLatin1String("erro")), qPrintable(sql + ": " + result));
+        if (sql.startsWith(QLatin1String("pragma")))
+            QCOMPARE(result, QStringLiteral("ok"));
+    }
+    // What the tool wrote is in the order of names for the program too.
+    QCOMPARE(run(QStringLiteral("select nom_associado from associado where nom_associado in "
+                                "('Ângela', 'memberDept', 'memberLot') order by ") +
+                 Dialect::byName(Engine::SQLite, QStringLiteral("nom_associado"))),
+             QStringLiteral("Ângela,memberDept,memberLot"));
+    sqlite3_close(plain);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

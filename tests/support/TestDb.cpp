@@ -62,10 +62,19 @@ TestDb::~TestDb() {
     }
 }
 
-void TestDb::createSchemaVersion1() {
-    QFile f(QStringLiteral(CAP_TEST_FIXTURES "/esquema_v1_%1.sql")
-                .arg(m_engine == Engine::PostgreSQL ? QStringLiteral("postgresql")
-                                                    : QStringLiteral("sqlite")));
+void TestDb::createSchemaOfVersion(int version) {
+    if (m_engine == Engine::SQLite) {
+        // The file that version made, in place of the empty one.
+        m_conn->close();
+        QFile::remove(m_target);
+        if (!QFile::copy(QStringLiteral(CAP_TEST_FIXTURES "/esquema_v%1_sqlite.db").arg(version),
+                         m_target) ||
+            !QFile(m_target).setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            qFatal("cannot copy a database of version %d to %s", version, qPrintable(m_target));
+        m_conn->open();
+        return;
+    }
+    QFile f(QStringLiteral(CAP_TEST_FIXTURES "/esquema_v%1_postgresql.sql").arg(version));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(f.fileName()));
     for (const QString& s : QString::fromUtf8(f.readAll()).split(QStringLiteral(";\n")))

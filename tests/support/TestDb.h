@@ -21,9 +21,11 @@ public:
     // A connection of its own, already open.
     Connection& conn() { return *m_conn; }
 
-    // Creates the tables as the first version of the program made them (before the schema
-    // recorded its version), on a database made without the schema.
-    void createSchemaVersion1();
+    // Makes the database an earlier version of the program made out of a database made
+    // without the schema: on SQLite the very file it wrote, on PostgreSQL its tables and rows.
+    // Version 1 is the first, before the schema recorded its version; 3 is also kept.
+    void createSchemaOfVersion(int version);
+    void createSchemaVersion1() { createSchemaOfVersion(1); }
 
     // The engines to run data tests on: SQLite always, PostgreSQL when CAP_TEST_PG is set.
     static QList<Engine> engines();

@@ -69,8 +69,8 @@ QStringList dump(Connection& c, const QStringList& tables = Schema::tableNames()
     QStringList out;
     for (const QString& t : tables) {
         const QStringList cols = Schema::columnNames(t);
-        const ResultSet rs =
-            c.select(QStringLiteral("select * from %1 order by %2").arg(t, cols.first()));
+        const ResultSet rs = c.select(QStringLiteral("select %1 from %2 order by %3")
+                                          .arg(cols.join(QStringLiteral(", ")), t, cols.first()));
         for (const QVariantList& row : rs.rows) {
             QStringList fields;
             for (int i = 0; i < row.size(); ++i) {
@@ -118,7 +118,7 @@ private slots:
     void copiaWhileWritten();
     void copiaOfPostgresql();
     void verificaCommand();
-    void atualizaCommand_data() { TestDb::addEngineRows(); }
+    void atualizaCommand_data();
     void atualizaCommand();
     void atualizaRefused_data();
     void atualizaRefused();
@@ -636,11 +636,19 @@ void fillVersion1(Connection& c) {
               {QDate(2024, 6, 3), true, QDate(2024, 6, 5)});
 }
 
-// The columns of every table, as the engine lists them.
+// The columns of every table, as the engine lists them, generated ones included.
 QStringList columns(const Connection& c) {
     QStringList out;
-    for (const QString& t : Schema::tableNames())
-        out << t + QLatin1Char(':') + c.tableColumns(t).join(QLatin1Char(','));
+    for (const QString& t : Schema::tableNames()) {
+        QStringList names = c.tableColumns(t);
+        if (c.engine() == Engine::SQLite)
+            for (const QVariantList& r :
+                 c.select(QStringLiteral("select name from pragma_table_xinfo(?) where hidden > 1"),
+                          {t})
+                     .rows)
+                names << r.value(0).toString();
+        out << t + QLatin1Char(':') + names.join(QLatin1Char(','));
+    }
     return out;
 }
 
@@ -661,33 +669,58 @@ QStringList indexes(const Connection& c) {
 
 } // namespace
 
-// A database of the first version is refused by the check, brought up to the current schema
-// with its data kept, and left alone by a second run.
+void TestCapdb::atualizaCommand_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("steps");
+    const QString fromVersion3 =
+        QStringLiteral("  Versão 4: chaves de ordenação dos nomes e índices de "
+                       "nomes refeitos, legíveis por qualquer ferramenta do "
+                       "SQLite.\n"
+                       "  Versão 5: tabela arquivo_pendente dos arquivos do "
+                       "banco a concluir.\n");
+    for (Engine e : TestDb::engines()) {
+        QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
+            << e << 1
+            << QStringLiteral("  Versão 2: tabela alinea com as alíneas de devolução; coluna "
+                              "cheque.cod_alinea; registro da versão do esquema.\n"
+                              "  Versão 3: índice da relação de lotes por associado.\n") +
+                   fromVersion3;
+        QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 3")))
+            << e << 3 << fromVersion3;
+    }
+}
+
+// A database of an earlier version, as that version made it, is refused by the check, brought
+// up to the current schema with its data kept, equal to a new one in columns and indexes, and
+// left alone by a second run.
 void TestCapdb::atualizaCommand() {
     QFETCH(Engine, engine);
+    QFETCH(int, version);
+    QFETCH(QString, steps);
     TestDb old(engine, false);
-    old.createSchemaVersion1();
-    fillVersion1(old.conn());
-    QCOMPARE(Schema::versao(old.conn()), 1);
+    old.createSchemaOfVersion(version);
+    // The database of version 3 holds the same rows already: its name index is in an order
+    // only that version's program knew.
+    if (version == 1)
+        fillVersion1(old.conn());
+    QCOMPARE(Schema::versao(old.conn()), version);
     const QStringList kept{"associado", "lote_cheque"};
     const QStringList before = dump(old.conn(), kept);
 
     const Run refused = capdb({"check", old.target()});
     QCOMPARE(refused.status, 1);
-    QVERIFY2(refused.err.contains(QStringLiteral("versão 1 do esquema")) &&
+    QVERIFY2(refused.err.contains(QStringLiteral("versão %1 do esquema").arg(version)) &&
                  refused.err.contains(QStringLiteral("capdb atualiza")),
              qPrintable(refused.err));
 
     const Run up = capdb({"atualiza", old.target()});
     QCOMPARE(up.err, QString());
     QCOMPARE(up.status, 0);
-    QCOMPARE(up.out, QStringLiteral("Banco de dados %1 atualizado para a versão 5 do esquema:\n"
-                                    "  Versão 2: tabela alinea com as alíneas de devolução; "
-                                    "coluna cheque.cod_alinea; registro da versão do esquema.\n"
-                                    "  Versão 3: índice da relação de lotes por associado.\n"
-                                    "  Versão 5: tabela arquivo_pendente dos arquivos do banco a "
-                                    "concluir.\n")
-                         .arg(old.target()));
+    QCOMPARE(up.out, QStringLiteral("Banco de dados %1 atualizado para a versão %2 do esquema:\n")
+                             .arg(old.target())
+                             .arg(Schema::Versao) +
+                         steps);
     QCOMPARE(Schema::versao(old.conn()), Schema::Versao);
     TestDb fresh(engine);
     QCOMPARE(columns(old.conn()), columns(fresh.conn()));

@@ -35,8 +35,11 @@ QString forShare(Engine e) {
     return e == Engine::PostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
 }
 
-QString byName(const QString& column) {
-    return column + QStringLiteral(" COLLATE ") + QLatin1String(NameCollation);
+QString byName(Engine e, const QString& column) {
+    if (e == Engine::PostgreSQL)
+        return column + QStringLiteral(" COLLATE ") + QLatin1String(NameCollation);
+    return QStringLiteral("%1%2, %1%3, %1 DESC")
+        .arg(column, QLatin1String(NameKeySuffix), QLatin1String(NameLowerSuffix));
 }
 
 } // namespace Dialect

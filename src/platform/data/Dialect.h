@@ -24,10 +24,16 @@ QString forUpdate(Engine e);
 QString forShare(Engine e);
 
 // A name column in the order a Brazilian reads names (case and accents ignored at first, then
-// accents, then case), the same on both engines: "order by " + byName("nom_associado"). The
-// collation is registered on every SQLite connection and created by the schema on PostgreSQL;
-// the indexes of the name columns are built with it.
-QString byName(const QString& column);
+// accents, then case), the same on both engines: "order by " + byName(e, "nom_associado"). On
+// PostgreSQL it is the column under the ICU collation NameCollation, created by the schema. On
+// SQLite it is the column's two sort keys, generated columns of the table (NameKeySuffix: the
+// name in lower case without accents; NameLowerSuffix: in lower case with its accents), then
+// the name itself descending, so that small letters come first. The keys use only SQLite's own
+// functions, so any tool that opens the file can write and check the tables and their indexes.
+// The indexes of the name columns hold the same terms.
+QString byName(Engine e, const QString& column);
+inline constexpr char NameKeySuffix[] = "_chave";
+inline constexpr char NameLowerSuffix[] = "_minusc";
 inline constexpr char NameCollation[] = "nome_br";
 
 } // namespace Dialect

@@ -1,6 +1,5 @@
 #include "platform/data/SqliteDirect.h"
 
-#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -161,31 +160,7 @@ QVariant column(sqlite3_stmt* st, int i) {
     }
 }
 
-int compareNames(void* collator, int n1, const void* a, int n2, const void* b) {
-    const auto* ca = static_cast<const char*>(a);
-    const auto* cb = static_cast<const char*>(b);
-    const int r = static_cast<QCollator*>(collator)->compare(QString::fromUtf8(ca, n1),
-                                                             QString::fromUtf8(cb, n2));
-    if (r != 0)
-        return r;
-    const int m = std::memcmp(ca, cb, size_t(std::min(n1, n2)));
-    return m != 0 ? m : n1 - n2;
-}
-
-std::unique_ptr<QCollator> newCollator() {
-    auto c = std::make_unique<QCollator>(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    c->setCaseSensitivity(Qt::CaseSensitive);
-    c->setNumericMode(false);
-    c->setIgnorePunctuation(false);
-    c->compare(QStringLiteral("a"), QStringLiteral("b")); // set up now, not inside SQLite
-    return c;
-}
-
 } // namespace
-
-void addNameCollation(sqlite3* db, QCollator* collator) {
-    sqlite3_create_collation(db, Dialect::NameCollation, SQLITE_UTF8, collator, compareNames);
-}
 
 namespace {
 // The files of the databases open in this process, by device and inode.
@@ -299,8 +274,6 @@ Session::Session(const QString& path, bool create, int busyTimeoutMs)
             m_file = {st.st_dev, st.st_ino};
             g_openFiles << m_file;
         }
-        m_collator = newCollator();
-        addNameCollation(m_db, m_collator.get());
         try {
             // A file that is not a database fails here, not at the first screen.
             run(QStringLiteral("select count(*) from sqlite_master"), {}, true, nullptr);

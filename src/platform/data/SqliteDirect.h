@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/data/Connection.h"
-#include "platform/data/Dialect.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,20 +10,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class QCollator;
 
 // A SQLite database reached straight through SQLite's C API. Values come back as INTEGER
 // qlonglong, REAL double, TEXT QString, BLOB QByteArray, NULL null.
 namespace SqliteDirect {
-
-// The collation of names, registered on every connection our code opens: letters first, as a
-// Brazilian reads them (case and accents ignored), then accents, then case, by the same ICU
-// rules for Portuguese (Brazil) that PostgreSQL's collation of that name uses, so that both
-// engines give one order; text that still ties compares byte by byte. An index of a name column
-// is built with it, so a tool that opens the file without registering it (the sqlite3 shell)
-// reads the tables but cannot write those columns.
-// Registers it on a handle opened elsewhere (benchmarks, tools); the collator must outlive it.
-void addNameCollation(sqlite3* db, QCollator* collator);
 
 // Writes a consistent copy of the database at `source` to `destination` with SQLite's online
 // backup, while other connections go on reading and writing it. The copy is made beside the
@@ -60,7 +49,6 @@ private:
     sqlite3* m_db = nullptr;
     mutable int m_shmFd = -1; // where the process holds the database's -shm file open
     std::pair<dev_t, ino_t> m_file{};
-    std::unique_ptr<QCollator> m_collator;
     // Prepared statements kept by their text, so that the statements a screen runs again and
     // again (the cheques of a lot, its totals) are compiled once.
     QHash<QByteArray, sqlite3_stmt*> m_cache;
