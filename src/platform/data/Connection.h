@@ -134,7 +134,7 @@ public:
     QStringList tableColumns(const QString& table) const;
 
     // How a program value is bound: dates as our date text, Money as its units, bool as bool.
-    // Raises DbError for a text with a NUL character, which no engine keeps whole.
+    // Raises DbError for a text with a NUL character, on both engines: PostgreSQL would cut it.
     static QVariant bindValue(const QVariant& v);
 
     using Binding = DbBinding;

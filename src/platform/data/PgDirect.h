@@ -42,8 +42,12 @@ public:
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;
+    // Sends a text with its values and awaits the answer until the statement's deadline; null
+    // when the connection failed (PQerrorMessage tells why).
     pg_result* exec(const QByteArray& text, const QList<const char*>& values);
+    // Whether the socket became ready for `events` (or failed) before the deadline.
     bool await(short events, Deadline deadline) const;
+    // Drops the connection that did not answer in time and raises DbError::Kind::Lost.
     [[noreturn]] void giveUp();
 
     pg_conn* m_conn = nullptr;
