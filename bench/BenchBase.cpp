@@ -252,6 +252,7 @@ QString prepara(int argc, char** argv, int& runs, bool& postgres) {
     if (postgres) {
         Connection c(QStringLiteral("build"));
         c.setConnectionString(pg);
+        c.setStatementTimeout(3'600'000); // filling takes minutes, not the program's 30 s
         c.open();
         if (c.selectValue(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
                                          "table_schema = 'public'"))

@@ -68,6 +68,8 @@ private slots:
     void repeatedStatements();
     void refusalKinds_data();
     void refusalKinds();
+    void engineTexts_data();
+    void engineTexts();
     void anotherCopyHoldsTheLock_data();
     void anotherCopyHoldsTheLock();
     void undoAtRollback_data();
@@ -227,6 +229,9 @@ void TestConnection::parameters_data() {
     QTest::addColumn<QVariantMap>("named");
     QTest::addColumn<QVariantList>("positional");
     QTest::addColumn<QString>("error"); // empty: accepted, and the row reads "1|2"
+    const char* const NulRefused = "O texto informado contém um caractere nulo (código 0), que "
+                                   "não pode ser gravado no banco de dados. Retire-o e tente "
+                                   "novamente.";
     struct Case {
         const char* tag;
         const char* sql;
@@ -258,6 +263,16 @@ void TestConnection::parameters_data() {
          {},
          {1, 2},
          "A instrução tem 1 parâmetros \"?\" e recebeu 2 valores."},
+        {"text with a NUL",
+         "SELECT a, b FROM p WHERE a = ? AND b = ?",
+         {},
+         {1, QString::fromUtf8("nul\0depois", 10)},
+         NulRefused},
+        {"named text with a NUL",
+         "SELECT a, b FROM p WHERE a = :pA AND b = :pB",
+         {{"pA", 1}, {"pB", QString::fromUtf8("nul\0depois", 10)}},
+         {},
+         NulRefused},
     };
     for (Engine e : TestDb::engines())
         for (const Case& c : cases)
@@ -418,6 +433,31 @@ void TestConnection::refusalKinds() {
         QCOMPARE(e.message().left(text.size()), text);
         QVERIFY(!e.engineText().isEmpty());
     }
+}
+
+void TestConnection::engineTexts_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("text");
+    const QString restarting = "O servidor do banco de dados está sendo desligado ou reiniciado. "
+                               "Tente novamente em alguns instantes. Servidor: h:5432/d";
+    QTest::newRow("shutting down") << "FATAL:  the database system is shutting down\n"
+                                   << restarting;
+    QTest::newRow("starting up") << "FATAL:  the database system is starting up\n" << restarting;
+    QTest::newRow("too many clients")
+        << "FATAL:  sorry, too many clients already\n"
+        << "O servidor do banco de dados não aceita mais conexões no momento. Tente novamente em "
+           "alguns instantes. Servidor: h:5432/d";
+    QTest::newRow("cut while connecting")
+        << "could not receive data from server: Connection reset by peer\n"
+        << "A conexão com o servidor do banco de dados foi perdida. Servidor: h:5432/d";
+}
+
+// libpq tells why a connection failed only in English words: the operator reads Portuguese.
+void TestConnection::engineTexts() {
+    QFETCH(QString, engine);
+    QFETCH(QString, text);
+    const DbError e = DbError::fromEngine(DbError::Kind::Unreachable, engine, "Servidor: h:5432/d");
+    QCOMPARE(e.message(), text);
 }
 
 void TestConnection::anotherCopyHoldsTheLock_data() {

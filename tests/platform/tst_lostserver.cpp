@@ -5,9 +5,11 @@
 #include "platform/data/Dataset.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -53,8 +55,8 @@ void checkMessage(const DbError& e) {
     QVERIFY2(e.kind() == DbError::Kind::Lost || e.kind() == DbError::Kind::Unreachable ||
                  e.kind() == DbError::Kind::CannotOpen,
              qPrintable(m));
-    for (const char* english :
-         {"server closed", "connection to", "terminating", "unable", "database file", "No such"})
+    for (const char* english : {"server closed", "connection to", "terminating", "unable",
+                                "database file", "No such", "shutting down"})
         QVERIFY2(!m.contains(QLatin1String(english)), qPrintable(m));
 }
 
@@ -106,6 +108,8 @@ void TestLostServer::goneAndBack_data() {
         for (const char* when : {"between two reads", "while away", "inside a transaction"})
             QTest::addRow("%s %s", e == Engine::SQLite ? "SQLite" : "PostgreSQL", when)
                 << e << QString(when);
+    if (engines().contains(Engine::PostgreSQL))
+        QTest::newRow("PostgreSQL not answering") << Engine::PostgreSQL << QString("not answering");
 }
 
 void TestLostServer::goneAndBack() {
@@ -144,6 +148,29 @@ void TestLostServer::goneAndBack() {
         QVERIFY(fails([&] { c.beginTransaction(); }));
         QVERIFY(!c.inTransaction());
         QVERIFY(comeBack());
+        QCOMPARE(rows(c), 1);
+    } else if (when == "not answering") {
+        // The server's process of this connection stops, its machine still acknowledging
+        // every packet, as a hung server does: the statement is given up within its bound,
+        // and the transaction it was part of is over.
+        constexpr int Timeout = 500;
+        c.setStatementTimeout(Timeout);
+        const auto backend =
+            pid_t(c.selectValue(QStringLiteral("select pg_backend_pid()")).toInt());
+        c.beginTransaction();
+        c.execute(QStringLiteral("insert into t (n) values (2)"));
+        QCOMPARE(kill(backend, SIGSTOP), 0);
+        QElapsedTimer waited;
+        waited.start();
+        const bool failed =
+            fails([&] { c.execute(QStringLiteral("insert into t (n) values (3)")); });
+        const qint64 ms = waited.elapsed();
+        kill(backend, SIGCONT);
+        QVERIFY(failed);
+        // Its bound is the statement's time and 1 s for the answer; 1 s more for a busy machine.
+        QVERIFY2(ms >= Timeout && ms < Timeout + 1000 + 1000, qPrintable(QString::number(ms)));
+        QVERIFY(fails([&] { c.commit(); }));
+        QVERIFY(!c.inTransaction());
         QCOMPARE(rows(c), 1);
     } else {
         c.beginTransaction();

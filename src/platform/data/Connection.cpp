@@ -74,7 +74,8 @@ std::unique_ptr<EngineSession> Connection::newSession() const {
     case Engine::SQLite:
         return std::make_unique<SqliteDirect::Session>(m_target.trimmed(), false, m_busyTimeoutMs);
     case Engine::PostgreSQL:
-        return std::make_unique<PgDirect::Session>(m_target.trimmed(), m_busyTimeoutMs);
+        return std::make_unique<PgDirect::Session>(m_target.trimmed(), m_busyTimeoutMs,
+                                                   m_statementTimeoutMs);
     }
     throw DbError(QStringLiteral("Nenhum banco de dados informado."));
 }
@@ -115,7 +116,20 @@ void Connection::setBusyTimeout(int ms) {
         m_session->setBusyTimeout(ms);
 }
 
+void Connection::setStatementTimeout(int ms) {
+    m_statementTimeoutMs = ms;
+    if (m_session)
+        m_session->setStatementTimeout(ms);
+}
+
 QVariant Connection::bindValue(const QVariant& v) {
+    // libpq sends a text only up to its first NUL, so the rest would be lost without an
+    // error; SQLite keeps it whole, but its text functions stop there. Refused on both.
+    if (v.metaType() == QMetaType::fromType<QString>() && v.toString().contains(QChar(0)))
+        throw DbError(QStringLiteral("O texto informado contém um caractere nulo (código 0), que "
+                                     "não pode ser gravado no banco de dados. Retire-o e tente "
+                                     "novamente."),
+                      DbError::Kind::Constraint);
     if (!v.isValid())
         return QVariant(QMetaType::fromType<QString>());
     if (v.metaType() == QMetaType::fromType<Money>())

@@ -36,6 +36,9 @@ public:
     // How long a statement waits for a lock another connection holds before it fails with
     // DbError::Kind::Busy.
     virtual void setBusyTimeout(int ms) = 0;
+    // How long a statement may run on a server before it is given up. A local file has
+    // nothing to wait for but its locks.
+    virtual void setStatementTimeout(int) {}
     // Whether a transaction begun on the session was ended or poisoned by a failed statement.
     virtual bool transactionFailed() const = 0;
     // Whether the session can no longer be used: the server's connection broke, or the
@@ -73,6 +76,13 @@ public:
     // DbError::Kind::Busy; 5 s unless set. Takes effect at once and at every open.
     void setBusyTimeout(int ms);
     int busyTimeout() const { return m_busyTimeoutMs; }
+    // How long a statement may run on a PostgreSQL server before the server cancels it; 30 s
+    // unless set, well above the longest statement of the program (a lot of 50,000 cheques
+    // generated). An answer that has not come 1 s later never will (the server stopped, the
+    // network cut): the connection is dropped and the action fails with DbError::Kind::Lost.
+    // Takes effect at once and at every open.
+    void setStatementTimeout(int ms);
+    int statementTimeout() const { return m_statementTimeoutMs; }
 
     // One level of transaction; SQLite begins it with BEGIN IMMEDIATE so that writers queue.
     // A refused insert, update or delete undoes only itself and the transaction goes on (on
@@ -124,6 +134,7 @@ public:
     QStringList tableColumns(const QString& table) const;
 
     // How a program value is bound: dates as our date text, Money as its units, bool as bool.
+    // Raises DbError for a text with a NUL character, on both engines: PostgreSQL would cut it.
     static QVariant bindValue(const QVariant& v);
 
     using Binding = DbBinding;
@@ -147,6 +158,7 @@ private:
     QString m_target;
     Engine m_engine = Engine::None;
     int m_busyTimeoutMs = 5000;
+    int m_statementTimeoutMs = 30000;
     bool m_inTransaction = false;
     mutable bool m_spoiled = false; // a statement was refused in the transaction
     int m_savepoints = 0;           // savepoints open now

@@ -51,8 +51,18 @@ QString unreachableSentence(const QString& engine, bool* known) {
     if (has("database \"") && has("does not exist"))
         return QStringLiteral("O banco de dados informado não existe no servidor.");
     if (has("server closed the connection") || has("connection to server was lost") ||
-        has("no connection to the server") || has("terminating connection"))
+        has("no connection to the server") || has("terminating connection") ||
+        has("could not send data to server") || has("could not receive data from server"))
         return QStringLiteral("A conexão com o servidor do banco de dados foi perdida.");
+    if (has("the database system is shutting down") || has("the database system is starting up") ||
+        has("the database system is in recovery mode") ||
+        has("the database system is not yet accepting connections") ||
+        has("the database system is not accepting connections"))
+        return QStringLiteral("O servidor do banco de dados está sendo desligado ou reiniciado. "
+                              "Tente novamente em alguns instantes.");
+    if (has("too many clients") || has("remaining connection slots are reserved"))
+        return QStringLiteral("O servidor do banco de dados não aceita mais conexões no momento. "
+                              "Tente novamente em alguns instantes.");
     if (has("Connection refused") || has("timeout expired") || has("could not translate host") ||
         has("No route to host") || has("Network is unreachable") || has("Connection timed out"))
         return sentence(DbError::Kind::Unreachable) +

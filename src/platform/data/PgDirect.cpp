@@ -2,7 +2,9 @@
 
 #include <QSet>
 #include <QUrl>
+#include <cerrno>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace PgDirect {
 
@@ -152,14 +154,27 @@ QString numbered(const QString& sql, const QList<DbBinding>& bindings, QList<QVa
     return out;
 }
 
-Session::Session(const QString& uri, int busyTimeoutMs) {
+Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs)
+    : m_statementTimeoutMs(statementTimeoutMs) {
     const QUrl url(uri.trimmed());
     if (!url.isValid() || url.host().isEmpty())
         throw DbError(QStringLiteral("Endereço PostgreSQL inválido: %1").arg(uri.trimmed()));
     const QByteArray dbname = uri.trimmed().toUtf8();
-    const char* keys[] = {"dbname", "connect_timeout", "client_encoding", "application_name",
+    // Connecting waits at most 5 s. A network cut is found without waiting for an answer: an
+    // idle connection is probed after 10 s and given up 3 unanswered probes 5 s apart later,
+    // and data the server's machine has not acknowledged for 15 s breaks it.
+    const char* keys[] = {"dbname",
+                          "connect_timeout",
+                          "client_encoding",
+                          "application_name",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
                           nullptr};
-    const char* values[] = {dbname.constData(), "5", "UTF8", "capcheque", nullptr};
+    const char* values[] = {
+        dbname.constData(), "5", "UTF8", "capcheque", "1", "10", "5", "3", "15000", nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (!m_conn)
         throw DbError::fromEngine(DbError::Kind::Unreachable, QString(), serverOf(url));
@@ -171,9 +186,14 @@ Session::Session(const QString& uri, int busyTimeoutMs) {
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     try {
+        // Sending never blocks: every wait is a poll with a deadline.
+        if (PQsetnonblocking(m_conn, 1) != 0)
+            throw DbError::fromEngine(DbError::Kind::Unreachable,
+                                      QString::fromUtf8(PQerrorMessage(m_conn)), serverOf(url));
         run(QStringLiteral("SET client_min_messages TO warning"), {}, false, nullptr);
         run(QStringLiteral("SET DateStyle TO ISO"), {}, false, nullptr);
         setBusyTimeout(busyTimeoutMs);
+        setStatementTimeout(statementTimeoutMs);
         // A standby or a read-only database is refused at login, not at the first save.
         const ResultSet ro = run(QStringLiteral("SHOW transaction_read_only"), {}, true, nullptr);
         if (ro.rows.value(0).value(0).toString() == QLatin1String("on"))
@@ -191,16 +211,86 @@ Session::~Session() {
 }
 
 bool Session::lost() const {
-    return PQstatus(m_conn) == CONNECTION_BAD;
+    return !m_conn || PQstatus(m_conn) == CONNECTION_BAD;
 }
 
 bool Session::transactionFailed() const {
-    return PQtransactionStatus(m_conn) != PQTRANS_INTRANS;
+    return !m_conn || PQtransactionStatus(m_conn) != PQTRANS_INTRANS;
 }
 
 void Session::setBusyTimeout(int ms) {
     // No statement waits forever on another session's lock.
     run(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, ms)), {}, false, nullptr);
+}
+
+void Session::setStatementTimeout(int ms) {
+    m_statementTimeoutMs = qMax(1, ms);
+    run(QStringLiteral("SET statement_timeout = %1").arg(m_statementTimeoutMs), {}, false, nullptr);
+}
+
+bool Session::await(short events, Deadline deadline) const {
+    pollfd p{PQsocket(m_conn), events, 0};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0)
+            return false;
+        const int n = ::poll(&p, 1, int(left));
+        // Ready, or the socket failed: libpq reads which.
+        if (n > 0 || (n < 0 && errno != EINTR))
+            return true;
+    }
+}
+
+void Session::giveUp() {
+    // A server that does not answer (stopped, or beyond a network cut) is left: the connection
+    // is closed, so a transaction in progress can never commit, and the server rolls it back
+    // when it finds the connection gone.
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    throw DbError::fromEngine(DbError::Kind::Lost, QString());
+}
+
+PGresult* Session::exec(const QByteArray& text, const QList<const char*>& values) {
+    const Deadline deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(m_statementTimeoutMs + AnswerMarginMs);
+    // Without values several statements may go in one text.
+    const int sent = values.isEmpty()
+                         ? PQsendQuery(m_conn, text.constData())
+                         : PQsendQueryParams(m_conn, text.constData(), int(values.size()), nullptr,
+                                             values.constData(), nullptr, nullptr, 0);
+    if (!sent)
+        return nullptr;
+    int flushed;
+    while ((flushed = PQflush(m_conn)) == 1) {
+        // The server may have to be read before it takes more.
+        if (!await(POLLIN | POLLOUT, deadline))
+            giveUp();
+        if (!PQconsumeInput(m_conn))
+            return nullptr;
+    }
+    if (flushed < 0)
+        return nullptr;
+    // The answer to the last statement, or the error that stopped the text, as PQexec gives.
+    PGresult* last = nullptr;
+    for (;;) {
+        while (PQisBusy(m_conn)) {
+            if (!await(POLLIN, deadline)) {
+                PQclear(last);
+                giveUp();
+            }
+            if (!PQconsumeInput(m_conn)) {
+                PQclear(last);
+                return nullptr;
+            }
+        }
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            return last;
+        PQclear(last);
+        last = r;
+    }
 }
 
 ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
@@ -222,11 +312,10 @@ ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, boo
             texts << v.toString().toUtf8();
         pointers << texts.last().constData();
     }
+    if (!m_conn)
+        throw DbError::fromEngine(DbError::Kind::Lost, QString());
     Result res;
-    // Without values several statements may go in one text.
-    res.r = values.isEmpty() ? PQexec(m_conn, text.constData())
-                             : PQexecParams(m_conn, text.constData(), int(values.size()), nullptr,
-                                            pointers.constData(), nullptr, nullptr, 0);
+    res.r = exec(text, pointers);
     const ExecStatusType st = PQresultStatus(res.r);
     if (!res.r || (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)) {
         const QByteArray state(res.r ? PQresultErrorField(res.r, PG_DIAG_SQLSTATE) : nullptr);

@@ -2,7 +2,10 @@
 
 #include "platform/data/Connection.h"
 
+#include <chrono>
+
 struct pg_conn;
+struct pg_result;
 
 // A PostgreSQL database reached straight through libpq. Values come back by their type:
 // integers as qlonglong, booleans as bool, floating point as double, whole numerics (a sum of
@@ -18,8 +21,10 @@ QString numbered(const QString& sql, const QList<DbBinding>& bindings, QList<QVa
 class Session : public EngineSession {
 public:
     // Connects to "postgresql://user:password@host:port/database"; refuses a server that only
-    // reads. Every statement waits at most busyTimeoutMs for another session's lock.
-    Session(const QString& uri, int busyTimeoutMs);
+    // reads. Every statement waits at most busyTimeoutMs for another session's lock and runs at
+    // most statementTimeoutMs; the session waits AnswerMarginMs more for the answer, then drops
+    // the connection and counts it lost.
+    Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -27,11 +32,26 @@ public:
     ResultSet run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
                   int* affected) override;
     void setBusyTimeout(int ms) override;
+    void setStatementTimeout(int ms) override;
     bool transactionFailed() const override;
     bool lost() const override;
 
+    // How long past the server's own statement timeout the answer is awaited: the server's
+    // cancel arrives first when it is alive.
+    static constexpr int AnswerMarginMs = 1000;
+
 private:
+    using Deadline = std::chrono::steady_clock::time_point;
+    // Sends a text with its values and awaits the answer until the statement's deadline; null
+    // when the connection failed (PQerrorMessage tells why).
+    pg_result* exec(const QByteArray& text, const QList<const char*>& values);
+    // Whether the socket became ready for `events` (or failed) before the deadline.
+    bool await(short events, Deadline deadline) const;
+    // Drops the connection that did not answer in time and raises DbError::Kind::Lost.
+    [[noreturn]] void giveUp();
+
     pg_conn* m_conn = nullptr;
+    int m_statementTimeoutMs;
 };
 
 } // namespace PgDirect
