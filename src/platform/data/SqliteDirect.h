@@ -30,11 +30,16 @@ void addNameCollation(sqlite3* db, QCollator* collator);
 // Raises DbError.
 void backup(const QString& source, const QString& destination, int busyTimeoutMs);
 
+// How a session opens its file. ReadOnly writes nothing, not even the switch to write-ahead
+// logging: a file on read-only media, or a copy kept in rollback-journal mode, stays as it is.
+enum class Mode { ReadWrite, Create, ReadOnly };
+
 class Session : public EngineSession {
 public:
-    // Opens an existing file for reading and writing, or creates it when `create`; checks that
-    // it is a database that can be written to and turns write-ahead logging and foreign keys on.
-    Session(const QString& path, bool create, int busyTimeoutMs);
+    // Opens an existing file, or creates it with Mode::Create; checks that it is a database
+    // and, unless ReadOnly, that it can be written to, and turns write-ahead logging on.
+    // Foreign keys are on.
+    Session(const QString& path, Mode mode, int busyTimeoutMs);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
