@@ -9,7 +9,10 @@ set(CAP_XDG_DATA_DIR /usr/share CACHE STRING
     "Folder of the desktop entry and icon (absolute, or relative to the prefix)")
 
 install(TARGETS capcheque capdb RUNTIME DESTINATION .)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/config.ini.exemplo DESTINATION .)
+# A config.ini copied from the example keeps its mode: it may hold a database password, so no
+# other account reads it.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/config.ini.exemplo DESTINATION .
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/capcheque.desktop.in
                ${CMAKE_BINARY_DIR}/packaging/capcheque.desktop @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/capcheque.desktop

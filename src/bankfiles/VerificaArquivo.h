@@ -22,14 +22,24 @@ struct Problema {
     QString descricao() const;
 };
 
+// How many problems a check keeps to be listed; a file of another kind altogether (or random
+// bytes) would otherwise give one or more for every line.
+constexpr int MaxListados = 100;
+
 struct Resultado {
     Tipo tipo = Tipo::Desconhecido;
     int registros = 0;
     qint64 totalCentavos = 0; // the cheques' values, or the salaries of the detail records
-    QList<Problema> problemas;
+    // The amounts add up beyond what the program sums exactly; totalCentavos is then not the
+    // total, and a problem says so.
+    bool totalExcedido = false;
+    QList<Problema> problemas; // the first MaxListados, in the order of the records
+    int totalProblemas = 0;    // all of them, listed or not
 
-    bool ok() const { return problemas.isEmpty(); }
-    // "Arquivo de depósito/custódia: 3 registros, total R$ 1.234,56." and the like.
+    bool ok() const { return totalProblemas == 0; }
+    // Counts a problem, and keeps it while fewer than MaxListados are kept.
+    void anota(const Problema& p);
+    // "Arquivo de depósito/custódia de cheques: 3 registro(s), total R$ 1.234,56." and the like.
     QString resumo() const;
 };
 

@@ -253,9 +253,9 @@ void TestGeracaoConcorrencia::reapresentacaoPorOutraCopia() {
     const QList<int> codigos = {
         db.conn().selectValue("select min(cod_cheque) from cheque").toInt(),
         db.conn().selectValue("select max(cod_cheque) from cheque").toInt()};
-    const QList<DepositoCustodia::Cheque> cheques(
-        2, chequeDe(db.conn().select("select * from cheque").rows.first(),
-                    db.conn().select("select * from cheque").columns));
+    const ResultSet linhas = db.conn().select("select * from cheque order by cod_cheque");
+    const QList<DepositoCustodia::Cheque> cheques = {chequeDe(linhas.rows[0], linhas.columns),
+                                                     chequeDe(linhas.rows[1], linhas.columns)};
     Copia a(db.target()), b(db.target());
     TdtmGeraArqDepositoCustodia dtmA(&a.cnx), dtmB(&b.cnx);
     dtmA.reapresenta(codigos, cheques, dir.filePath("a.txt"), {});

@@ -28,8 +28,8 @@ DepositoCustodia::Cheque cheque(const QString& line, Money value) {
 QList<QByteArray> depositRecords() {
     return {
         DepositoCustodia::registro(
-            cheque("001234510180001235500001234566", Money::fromCents(123456))),
-        DepositoCustodia::registro(cheque("001234510180001235500001234566", Money::fromCents(29))),
+            cheque("237000130270999995699999999990", Money::fromCents(123456))),
+        DepositoCustodia::registro(cheque("341123470010000015200000000018", Money::fromCents(29))),
         DepositoCustodia::registro(
             cheque("001234510180001235500001234566", Money::fromCents(99999999999LL)))};
 }
@@ -129,6 +129,24 @@ void TestVerificaArquivo::faults_data() {
         << changed(dep, 2, 9, "0")
         << QStringList{"Registro 2, posições 9 a 19: dígito verificador da posição 9 não "
                        "confere com as posições 10 a 19 (linha CMC-7)"};
+    QTest::newRow("deposit: the same cheque twice")
+        << joined({dep[0], dep[1], dep[0]})
+        << QStringList{"Registro 3, posições 2 a 31: cheque repetido: a mesma linha CMC-7 do "
+                       "registro 1"};
+    QTest::newRow("deposit: an amount of 17 nines")
+        << changed(dep, 2, 32, QByteArray(17, '9'))
+        << QStringList{"Registro 2, posições 32 a 48: valor que leva o total do arquivo além do "
+                       "maior total que o programa soma exatamente"};
+    QTest::newRow("deposit: a record cut inside the CMC-7 line")
+        << joined({dep[0].left(20)})
+        << QStringList{"Registro 1: o registro tem 20 caracteres em vez de 100",
+                       "Registro 1, posições 2 a 31: linha CMC-7: o registro termina antes do "
+                       "fim do campo",
+                       "Registro 1, posições 32 a 48: valor: o registro termina antes do fim do "
+                       "campo",
+                       "Registro 1, posições 49 a 66: campos de zeros: esperado "
+                       "\"000000000000000000\"",
+                       "Registro 1, posições 67 a 100: campo que deve ficar em branco"};
     QTest::newRow("deposit: a zero value")
         << changed(dep, 1, 32, QByteArray(17, '0'))
         << QStringList{"Registro 1, posições 32 a 48: valor zero"};

@@ -26,6 +26,10 @@ for f in ./opt/capcheque/capcheque ./opt/capcheque/capdb ./opt/capcheque/config.
   grep -qx -- "$f" <<<"$contents" || fail "$f missing from the package"
 done
 if grep -q -- '/tst_\|/build\|\.o$' <<<"$contents"; then fail "build files in the package"; fi
+# A config.ini copied from the example is not readable by every account.
+listing=$(dpkg-deb -c "$deb")
+grep -q -- '^-rw-r----- .* \./opt/capcheque/config\.ini\.exemplo$' <<<"$listing" ||
+  fail "config.ini.exemplo readable by every account"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"

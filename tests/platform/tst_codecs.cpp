@@ -62,6 +62,11 @@ void TestCodecs::formats_data() {
                                     << "R$ ,11" << 11LL;
     QTest::newRow("negative") << -505000LL << "-50,50"
                               << "R$ -50,50" << -5050LL;
+    QTest::newRow("largest") << std::numeric_limits<qlonglong>::max() << "922.337.203.685.477,58"
+                             << "R$ 922.337.203.685.477,58" << 92233720368547758LL;
+    QTest::newRow("most negative")
+        << std::numeric_limits<qlonglong>::min() << "-922.337.203.685.477,58"
+        << "R$ -922.337.203.685.477,58" << -92233720368547758LL;
 }
 
 void TestCodecs::formats() {

@@ -1,6 +1,7 @@
 #include "Capdb.h"
 #include "Consistency.h"
 #include "TestDb.h"
+#include "bankfiles/VerificaArquivo.h"
 #include "core/Alineas.h"
 #include "core/Schema.h"
 #include "platform/data/DateCodec.h"
@@ -10,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +118,8 @@ private slots:
     void checkCommandOnBrokenLine();
     void feriadosCommand_data() { TestDb::addEngineRows(); }
     void feriadosCommand();
+    void damagedPage_data();
+    void damagedPage();
     void copiaWhileWritten();
     void copiaOfPostgresql();
     void verificaCommand();
@@ -178,6 +183,27 @@ void TestCapdb::commandLine_data() {
         << "capdb init: Não foi possível criar o arquivo @dir/nada/x.db:";
     QTest::newRow("check of a file that is not a database")
         << QStringList{"check", "@dir/texto.db"} << 1 << "capdb check: ";
+    QTest::newRow("check of an empty file, which it leaves empty")
+        << QStringList{"check", "@dir/vazio.db"} << 1
+        << "capdb check: O arquivo @dir/vazio.db está vazio: não é um banco de dados (um banco "
+           "novo é criado com o capdb init).";
+    QTest::newRow("verifica of a folder")
+        << QStringList{"verifica", "@dir"} << 1
+        << "capdb verifica: Não foi possível ler o arquivo @dir: é uma pasta, não um arquivo.";
+    QTest::newRow("copia into a missing folder")
+        << QStringList{"copia", "@dir/texto.db", "@dir/nada/c.db"} << 1
+        << "capdb copia: Não foi possível gravar a cópia em @dir/nada/c.db: a pasta @dir/nada "
+           "não existe.";
+    // CAMINHO, with a password in it, need not be seen among the processes.
+    QTest::newRow("CAMINHO from a config.ini, relative to its folder")
+        << QStringList{"--config", "@dir/config.ini", "check"} << 1
+        << "capdb check: O arquivo @dir/nada.db não existe.";
+    QTest::newRow("CAMINHO from the environment")
+        << QStringList{"CAPDB_CAMINHO=@dir/nada.db", "check"} << 1
+        << "capdb check: O arquivo @dir/nada.db não existe.";
+    QTest::newRow("CAMINHO from a config.ini and the command line")
+        << QStringList{"--config", "@dir/config.ini", "check", "@dir/a.db"} << 2
+        << "capdb check: argumento a mais: @dir/a.db" + help;
 }
 
 // Through the real executable: its exit status and what it writes.
@@ -187,15 +213,24 @@ void TestCapdb::commandLine() {
     QFETCH(QString, error);
 
     QTemporaryDir dir;
-    QFile text(dir.filePath(QStringLiteral("texto.db")));
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write(QByteArray(4096, 'x'));
-    text.close();
+    const auto write = [&](const char* name, const QByteArray& content) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    write("texto.db", QByteArray(4096, 'x'));
+    write("vazio.db", {});
+    write("config.ini", "[DB]\r\nCAMINHO=nada.db\r\n");
     for (QString& a : args)
         a.replace(QLatin1String("@dir"), dir.path());
     error.replace(QLatin1String("@dir"), dir.path());
 
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("CAPDB_CAMINHO"));
+    if (args.value(0).startsWith(QLatin1String("CAPDB_CAMINHO=")))
+        env.insert(QStringLiteral("CAPDB_CAMINHO"), args.takeFirst().section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(CAPDB_EXE), args);
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), status);
@@ -215,7 +250,9 @@ void TestCapdb::commandLine() {
     }
     // A failed init or copy leaves nothing behind.
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nada"))));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"texto.db"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{"config.ini", "texto.db", "vazio.db"}));
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("vazio.db"))).size(), 0);
 }
 
 void TestCapdb::refusesExisting_data() {
@@ -235,9 +272,14 @@ void TestCapdb::refusesExisting() {
     QFETCH(QString, second);
 
     Target t(engine);
+    ::umask(022); // the usual one, under which a new file is readable by every account
     const Run created = capdb({first, t.path()});
     QCOMPARE(created.status, 0);
     QCOMPARE(created.err, QString());
+    // Taxpayer numbers and salaries are no business of the machine's other accounts.
+    struct stat st;
+    if (engine == Engine::SQLite && ::stat(QFile::encodeName(t.path()).constData(), &st) == 0)
+        QCOMPARE(st.st_mode & 0777, 0660u);
     Schema::verify(t.conn());
     const QStringList before = dump(t.conn());
     // init fills only the reasons and the version.
@@ -272,7 +314,12 @@ void TestCapdb::refusesExistingFile() {
 void TestCapdb::demoShape() {
     QFETCH(Engine, engine);
     Connection& c = demo(engine).conn();
-    QCOMPARE(capdb({"check", demo(engine).path()}).status, 0);
+    const Run checked = capdb({"check", demo(engine).path()});
+    QCOMPARE(checked.status, 0);
+    // PostgreSQL's checks of index pages need an extension only a superuser installs.
+    QCOMPARE(checked.out.contains(
+                 QStringLiteral("\nNão conferido pelo capdb: a estrutura interna dos índices")),
+             engine == Engine::PostgreSQL);
 
     // The same day gives the same data, whichever engine keeps it.
     if (engine != Engine::SQLite)
@@ -437,6 +484,13 @@ void TestCapdb::checkFindsFaults_data() {
         row("employee with a CPF of ones",
             "update funcionario set num_cpf = '11111111111' where cod_funcionario = 3", {},
             "Funcionário 3: Cpf \"11111111111\" inválido.");
+        if (e == Engine::PostgreSQL)
+            row("index left invalid by a build cut short",
+                "update pg_index set indisvalid = false where indexrelid = "
+                "'ix_cheque_lote'::regclass",
+                {},
+                "Índice ix_cheque_lote inválido no banco de dados: recrie-o com REINDEX INDEX "
+                "ix_cheque_lote.");
         row("column missing", "alter table cheque drop column dat_2reapresentacao", {},
             "Coluna cheque.dat_2reapresentacao não encontrada no banco de dados.");
     }
@@ -550,6 +604,48 @@ void TestCapdb::feriadosCommand() {
     QCOMPARE(capdb({"check", t.path()}).status, 0);
 }
 
+void TestCapdb::damagedPage_data() {
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("the table of key counters") << "sqlite_sequence";
+    QTest::newRow("an index of cheques") << "ix_cheque_lote";
+}
+
+// A page overwritten with random bytes, which no query of the data checks reads: the check
+// finds it, and a copy of it is not kept as a backup.
+void TestCapdb::damagedPage() {
+    QFETCH(QString, tree);
+    Target t(Engine::SQLite);
+    Capdb::demo(t.path(), Today);
+    qint64 offset = 0;
+    {
+        Connection c(QStringLiteral("tst_capdb_pagina"));
+        c.setConnectionString(t.path());
+        c.open();
+        const qint64 page =
+            c.selectValue("select rootpage from sqlite_master where name = ?", {tree}).toLongLong();
+        offset = (page - 1) * c.selectValue("PRAGMA page_size").toLongLong();
+    }
+    QFile f(t.path());
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(offset));
+    QRandomGenerator random(7);
+    QByteArray noise(4096, 0);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    f.write(noise);
+    f.close();
+
+    const Run checked = capdb({"check", t.path()});
+    QCOMPARE(checked.status, 1);
+    QVERIFY2(checked.err.startsWith("capdb check: O arquivo do banco de dados está danificado"),
+             qPrintable(checked.err));
+    QTemporaryDir dir;
+    const Run copied = capdb({"copia", t.path(), dir.filePath("copia.db")});
+    QCOMPARE(copied.status, 1);
+    QVERIFY2(copied.err.startsWith("capdb copia: A cópia não passou na conferência e foi "
+                                   "apagada: O arquivo do banco de dados está danificado"),
+             qPrintable(copied.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
 // The copy is one moment of the database: what was committed before it is there, what another
 // copy of the program is writing and has not committed is not, and the writer is not disturbed.
 void TestCapdb::copiaWhileWritten() {
@@ -567,6 +663,13 @@ void TestCapdb::copiaWhileWritten() {
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"copia.db"});
+    // The header's read and write versions are 1 in rollback-journal mode (2 in WAL mode, which
+    // cannot be read from read-only media).
+    {
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.read(20).mid(18), QByteArray("\x01\x01"));
+    }
     writer.commit();
 
     Connection c(QStringLiteral("tst_capdb_copia"));
@@ -593,11 +696,16 @@ void TestCapdb::copiaOfPostgresql() {
     QVERIFY2(!r.err.contains("segredo"), qPrintable(r.err));
 }
 
-// Through the real executable: one line per problem, the summary, and the exit status.
+// Through the real executable: one line per problem, the first ones only, the summary, and the
+// exit status.
 void TestCapdb::verificaCommand() {
     QTemporaryDir dir;
-    const QByteArray record = "1001234510180001235500001234566" + QByteArray(17 - 6, '0') +
-                              "123456" + QByteArray(18, '0') + QByteArray(34, ' ');
+    const auto record = [](const QByteArray& line, const QByteArray& cents) {
+        return "1" + line + QByteArray(17 - cents.size(), '0') + cents + QByteArray(18, '0') +
+               QByteArray(34, ' ');
+    };
+    const QByteArray first = record("001234510180001235500001234566", "123456");
+    const QByteArray second = record("341123470010000015200000000018", "123456");
     auto run = [&](const QByteArray& content) {
         QFile f(dir.filePath("arquivo.txt"));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -608,15 +716,36 @@ void TestCapdb::verificaCommand() {
         p.waitForFinished(10000);
         return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
     };
-    const auto [okStatus, okOut] = run(record + "\r\n" + record + "\r\n");
+    const auto [okStatus, okOut] = run(first + "\r\n" + second + "\r\n");
     QCOMPARE(okStatus, 0);
     QCOMPARE(okOut, QStringLiteral("Arquivo de depósito/custódia de cheques: 2 registro(s), total "
                                    "R$ 2.469,12.\n"));
-    const auto [badStatus, badOut] = run(record + "\r\n" + record + "\n");
+    const auto [badStatus, badOut] = run(first + "\r\n" + first + "\n");
     QCOMPARE(badStatus, 1);
     QCOMPARE(badOut, QStringLiteral("Registro 2: registro terminado só com LF, sem CR\n"
+                                    "Registro 2, posições 2 a 31: cheque repetido: a mesma linha "
+                                    "CMC-7 do registro 1\n"
                                     "Arquivo de depósito/custódia de cheques: 2 registro(s), "
-                                    "total R$ 2.469,12. 1 problema(s) encontrado(s).\n"));
+                                    "total R$ 2.469,12. 2 problema(s) encontrado(s).\n"));
+    const auto [hugeStatus, hugeOut] =
+        run(record("001234510180001235500001234566", QByteArray(17, '9')) + "\r\n");
+    QCOMPARE(hugeStatus, 1);
+    QCOMPARE(hugeOut, QStringLiteral("Registro 1, posições 32 a 48: valor que leva o total do "
+                                     "arquivo além do maior total que o programa soma "
+                                     "exatamente\n"
+                                     "Arquivo de depósito/custódia de cheques: 1 registro(s), "
+                                     "total acima de R$ 922.337.203.685.477,58. 1 problema(s) "
+                                     "encontrado(s).\n"));
+    // Six problems in each of a thousand records.
+    const auto [manyStatus, manyOut] = run(QByteArray("1\n").repeated(1000));
+    QCOMPARE(manyStatus, 1);
+    const QStringList lines = manyOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), VerificaArquivo::MaxListados + 2);
+    QCOMPARE(lines.first(), QStringLiteral("Registro 1: registro terminado só com LF, sem CR"));
+    QCOMPARE(lines.value(lines.size() - 2),
+             QStringLiteral("(e mais 5900 problema(s) não listados)"));
+    QVERIFY2(lines.last().endsWith(QLatin1String(" 6000 problema(s) encontrado(s).")),
+             qPrintable(lines.last()));
 }
 
 namespace {

@@ -6,12 +6,15 @@
 #include "core/Schema.h"
 #include "platform/data/SqliteDirect.h"
 #include "platform/data/TransactionGuard.h"
+#include "platform/files/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -21,11 +24,33 @@ struct UsageError {
     QString message;
 };
 
-// An SQLite target names a file that must be there; Connection would refuse it too, but less
-// plainly.
+// Why a file cannot be read, as the administrator reads it.
+QString motivoLeitura(const QString& path) {
+    const QFileInfo f(path);
+    if (!f.exists())
+        return QStringLiteral("o arquivo não existe");
+    if (f.isDir())
+        return QStringLiteral("é uma pasta, não um arquivo");
+    if (!f.isReadable())
+        return QStringLiteral("não há permissão de leitura");
+    return QStringLiteral("erro de leitura no disco");
+}
+
+// An SQLite target names a database file that must be there; Connection would refuse it too,
+// but less plainly, and would write a new database into an empty file.
 void exigeArquivo(const QString& target) {
-    if (Connection::engineOf(target) == Engine::SQLite && !QFileInfo::exists(target.trimmed()))
+    if (Connection::engineOf(target) != Engine::SQLite)
+        return;
+    const QFileInfo f(target.trimmed());
+    if (!f.exists())
         throw DbError(QStringLiteral("O arquivo %1 não existe.").arg(target.trimmed()));
+    if (f.isDir())
+        throw DbError(QStringLiteral("%1 é uma pasta, não um arquivo de banco de dados.")
+                          .arg(target.trimmed()));
+    if (f.size() == 0)
+        throw DbError(QStringLiteral("O arquivo %1 está vazio: não é um banco de dados (um banco "
+                                     "novo é criado com o capdb init).")
+                          .arg(target.trimmed()));
 }
 
 // The target as it may be shown: a PostgreSQL password is masked.
@@ -90,6 +115,29 @@ private:
     std::unique_ptr<Connection> m_conn;
 };
 
+// CAMINHO as the program reads it from its config.ini; a relative SQLite path is taken from
+// the folder of the config.ini, which is the program's own.
+QString caminhoDoConfig(const QString& ini) {
+    const DbError ilegivel(
+        QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(ini, motivoLeitura(ini)));
+    if (!QFileInfo(ini).isFile())
+        throw ilegivel;
+    QString caminho;
+    try {
+        caminho =
+            IniFile::readString(ini, QStringLiteral("DB"), QStringLiteral("CAMINHO")).trimmed();
+    } catch (const std::runtime_error&) {
+        throw ilegivel;
+    }
+    if (caminho.isEmpty())
+        throw DbError(QStringLiteral("O arquivo %1 não informa o CAMINHO do banco de dados (seção "
+                                     "[DB]).")
+                          .arg(ini));
+    if (Connection::engineOf(caminho) == Engine::SQLite)
+        return QFileInfo(ini).absoluteDir().absoluteFilePath(caminho);
+    return caminho;
+}
+
 } // namespace
 
 namespace Capdb {
@@ -110,13 +158,16 @@ Consistency::Counts demo(const QString& target, const QDate& today) {
     return Consistency::counts(db.conn());
 }
 
-Consistency::Counts check(const QString& target) {
+Verificacao check(const QString& target) {
     exigeArquivo(target);
     Connection c(ConnectionName);
     c.setConnectionString(target);
+    c.setReadOnly(true);
     c.open();
-    Consistency::check(c);
-    return Consistency::counts(c);
+    Verificacao v;
+    v.naoConferido = Consistency::check(c);
+    v.counts = Consistency::counts(c);
+    return v;
 }
 
 QStringList atualiza(const QString& target) {
@@ -144,64 +195,111 @@ void copia(const QString& target, const QString& destino) {
                                      "servidor: pg_dump -Fc -f %1 \"%2\" (e pg_restore para "
                                      "restaurar).")
                           .arg(destino, shown(target)));
+    exigeArquivo(target);
+    // The folder is looked at first, so that the usual mistakes are told plainly.
+    const QFileInfo pasta(QFileInfo(destino).absolutePath());
+    const QString motivo = !pasta.exists()  ? QStringLiteral("a pasta %1 não existe")
+                           : !pasta.isDir() ? QStringLiteral("%1 não é uma pasta")
+                           : !pasta.isWritable()
+                               ? QStringLiteral("não há permissão de gravação na pasta %1, ou "
+                                                "ela está num disco somente de leitura")
+                               : QString();
+    if (!motivo.isEmpty())
+        throw DbError(QStringLiteral("Não foi possível gravar a cópia em %1: %2.")
+                          .arg(destino, motivo.arg(pasta.filePath())));
     SqliteDirect::backup(target.trimmed(), destino, 30000);
-    // The copy must open and pass the same check as the original.
-    check(destino);
+    // The copy must pass the same check as the original; one that does not is no backup, and
+    // is not left where a second run would refuse to write over it.
+    try {
+        check(destino);
+    } catch (const DbError& e) {
+        QFile::remove(destino);
+        throw DbError(
+            QStringLiteral("A cópia não passou na conferência e foi apagada: %1").arg(e.message()));
+    }
 }
 
 int verifica(const QString& arquivo, QTextStream& out) {
     QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(
-            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()));
-    const VerificaArquivo::Resultado r = VerificaArquivo::verifica(f.readAll());
+    if (QFileInfo(arquivo).isDir() || !f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Não foi possível ler o arquivo %1: %2.")
+                          .arg(arquivo, motivoLeitura(arquivo)));
+    // A big file is looked at where it lies rather than copied into memory.
+    const uchar* mapped = f.size() > 0 ? f.map(0, f.size()) : nullptr;
+    const QByteArray conteudo =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), f.size())
+               : f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw DbError(QStringLiteral("Não foi possível ler o arquivo %1: %2.")
+                          .arg(arquivo, motivoLeitura(arquivo)));
+    const VerificaArquivo::Resultado r = VerificaArquivo::verifica(conteudo);
     for (const VerificaArquivo::Problema& p : r.problemas)
         out << p.descricao() << '\n';
+    if (r.totalProblemas > r.problemas.size())
+        out << QStringLiteral("(e mais %1 problema(s) não listados)")
+                   .arg(r.totalProblemas - r.problemas.size())
+            << '\n';
     out << r.resumo();
     if (!r.ok())
-        out << QStringLiteral(" %1 problema(s) encontrado(s).").arg(r.problemas.size());
+        out << QStringLiteral(" %1 problema(s) encontrado(s).").arg(r.totalProblemas);
     out << '\n';
     return r.ok() ? 0 : 1;
 }
 
 QString helpText() {
     return QStringLiteral(
-        "Uso: capdb COMANDO CAMINHO [ARGUMENTO]\n"
-        "\n"
-        "Cria, confere e copia o banco de dados do Sistema de captura de cheques.\n"
-        "\n"
-        "CAMINHO é o mesmo valor da chave CAMINHO da seção [DB] do config.ini:\n"
-        "  o caminho de um arquivo SQLite, ou\n"
-        "  postgresql://usuario:senha@servidor:porta/banco para um banco PostgreSQL.\n"
-        "\n"
-        "Comandos:\n"
-        "  init CAMINHO            cria um banco de dados vazio, com todas as tabelas\n"
-        "  demo CAMINHO            cria um banco de dados com dados de demonstração:\n"
-        "                          associados, códigos de movimento, departamentos,\n"
-        "                          funcionários, feriados nacionais deste ano e do\n"
-        "                          próximo, lotes e cheques\n"
-        "  check CAMINHO           confere as tabelas e a consistência dos dados e\n"
-        "                          mostra a versão do esquema do banco\n"
-        "  atualiza CAMINHO        traz um banco de dados feito por uma versão anterior\n"
-        "                          do programa para a versão atual do esquema, numa só\n"
-        "                          transação; um banco já atualizado não é alterado\n"
-        "  feriados CAMINHO ANO    inclui os feriados nacionais do ANO que faltam: os de\n"
-        "                          dia fixo e os que mudam com a Páscoa (Carnaval,\n"
-        "                          Sexta-feira da Paixão, Corpus Christi)\n"
-        "  copia CAMINHO DESTINO   grava uma cópia consistente de um banco SQLite em\n"
-        "                          DESTINO, mesmo com o programa em uso; nunca sobrescreve\n"
-        "                          um arquivo (para PostgreSQL, use o pg_dump do servidor)\n"
-        "  verifica ARQUIVO        confere um arquivo de depósito/custódia ou de pagamento\n"
-        "                          de salários antes do envio ao banco: uma linha por\n"
-        "                          problema, com o registro e as posições, e um resumo\n"
-        "  --help                  mostra este texto\n"
-        "\n"
-        "init e demo nunca sobrescrevem um banco de dados: o arquivo SQLite não pode\n"
-        "existir ainda; o banco PostgreSQL precisa existir e estar vazio (sem tabelas).\n"
-        "\n"
-        "Saída: 0 quando o comando deu certo; 1 quando falhou ou quando os dados têm\n"
-        "problemas, com uma linha de explicação na saída de erros; 2 quando a linha de\n"
-        "comando está errada.\n");
+               "Uso: capdb [--config ARQUIVO] COMANDO CAMINHO [ARGUMENTO]\n"
+               "\n"
+               "Cria, confere e copia o banco de dados do Sistema de captura de cheques.\n"
+               "\n"
+               "CAMINHO é o mesmo valor da chave CAMINHO da seção [DB] do config.ini:\n"
+               "  o caminho de um arquivo SQLite, ou\n"
+               "  postgresql://usuario:senha@servidor:porta/banco para um banco PostgreSQL.\n"
+               "Para que uma senha não apareça na lista de processos, deixe o CAMINHO de fora:\n"
+               "  --config ARQUIVO        lê o CAMINHO do config.ini indicado (um caminho\n"
+               "                          relativo parte da pasta desse config.ini), ou\n"
+               "  CAPDB_CAMINHO           a variável de ambiente com o CAMINHO, usada quando\n"
+               "                          a linha de comando não o traz.\n"
+               "A senha do PostgreSQL também pode ficar fora do CAMINHO, no arquivo de senhas\n"
+               "do libpq (~/.pgpass, com permissão 0600).\n"
+               "\n"
+               "Comandos:\n"
+               "  init CAMINHO            cria um banco de dados vazio, com todas as tabelas\n"
+               "  demo CAMINHO            cria um banco de dados com dados de demonstração:\n"
+               "                          associados, códigos de movimento, departamentos,\n"
+               "                          funcionários, feriados nacionais deste ano e do\n"
+               "                          próximo, lotes e cheques\n"
+               "  check CAMINHO           confere as páginas do banco (a verificação de\n"
+               "                          integridade do SQLite; no PostgreSQL, a leitura de\n"
+               "                          todos os registros e os índices inválidos, dizendo o\n"
+               "                          que não conferiu), as tabelas e a consistência dos\n"
+               "                          dados, e mostra a versão do esquema; só lê o banco\n"
+               "  atualiza CAMINHO        traz um banco de dados feito por uma versão anterior\n"
+               "                          do programa para a versão atual do esquema, numa só\n"
+               "                          transação; um banco já atualizado não é alterado\n"
+               "  feriados CAMINHO ANO    inclui os feriados nacionais do ANO que faltam: os de\n"
+               "                          dia fixo e os que mudam com a Páscoa (Carnaval,\n"
+               "                          Sexta-feira da Paixão, Corpus Christi)\n"
+               "  copia CAMINHO DESTINO   grava uma cópia consistente de um banco SQLite em\n"
+               "                          DESTINO, mesmo com o programa em uso; nunca sobrescreve\n"
+               "                          um arquivo (para PostgreSQL, use o pg_dump do "
+               "servidor);\n"
+               "                          a cópia pode ser lida de um disco somente de leitura,\n"
+               "                          e a que não passa na conferência é apagada\n"
+               "  verifica ARQUIVO        confere um arquivo de depósito/custódia ou de pagamento\n"
+               "                          de salários antes do envio ao banco: uma linha por\n"
+               "                          problema, com o registro e as posições (os %1\n"
+               "                          primeiros, e quantos mais houver), e um resumo\n"
+               "  --help                  mostra este texto\n"
+               "\n"
+               "init e demo nunca sobrescrevem um banco de dados: o arquivo SQLite não pode\n"
+               "existir ainda; o banco PostgreSQL precisa existir e estar vazio (sem tabelas).\n"
+               "O arquivo SQLite criado só pode ser lido e gravado pelo dono e pelo grupo.\n"
+               "\n"
+               "Saída: 0 quando o comando deu certo; 1 quando falhou ou quando os dados têm\n"
+               "problemas, com uma linha de explicação na saída de erros; 2 quando a linha de\n"
+               "comando está errada.\n")
+        .arg(VerificaArquivo::MaxListados);
 }
 
 namespace {
@@ -220,10 +318,21 @@ const QList<QPair<QString, QStringList>> Commands = {
 } // namespace
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const QString command = args.value(0);
+    QStringList a = args;
+    QString config; // the config.ini that gives CAMINHO, from "--config ARQUIVO"
+    if (a.value(0) == QLatin1String("--config")) {
+        config = a.value(1).trimmed();
+        a = a.mid(2);
+    }
+    const QString ambiente = qEnvironmentVariable("CAPDB_CAMINHO").trimmed();
+    const QString command = a.value(0);
+    bool deFora = false; // CAMINHO comes from the config.ini or the environment
+    QStringList pos;     // what follows the command, CAMINHO first
     int ano = 0;
     try {
-        if (args.isEmpty())
+        if (args.value(0) == QLatin1String("--config") && config.isEmpty())
+            throw UsageError{QStringLiteral("--config: falta o ARQUIVO config.ini")};
+        if (a.isEmpty())
             throw UsageError{QStringLiteral("falta o comando")};
         if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
             command == QLatin1String("help")) {
@@ -235,23 +344,29 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
                                         [&](const auto& c) { return c.first == command; });
         if (known == Commands.end())
             throw UsageError{QStringLiteral("comando desconhecido: %1").arg(command)};
-        if (args.size() < 2 || args[1].trimmed().isEmpty())
+        const QStringList& more = known->second;
+        pos = a.mid(1);
+        // The command line's CAMINHO wins over the environment's; with --config there is none.
+        deFora = command != QLatin1String("verifica") &&
+                 (!config.isEmpty() || (!ambiente.isEmpty() && pos.size() == more.size()));
+        if (deFora)
+            pos.prepend(QString());
+        else if (pos.isEmpty() || pos[0].trimmed().isEmpty())
             throw UsageError{
                 command == QLatin1String("verifica")
                     ? QStringLiteral("capdb verifica: falta o ARQUIVO")
                     : QStringLiteral("capdb %1: falta o CAMINHO do banco de dados").arg(command)};
-        const QStringList& more = known->second;
-        if (!more.isEmpty() && args.value(2).trimmed().isEmpty())
+        if (!more.isEmpty() && pos.value(1).trimmed().isEmpty())
             throw UsageError{QStringLiteral("capdb %1: falta o %2").arg(command, more.value(0))};
-        if (args.size() > 2 + more.size())
+        if (pos.size() > 1 + more.size())
             throw UsageError{QStringLiteral("capdb %1: argumento a mais: %2")
-                                 .arg(command, args.mid(2 + more.size()).join(QLatin1Char(' ')))};
+                                 .arg(command, pos.mid(1 + more.size()).join(QLatin1Char(' ')))};
         if (command == QLatin1String("feriados")) {
             bool ok = false;
-            ano = args[2].trimmed().toInt(&ok);
+            ano = pos[1].trimmed().toInt(&ok);
             if (!ok || ano < 1900 || ano > 2199)
                 throw UsageError{QStringLiteral("capdb feriados: ano inválido: %1 (de 1900 a 2199)")
-                                     .arg(args[2])};
+                                     .arg(pos[1])};
         }
     } catch (const UsageError& e) {
         const QString m = e.message.startsWith(QLatin1String("capdb"))
@@ -262,8 +377,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 2;
     }
 
-    const QString target = args[1];
     try {
+        const QString target = !deFora             ? pos[0]
+                               : !config.isEmpty() ? caminhoDoConfig(config)
+                                                   : ambiente;
         if (command == QLatin1String("init")) {
             init(target);
             out << QStringLiteral("Banco de dados criado em %1.\n").arg(shown(target));
@@ -286,20 +403,23 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
         } else if (command == QLatin1String("feriados")) {
             out << Feriados::descreveInclusao(feriados(target, ano)) << '\n';
         } else if (command == QLatin1String("verifica")) {
-            const int status = verifica(args[1], out);
+            const int status = verifica(pos[0], out);
             out.flush();
             return status;
         } else if (command == QLatin1String("copia")) {
-            copia(target, args[2].trimmed());
+            copia(target, pos[1].trimmed());
             out << QStringLiteral("Cópia de %1 gravada em %2 e conferida.\n")
-                       .arg(shown(target), args[2].trimmed());
+                       .arg(shown(target), pos[1].trimmed());
         } else {
-            const auto counts = check(target);
+            const Verificacao v = check(target);
             // The check refuses a database of any other version.
             out << QStringLiteral("Banco de dados %1 em ordem, versão %2 do esquema: %3.\n")
                        .arg(shown(target))
                        .arg(Schema::Versao)
-                       .arg(Consistency::describe(counts));
+                       .arg(Consistency::describe(v.counts));
+            if (!v.naoConferido.isEmpty())
+                out << QStringLiteral("Não conferido pelo capdb: %1.\n")
+                           .arg(v.naoConferido.join(QStringLiteral("; ")));
         }
         out.flush();
         return 0;

@@ -16,22 +16,30 @@ namespace Capdb {
 void init(const QString& target);
 // The same, with demo data as of `today`, all in one transaction; gives the row counts.
 Consistency::Counts demo(const QString& target, const QDate& today);
-// Raises DbError with the first problem found; gives the row counts when there is none.
-Consistency::Counts check(const QString& target);
+struct Verificacao {
+    Consistency::Counts counts;
+    QStringList naoConferido; // what the engine's check could not look at
+};
+// Raises DbError with the first problem found; gives the row counts when there is none. An
+// SQLite file is only read, never written.
+Verificacao check(const QString& target);
 // Brings a database made by an earlier version up to the current schema in one transaction;
 // gives one line per step done (none when it was current). Raises DbError.
 QStringList atualiza(const QString& target);
 // Adds the national holidays of `ano` that the database lacks; gives how many it added.
 int feriados(const QString& target, int ano);
 // Writes a consistent copy of an SQLite database to `destino`, never over an existing file, and
-// checks the copy. For PostgreSQL, raises DbError naming the server's own tool.
+// checks the copy, which is removed when it fails. The copy is in rollback-journal mode, so it
+// can be read from read-only media. For PostgreSQL, raises DbError naming the server's own tool.
 void copia(const QString& target, const QString& destino);
 // Checks a bank file, writing one line per problem and then a summary to `out`; gives 0 when
 // the file passes, 1 otherwise. Raises DbError for a file that cannot be read.
 int verifica(const QString& arquivo, QTextStream& out);
 
 // The command line without the program name; returns the exit status: 0 done, 1 the command
-// failed, 2 the command line is wrong. A failure is one line on `err`.
+// failed, 2 the command line is wrong. A failure is one line on `err`. CAMINHO may be left out
+// of it, so that a password does not show among the processes: "--config ARQUIVO" before the
+// command reads it from that config.ini, or the environment variable CAPDB_CAMINHO gives it.
 int run(const QStringList& args, QTextStream& out, QTextStream& err);
 QString helpText();
 

@@ -182,16 +182,63 @@ void checkReferences(const Connection& c) {
     }
 }
 
+// What the engine itself can tell of the stored pages: a disk, a copy or a crash that damaged
+// the file or the server's data. Gives what it could not look at.
+QStringList checkStorage(const Connection& c) {
+    if (c.engine() == Engine::SQLite) {
+        // Every page, record and index entry, the name indexes included: every connection of
+        // the program knows their collation. A page it cannot even read stops it with an error.
+        QStringList found;
+        try {
+            for (const QVariantList& r :
+                 c.select(QStringLiteral("PRAGMA integrity_check(10)")).rows)
+                found << text(r.value(0)).simplified();
+        } catch (const DbError& e) {
+            if (e.kind() != DbError::Kind::NotADatabase)
+                throw;
+            found << e.engineText().simplified();
+        }
+        if (found != QStringList{QStringLiteral("ok")})
+            fail(QStringLiteral("O arquivo do banco de dados está danificado (SQLite: %1%2). Use "
+                                "a última cópia em ordem.")
+                     .arg(found.value(0),
+                          found.size() > 1
+                              ? QStringLiteral("; e mais %1 problema(s)").arg(found.size() - 1)
+                              : QString()));
+        return {};
+    }
+    // An index whose building was cut short is left unusable.
+    const ResultSet invalid = c.select(
+        QStringLiteral("select c.relname from pg_index i join pg_class c on c.oid = i.indexrelid "
+                       "where c.relnamespace = current_schema()::regnamespace "
+                       "and not (i.indisvalid and i.indisready and i.indislive) order by 1"));
+    if (!invalid.rows.isEmpty())
+        fail(QStringLiteral("Índice %1 inválido no banco de dados: recrie-o com REINDEX INDEX %1.")
+                 .arg(text(invalid.rows[0][0])));
+    // Every row read whole, long values included: a damaged page or value fails the read.
+    for (const QString& t : Schema::tableNames())
+        c.select(QStringLiteral("select sum(length(t::text)) from %1 t").arg(t));
+    // The checks of index pages need the amcheck extension, which only a superuser installs.
+    QStringList notChecked{QStringLiteral("a estrutura interna dos índices (o pg_amcheck do "
+                                          "servidor a confere)")};
+    if (c.selectValue(QStringLiteral("show data_checksums")).toString() != QLatin1String("on"))
+        notChecked << QStringLiteral("danos que ainda deixam as páginas legíveis (o servidor não "
+                                     "tem data_checksums)");
+    return notChecked;
+}
+
 } // namespace
 
 namespace Consistency {
 
-void check(const Connection& c) {
+QStringList check(const Connection& c) {
     Schema::verify(c);
+    const QStringList notChecked = checkStorage(c);
     checkReferences(c);
     checkMembers(c);
     checkEmployees(c);
     checkCheques(c, checkLots(c));
+    return notChecked;
 }
 
 Counts counts(const Connection& c) {

@@ -5,7 +5,11 @@
 #include "platform/data/PgDirect.h"
 #include "platform/data/SqliteDirect.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -72,7 +76,10 @@ std::unique_ptr<EngineSession> Connection::newSession() const {
     case Engine::None:
         break;
     case Engine::SQLite:
-        return std::make_unique<SqliteDirect::Session>(m_target.trimmed(), false, m_busyTimeoutMs);
+        return std::make_unique<SqliteDirect::Session>(m_target.trimmed(),
+                                                       m_readOnly ? SqliteDirect::Mode::ReadOnly
+                                                                  : SqliteDirect::Mode::ReadWrite,
+                                                       m_busyTimeoutMs);
     case Engine::PostgreSQL:
         return std::make_unique<PgDirect::Session>(m_target.trimmed(), m_busyTimeoutMs,
                                                    m_statementTimeoutMs);
@@ -101,9 +108,21 @@ void Connection::reconnect() const {
 void Connection::createSqliteFile(const QString& path) {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("O arquivo %1 já existe.").arg(path));
+    // The database holds taxpayer numbers and salaries: no access for other accounts, whatever
+    // the umask. The group keeps reading and writing, since a copy of the program that cannot
+    // write refuses the database; SQLite gives its -wal and -shm files the same mode.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    const bool created = fd >= 0 && ::fchmod(fd, 0660) == 0;
+    if (fd >= 0)
+        ::close(fd);
     try {
-        SqliteDirect::Session created(path, true, 5000);
+        if (!created)
+            throw DbError::fromEngine(DbError::Kind::CannotOpen, QString());
+        SqliteDirect::Session session(path, SqliteDirect::Mode::Create, 5000);
     } catch (const DbError& e) {
+        if (fd >= 0)
+            QFile::remove(path);
         throw DbError(QStringLiteral("Não foi possível criar o arquivo %1: %2")
                           .arg(path, DbError::fromEngine(e.kind(), QString()).message()),
                       e.kind());

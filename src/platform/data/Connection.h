@@ -58,6 +58,9 @@ public:
 
     QString name() const { return m_name; }
     void setConnectionString(const QString& target) { m_target = target; }
+    // Opens an SQLite file for reading only (capdb check): nothing is written to it, not even
+    // the switch to write-ahead logging. Takes effect at the next open.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     QString connectionString() const { return m_target; }
     static Engine engineOf(const QString& target);
 
@@ -139,7 +142,8 @@ public:
 
     using Binding = DbBinding;
 
-    // Creates an empty SQLite database file (capdb); refuses one that exists.
+    // Creates an empty SQLite database file (capdb); refuses one that exists. The file, and the
+    // files SQLite keeps beside it, can be read and written by its owner and group only.
     static void createSqliteFile(const QString& path);
 
 private:
@@ -159,6 +163,7 @@ private:
     Engine m_engine = Engine::None;
     int m_busyTimeoutMs = 5000;
     int m_statementTimeoutMs = 30000;
+    bool m_readOnly = false;
     bool m_inTransaction = false;
     mutable bool m_spoiled = false; // a statement was refused in the transaction
     int m_savepoints = 0;           // savepoints open now

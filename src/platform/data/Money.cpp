@@ -3,8 +3,17 @@
 #include <QRegularExpression>
 
 qint64 Money::cents() const {
-    const qint64 half = m_units >= 0 ? 50 : -50;
-    return (m_units + half) / 100;
+    // Rounded from the remainder, so that the largest amounts do not overflow on the way.
+    const qint64 whole = m_units / 100;
+    const qint64 rest = m_units % 100;
+    return rest >= 50 ? whole + 1 : rest <= -50 ? whole - 1 : whole;
+}
+
+std::optional<Money> Money::fromCentsChecked(qint64 cents) {
+    qint64 units = 0;
+    if (__builtin_mul_overflow(cents, qint64(100), &units))
+        return std::nullopt;
+    return Money(units);
 }
 
 std::optional<Money> Money::parse(const QString& text) {
@@ -48,9 +57,11 @@ QString Money::format(int decimals, bool thousands) const {
     qint64 div = 1;
     for (int i = decimals; i < 4; ++i)
         div *= 10;
-    qint64 a = m_units < 0 ? -m_units : m_units;
-    a = (a + div / 2) / div; // rounded to the shown decimals
-    qint64 pow = 1;
+    // Unsigned, so that the most negative amount has an absolute value and rounding the largest
+    // ones up does not overflow.
+    quint64 a = m_units < 0 ? 0 - quint64(m_units) : quint64(m_units);
+    a = a / div + (div > 1 && a % div >= quint64(div / 2) ? 1 : 0); // rounded to the shown decimals
+    quint64 pow = 1;
     for (int i = 0; i < decimals; ++i)
         pow *= 10;
     const QString whole = QString::number(a / pow);

@@ -14,6 +14,8 @@ public:
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { return Money(units); }
     static constexpr Money fromCents(qint64 cents) { return Money(cents * 100); }
+    // The same, or nothing for an amount beyond what Money holds (about R$ 922 trillion).
+    static std::optional<Money> fromCentsChecked(qint64 cents);
 
     constexpr qint64 units() const { return m_units; }
     // Whole cents, rounded half away from zero (the bank files carry cents).

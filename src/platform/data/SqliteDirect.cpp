@@ -251,22 +251,23 @@ void backup(const QString& source, const QString& destination, int busyTimeoutMs
                           .arg(to, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-Session::Session(const QString& path, bool create, int busyTimeoutMs)
+Session::Session(const QString& path, Mode mode, int busyTimeoutMs)
     : m_busyTimeoutMs(busyTimeoutMs) {
     const QString file = QFileInfo(path).absoluteFilePath();
     const QString subject = QStringLiteral("Arquivo: %1").arg(file);
     // Without SQLITE_OPEN_CREATE a wrong path is an error, never a new empty database. A
     // session belongs to the thread of its connection, so the library's own locking of every
     // call is left out.
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_NOMUTEX |
+                      (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     try {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK)
             fail(subject);
         sqlite3_extended_result_codes(m_db, 1);
         // SQLite falls back to reading only when the file cannot be written: refused here, at
         // login, rather than at the first save.
-        if (sqlite3_db_readonly(m_db, "main") == 1)
+        if (mode != Mode::ReadOnly && sqlite3_db_readonly(m_db, "main") == 1)
             throw DbError::fromEngine(DbError::Kind::ReadOnly, QString(), subject);
         sqlite3_busy_handler(m_db, busyWait, this);
         struct stat st {};
@@ -279,13 +280,15 @@ Session::Session(const QString& path, bool create, int busyTimeoutMs)
             run(QStringLiteral("select count(*) from sqlite_master"), {}, true, nullptr);
             // Readers then never block the writer nor the writer the readers; the mode stays
             // in the file.
-            const ResultSet mode =
-                run(QStringLiteral("PRAGMA journal_mode = WAL"), {}, true, nullptr);
-            if (mode.rows.isEmpty() || mode.rows.first().value(0).toString().compare(
-                                           QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-                throw DbError(QStringLiteral("O arquivo do banco de dados não aceita gravação "
-                                             "compartilhada (WAL). %1")
-                                  .arg(subject));
+            if (mode != Mode::ReadOnly) {
+                const ResultSet journal =
+                    run(QStringLiteral("PRAGMA journal_mode = WAL"), {}, true, nullptr);
+                if (journal.rows.isEmpty() || journal.rows.first().value(0).toString().compare(
+                                                  QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                    throw DbError(QStringLiteral("O arquivo do banco de dados não aceita "
+                                                 "gravação compartilhada (WAL). %1")
+                                      .arg(subject));
+            }
             run(QStringLiteral("PRAGMA foreign_keys = ON"), {}, false, nullptr);
             if (run(QStringLiteral("PRAGMA foreign_keys"), {}, true, nullptr)
                     .rows.value(0)

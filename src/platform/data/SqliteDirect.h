@@ -25,11 +25,16 @@ void backup(const QString& source, const QString& destination, int busyTimeoutMs
 // keeps beside it (-wal, -shm, -journal): a file the program writes must never take its place.
 bool isDatabaseFile(const QString& path);
 
+// How a session opens its file. ReadOnly writes nothing, not even the switch to write-ahead
+// logging: a file on read-only media, or a copy kept in rollback-journal mode, stays as it is.
+enum class Mode { ReadWrite, Create, ReadOnly };
+
 class Session : public EngineSession {
 public:
-    // Opens an existing file for reading and writing, or creates it when `create`; checks that
-    // it is a database that can be written to and turns write-ahead logging and foreign keys on.
-    Session(const QString& path, bool create, int busyTimeoutMs);
+    // Opens an existing file, or creates it with Mode::Create; checks that it is a database
+    // and, unless ReadOnly, that it can be written to, and turns write-ahead logging on.
+    // Foreign keys are on.
+    Session(const QString& path, Mode mode, int busyTimeoutMs);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
