@@ -521,10 +521,14 @@ private:
                 fail(QStringLiteral("linha %1 gravada duas vezes").arg(it->line));
         }
         // A duplicate refusal had a twin: a capture of the same line begun before the refusal
-        // ended, not deleted before the refusal began.
+        // ended, not deleted before the refusal began. A cut capture may be it even when its
+        // cheque is gone: a deletion may have taken it since.
         QMultiHash<QString, const Op*> byLine;
         for (const Op* g : std::as_const(stored))
             byLine.insert(g->str("linha"), g);
+        for (const Op* g : all(QStringLiteral("captura"), QStringLiteral("interrompida")))
+            if (!g->happened)
+                byLine.insert(g->str("linha"), g);
         for (const Op* d : all(QStringLiteral("captura"), QStringLiteral("duplicado"))) {
             bool twin = false;
             for (const Op* g : byLine.values(d->str("linha"))) {
