@@ -41,23 +41,22 @@ int bench(const QString& engine, const QString& target, int procs, int seconds, 
     c.open();
     const Soak::Verdict v = Soak::check(c, run.ops);
     int ok = 0, busy = 0;
-    QStringList cut;
     for (const QJsonObject& o : run.ops) {
-        const QString outcome = o.value(QLatin1String("outcome")).toString();
-        ok += outcome == QLatin1String("ok");
-        busy += outcome == QLatin1String("ocupado");
-        if (outcome == QLatin1String("interrompida"))
-            cut << o.value(QLatin1String("op")).toString();
+        ok += o.value(QLatin1String("outcome")).toString() == QLatin1String("ok");
+        busy += o.value(QLatin1String("outcome")).toString() == QLatin1String("ocupado");
     }
+    QStringList cut; // "op interrompida=n", and how many of them left their file
+    for (auto it = v.counts.cbegin(); it != v.counts.cend(); ++it)
+        if (it.key().contains(QLatin1String(" interrompida")))
+            cut << it.key() + QLatin1Char('=') + QString::number(it.value());
     const double s = double(run.ms) / 1000.0;
     out << engine << ": " << procs << " cópias, " << QString::number(s, 'f', 1)
         << " s: " << run.ops.size() << " operações, " << QString::number(run.ops.size() / s, 'f', 1)
         << " op/s (" << QString::number(ok / s, 'f', 1) << " bem-sucedidas/s), " << busy
         << " recusas por banco ocupado, maior espera " << v.longestMs << " ms; "
         << v.violations.size() << " violações" << Qt::endl;
-    out << "  " << run.kills << " cópias mortas, " << cut.size() << " operações interrompidas ("
-        << cut.join(QLatin1String(", ")) << "), " << run.recovered << " arquivos recuperados depois"
-        << Qt::endl;
+    out << "  " << run.kills << " cópias mortas; " << cut.join(QLatin1String(", ")) << "; "
+        << run.recovered << " arquivos recuperados depois" << Qt::endl;
     for (const QString& p : run.problems)
         out << "  " << p << Qt::endl;
     for (const QString& x : v.violations.mid(0, 20))
