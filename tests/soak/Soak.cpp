@@ -611,9 +611,10 @@ private:
             const int n = gens.value(lot);
             const int rels = releases.value(lot);
             // Every generation but the last undone by a release; the lot marked as the last
-            // one left it.
+            // one left it. One file more has no record of its own.
             if (n > rels + 1)
-                fail(QStringLiteral("lote %1 gerado %2 vezes com %3 liberações")
+                fail(QStringLiteral("lote %1: arquivo sem registro (gerado %2 vezes com %3 "
+                                    "liberações)")
                          .arg(lot)
                          .arg(n)
                          .arg(rels));
