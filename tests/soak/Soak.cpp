@@ -1,14 +1,20 @@
 #include "Soak.h"
 
+#include "platform/files/RecordFile.h"
+
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -48,44 +54,132 @@ void prepare(Connection& c) {
     }
 }
 
+namespace {
+
+// Microseconds since the epoch, the clock of the copies' logs.
+qint64 now() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// One copy of the worker: its number (which names its log and files) and its process.
+struct Copy {
+    int id = 0;
+    std::unique_ptr<QProcess> process;
+    qint64 killedAt = 0; // microseconds; 0 when it was not killed
+};
+
+// Reads a copy's log: every end line as it is; a start line without an end, which only a kill
+// leaves, as the operation it began with outcome "interrompida" and the kill as its end.
+void readLog(const QString& folder, const Copy& copy, Run& r) {
+    QFile f(QDir(folder).filePath(QStringLiteral("w%1.jsonl").arg(copy.id)));
+    if (!f.open(QIODevice::ReadOnly)) {
+        // Killed before it opened its log: it did nothing.
+        if (copy.killedAt == 0)
+            r.problems << QStringLiteral("cópia %1 sem registro").arg(copy.id);
+        return;
+    }
+    QMap<std::pair<int, QString>, QJsonObject> started;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.isEmpty()) {
+            r.problems << QStringLiteral("cópia %1: linha ilegível no registro").arg(copy.id);
+            continue;
+        }
+        const std::pair key{o.value(QLatin1String("n")).toInt(),
+                            o.value(QLatin1String("op")).toString()};
+        if (!o.contains(QLatin1String("outcome"))) {
+            started.insert(key, o);
+            continue;
+        }
+        started.remove(key);
+        r.ops << o;
+    }
+    if (!started.isEmpty() && (copy.killedAt == 0 || started.size() > 1))
+        r.problems
+            << QStringLiteral("cópia %1: %2 operações sem fim").arg(copy.id).arg(started.size());
+    for (QJsonObject o : std::as_const(started)) {
+        o[QStringLiteral("outcome")] = QStringLiteral("interrompida");
+        o[QStringLiteral("t1")] = copy.killedAt;
+        r.ops << o;
+    }
+}
+
+} // namespace
+
 Run run(const QString& worker, const QString& target, const QString& folder, int procs, int seconds,
-        quint32 seed, int maxOps) {
+        quint32 seed, int maxOps, int killsPerCopy) {
     Run r;
     QElapsedTimer clock;
     clock.start();
-    std::vector<std::unique_ptr<QProcess>> copies;
-    for (int w = 1; w <= procs; ++w) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(worker, {target, folder, QString::number(w), QString::number(seed + quint32(w)),
-                          QString::number(seconds), QString::number(maxOps)});
-        copies.push_back(std::move(p));
+    const qint64 ms = qint64(seconds) * 1000;
+    std::vector<Copy> copies;
+    const auto start = [&] {
+        Copy copy;
+        copy.id = int(copies.size()) + 1;
+        copy.process = std::make_unique<QProcess>();
+        copy.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const double left = double(qMax<qint64>(0, ms - clock.elapsed())) / 1000.0;
+        copy.process->start(worker, {target, folder, QString::number(copy.id),
+                                     QString::number(seed + quint32(copy.id)),
+                                     QString::number(left, 'f', 3), QString::number(maxOps)});
+        copies.push_back(std::move(copy));
+        return int(copies.size()) - 1;
+    };
+    QList<int> current; // slot -> index in copies of the copy running there
+    for (int w = 0; w < procs; ++w)
+        current << start();
+    // Each copy is killed at random instants, with no warning, and another started in its
+    // place; the instants come from the seed, so that a failing run can be repeated.
+    QRandomGenerator rng(seed);
+    QList<std::pair<qint64, int>> kills; // ms after the start, slot
+    for (int w = 0; w < procs; ++w)
+        for (int k = 0; k < killsPerCopy; ++k)
+            kills << std::pair{qint64(250 + rng.bounded(quint32(qMax<qint64>(1, ms - 500)))), w};
+    std::sort(kills.begin(), kills.end());
+    for (const auto& [at, slot] : std::as_const(kills)) {
+        const qint64 wait = at - clock.elapsed();
+        if (wait > 0)
+            QThread::msleep(quint64(wait));
+        Copy& copy = copies[size_t(current[slot])];
+        if (copy.process->state() == QProcess::NotRunning)
+            continue; // ended by itself: judged below
+        copy.process->kill();
+        copy.process->waitForFinished();
+        copy.killedAt = now();
+        ++r.kills;
+        current[slot] = start();
     }
     // Generous: a copy ends its operation in progress after its time, which may wait for
     // the others' locks.
     const int wait = (seconds + 120) * 1000;
-    for (int w = 1; w <= procs; ++w) {
-        QProcess& p = *copies[size_t(w - 1)];
-        if (!p.waitForFinished(wait)) {
-            r.problems << QStringLiteral("cópia %1 não terminou").arg(w);
+    for (Copy& copy : copies) {
+        QProcess& p = *copy.process;
+        if (copy.killedAt != 0)
+            continue;
+        if (!p.waitForFinished(wait) && p.state() != QProcess::NotRunning) {
+            r.problems << QStringLiteral("cópia %1 não terminou").arg(copy.id);
             p.kill();
             p.waitForFinished();
         } else if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            r.problems << QStringLiteral("cópia %1 terminou com %2").arg(w).arg(p.exitCode());
+            r.problems << QStringLiteral("cópia %1 terminou com %2").arg(copy.id).arg(p.exitCode());
         }
     }
     r.ms = clock.elapsed();
-    for (int w = 1; w <= procs; ++w) {
-        QFile f(QDir(folder).filePath(QStringLiteral("w%1.jsonl").arg(w)));
-        if (!f.open(QIODevice::ReadOnly)) {
-            r.problems << QStringLiteral("cópia %1 sem registro").arg(w);
-            continue;
-        }
-        while (!f.atEnd()) {
-            const QByteArray line = f.readLine().trimmed();
-            if (!line.isEmpty())
-                r.ops << QJsonDocument::fromJson(line).object();
-        }
+    for (const Copy& copy : copies)
+        readLog(folder, copy, r);
+    // What the next start of the program does first: settle the files the killed copies left.
+    try {
+        Connection c(QStringLiteral("soak_recuperacao"));
+        c.setConnectionString(target);
+        c.open();
+        r.recovered = RecordFile::recover(c);
+    } catch (const std::exception& e) {
+        r.problems << QStringLiteral("recuperação: %1").arg(QString::fromUtf8(e.what()));
     }
     return r;
 }
@@ -130,6 +224,10 @@ struct Op {
     // copies that are equal may have come in either order, so "before" is never strict.
     qint64 t0 = 0, t1 = 0;
     int w = 0;
+    // Cut by a kill (outcome "interrompida"): it either took effect whole or not at all, which
+    // what it left shows; `happened` says which. For a release, which leaves no trace of its
+    // own, it says that it may have.
+    bool cut = false, happened = false;
     int lot() const { return o.value(QLatin1String("lote")).toInt(); }
     int cheque() const { return o.value(QLatin1String("cheque")).toInt(); }
     QString str(const char* k) const { return o.value(QLatin1String(k)).toString(); }
@@ -152,7 +250,8 @@ struct Op {
 QList<QByteArray> records(const QString& path, int width, QString* problem) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("arquivo ausente");
+        // Asked only of operations that took effect, whose records the database holds.
+        *problem = QStringLiteral("registro sem arquivo");
         return {};
     }
     const QByteArray all = f.readAll();
@@ -206,9 +305,12 @@ public:
             op.t0 = qint64(o.value(QLatin1String("t0")).toDouble());
             op.t1 = qint64(o.value(QLatin1String("t1")).toDouble());
             op.w = o.value(QLatin1String("w")).toInt();
+            op.cut = op.outcome == QLatin1String("interrompida");
+            op.happened = op.ok();
             m_ops << op;
             v.counts[op.op + QLatin1Char(' ') + op.outcome] += 1;
-            v.longestMs = qMax(v.longestMs, (op.t1 - op.t0) / 1000);
+            if (!op.cut)
+                v.longestMs = qMax(v.longestMs, (op.t1 - op.t0) / 1000);
         }
         for (const QVariantList& r :
              c.select("SELECT cod_lote, num_lote, ind_gerado FROM lote_cheque").rows)
@@ -249,10 +351,13 @@ public:
                  .rows)
             m_payments[r[1].toString()]
                 << Payment{r[0].toInt(), r[2].toString(), r[3].toLongLong() / 100};
+        m_pending = c.selectValue("SELECT count(*) FROM arquivo_pendente").toInt();
+        judgeCut();
     }
 
     Verdict verdict() {
         errors();
+        folders();
         lots();
         cheques();
         firstGenerations();
@@ -266,12 +371,83 @@ public:
 private:
     void fail(const QString& text) { v.violations << text; }
 
-    QList<const Op*> all(const QString& op, const QString& outcome = QStringLiteral("ok")) const {
+    QList<const Op*> all(const QString& op, const QString& outcome) const {
         QList<const Op*> out;
         for (const Op& o : m_ops)
             if (o.op == op && o.outcome == outcome)
                 out << &o;
         return out;
+    }
+
+    // The operations that took effect: those that ended well and those cut that happened.
+    QList<const Op*> done(const QString& op) const {
+        QList<const Op*> out;
+        for (const Op& o : m_ops)
+            if (o.op == op && o.happened)
+                out << &o;
+        return out;
+    }
+
+    static bool writesFile(const Op& o) { return !o.str("arquivo").isEmpty(); }
+
+    // Tells, for each operation a kill cut, whether it happened, from what it left: the file of
+    // a generation, the cheque of a capture (its line, lot and value, stored by no one else),
+    // the absence of a deleted cheque. A cut lot save, return or release is judged where it
+    // counts.
+    void judgeCut() {
+        QSet<int> claimed, deleted;
+        for (const Op& o : std::as_const(m_ops)) {
+            if (o.ok() && o.op == QLatin1String("captura"))
+                claimed.insert(o.cheque());
+            if (o.ok() && o.op == QLatin1String("exclusao"))
+                deleted.insert(o.cheque());
+        }
+        for (Op& o : m_ops) {
+            if (!o.cut)
+                continue;
+            if (writesFile(o)) {
+                o.happened = QFile::exists(o.str("arquivo"));
+                if (o.happened)
+                    v.counts[o.op + QStringLiteral(" interrompida com arquivo")] += 1;
+            } else if (o.op == QLatin1String("captura")) {
+                for (auto c = m_cheques.cbegin(); c != m_cheques.cend() && !o.happened; ++c)
+                    if (!claimed.contains(c.key()) && c->line == o.str("linha") &&
+                        c->lot == o.lot() &&
+                        c->cents == qint64(o.o.value(QLatin1String("centavos")).toDouble())) {
+                        claimed.insert(c.key());
+                        o.o[QStringLiteral("cheque")] = c.key();
+                        o.happened = true;
+                    }
+            } else if (o.op == QLatin1String("exclusao")) {
+                o.happened = !m_cheques.contains(o.cheque()) && !deleted.contains(o.cheque());
+            } else if (o.op == QLatin1String("liberacao")) {
+                o.happened = true;
+            }
+        }
+    }
+
+    // After the recovery nothing is left half-done: no pending file, no hidden temporary
+    // file, and every file in the folders is one an operation named.
+    void folders() {
+        if (m_pending > 0)
+            fail(QStringLiteral("%1 arquivos pendentes depois da recuperação").arg(m_pending));
+        QSet<QString> named, dirs;
+        for (const Op& o : std::as_const(m_ops))
+            if (writesFile(o)) {
+                const QFileInfo f(o.str("arquivo"));
+                named.insert(f.absoluteFilePath());
+                dirs.insert(f.absolutePath());
+            }
+        for (const QString& d : std::as_const(dirs))
+            for (const QFileInfo& f : QDir(d).entryInfoList(QDir::Files | QDir::Hidden)) {
+                if (f.fileName().startsWith(QLatin1Char('.')))
+                    fail(QStringLiteral("arquivo temporário %1 deixado na pasta")
+                             .arg(f.absoluteFilePath()));
+                else if (f.suffix() != QLatin1String("jsonl") &&
+                         !named.contains(f.absoluteFilePath()))
+                    fail(QStringLiteral("arquivo sem registro: %1, de nenhuma operação")
+                             .arg(f.absoluteFilePath()));
+            }
     }
 
     // No operation failed for a reason other than a busy database, which the operator may
@@ -288,7 +464,7 @@ private:
             if (++numbers[it->num] == 2)
                 fail(QStringLiteral("número de lote %1 dado duas vezes").arg(it->num));
         QSet<int> reported;
-        for (const Op* o : all(QStringLiteral("lote"))) {
+        for (const Op* o : done(QStringLiteral("lote"))) {
             reported.insert(o->lot());
             const auto it = m_lots.constFind(o->lot());
             if (it == m_lots.cend() || it->num != o->str("num"))
@@ -297,13 +473,15 @@ private:
                                     .arg(o->lot())
                                     .arg(o->str("num")));
         }
+        // A lot whose save no copy reported may be the one of a save a kill cut, one for each.
+        qsizetype cut = all(QStringLiteral("lote"), QStringLiteral("interrompida")).size();
         for (auto it = m_lots.cbegin(); it != m_lots.cend(); ++it)
-            if (!reported.contains(it.key()))
+            if (!reported.contains(it.key()) && --cut < 0)
                 fail(QStringLiteral("lote %1 na base sem salvamento informado").arg(it.key()));
     }
 
     bool generatedBefore(int lot, qint64 t) const {
-        for (const Op* g : all(QStringLiteral("geracao")))
+        for (const Op* g : done(QStringLiteral("geracao")))
             if (g->lot() == lot && g->t0 <= t)
                 return true;
         return false;
@@ -311,12 +489,12 @@ private:
 
     void cheques() {
         QMap<int, const Op*> stored, deleted;
-        for (const Op* o : all(QStringLiteral("captura"))) {
+        for (const Op* o : done(QStringLiteral("captura"))) {
             if (stored.contains(o->cheque()))
                 fail(o->tag() + QStringLiteral(": cheque %1 gravado duas vezes").arg(o->cheque()));
             stored.insert(o->cheque(), o);
         }
-        for (const Op* o : all(QStringLiteral("exclusao"))) {
+        for (const Op* o : done(QStringLiteral("exclusao"))) {
             if (deleted.contains(o->cheque()))
                 fail(o->tag() + QStringLiteral(": cheque %1 excluído duas vezes").arg(o->cheque()));
             deleted.insert(o->cheque(), o);
@@ -343,10 +521,14 @@ private:
                 fail(QStringLiteral("linha %1 gravada duas vezes").arg(it->line));
         }
         // A duplicate refusal had a twin: a capture of the same line begun before the refusal
-        // ended, not deleted before the refusal began.
+        // ended, not deleted before the refusal began. A cut capture may be it even when its
+        // cheque is gone: a deletion may have taken it since.
         QMultiHash<QString, const Op*> byLine;
         for (const Op* g : std::as_const(stored))
             byLine.insert(g->str("linha"), g);
+        for (const Op* g : all(QStringLiteral("captura"), QStringLiteral("interrompida")))
+            if (!g->happened)
+                byLine.insert(g->str("linha"), g);
         for (const Op* d : all(QStringLiteral("captura"), QStringLiteral("duplicado"))) {
             bool twin = false;
             for (const Op* g : byLine.values(d->str("linha"))) {
@@ -387,15 +569,18 @@ private:
     // A file that a failed generation left behind.
     void noFileAfterFailure(const QString& op) {
         for (const Op& o : m_ops)
-            if (o.op == op && !o.ok() && !o.str("arquivo").isEmpty() &&
-                QFile::exists(o.str("arquivo")))
+            if (o.op == op && !o.ok() && !o.cut && writesFile(o) && QFile::exists(o.str("arquivo")))
                 fail(o.tag() + QStringLiteral(": falhou (%1) mas deixou o arquivo").arg(o.outcome));
     }
 
     void firstGenerations() {
         noFileAfterFailure(QStringLiteral("geracao"));
-        QMap<int, QList<QStringList>> files; // lot -> each first-generation file, sorted
-        for (const Op* g : all(QStringLiteral("geracao"))) {
+        QMap<int, int> gens; // lot -> generations that took effect
+        // lot -> each first-generation file in place: when its generation ended, its cheques
+        // sorted
+        QMap<int, QList<std::pair<qint64, QStringList>>> files;
+        for (const Op* g : done(QStringLiteral("geracao"))) {
+            ++gens[g->lot()];
             QString problem;
             QStringList keys;
             for (const QByteArray& r : records(g->str("arquivo"), 100, &problem)) {
@@ -409,33 +594,52 @@ private:
             keys.sort();
             if (keys.removeDuplicates() > 0)
                 fail(g->tag() + QStringLiteral(": cheque duas vezes no arquivo"));
-            files[g->lot()] << keys;
+            if (QFile::exists(g->str("arquivo")))
+                files[g->lot()] << std::pair{g->t1, keys};
         }
+        // Releases that may have happened (a cut one too), and when the last one surely
+        // committed began.
         QMap<int, int> releases;
-        for (const Op* r : all(QStringLiteral("liberacao")))
+        QMap<int, qint64> lastRelease;
+        for (const Op* r : done(QStringLiteral("liberacao"))) {
             ++releases[r->lot()];
+            if (r->ok())
+                lastRelease[r->lot()] = qMax(lastRelease.value(r->lot()), r->t0);
+        }
         for (auto it = m_lots.cbegin(); it != m_lots.cend(); ++it) {
             const int lot = it.key();
-            const int gens = int(files.value(lot).size());
+            const int n = gens.value(lot);
             const int rels = releases.value(lot);
             // Every generation but the last undone by a release; the lot marked as the last
-            // one left it.
-            if (gens > rels + 1)
-                fail(QStringLiteral("lote %1 gerado %2 vezes com %3 liberações")
+            // one left it. One file more has no record of its own.
+            if (n > rels + 1)
+                fail(QStringLiteral("lote %1: arquivo sem registro (gerado %2 vezes com %3 "
+                                    "liberações)")
                          .arg(lot)
-                         .arg(gens)
+                         .arg(n)
                          .arg(rels));
             if (!it->generated) {
-                if (gens > rels)
-                    fail(QStringLiteral("lote %1 gerado mas não marcado").arg(lot));
+                if (n > rels)
+                    fail(QStringLiteral("lote %1: arquivo sem registro (gerado %2 vezes com %3 "
+                                        "liberações, e não marcado)")
+                             .arg(lot)
+                             .arg(n)
+                             .arg(rels));
                 continue;
             }
-            if (gens == 0) {
-                fail(QStringLiteral("lote %1 marcado gerado sem arquivo").arg(lot));
+            // The generation that marked the lot ended after the last release began.
+            QList<QStringList> current;
+            for (const auto& [t1, keys] : files.value(lot))
+                if (t1 >= lastRelease.value(lot))
+                    current << keys;
+            if (current.isEmpty()) {
+                fail(QStringLiteral("lote %1: registro sem arquivo (marcado gerado, sem arquivo "
+                                    "de primeira geração depois da última liberação)")
+                         .arg(lot));
                 continue;
             }
             // Every cheque of a generated lot is in its file, and the file holds nothing else.
-            if (!files.value(lot).contains(lotCheques(lot)))
+            if (!current.contains(lotCheques(lot)))
                 fail(QStringLiteral("lote %1: nenhum arquivo de primeira geração traz exatamente "
                                     "os seus %2 cheques")
                          .arg(lot)
@@ -449,7 +653,7 @@ private:
         // An empty file refused only when cheques of the lot were deleted meanwhile.
         for (const Op* o : all(QStringLiteral("geracao"), QStringLiteral("vazio"))) {
             bool deleted = false;
-            for (const Op* e : all(QStringLiteral("exclusao")))
+            for (const Op* e : done(QStringLiteral("exclusao")))
                 deleted = deleted || (e->lot() == o->lot() && e->t0 <= o->t1);
             if (!deleted)
                 fail(o->tag() + QStringLiteral(": arquivo vazio recusado para o lote %1, do qual "
@@ -465,7 +669,7 @@ private:
 
     void returns() {
         QSet<int> marked;
-        for (const Op* o : all(QStringLiteral("devolucao"))) {
+        for (const Op* o : done(QStringLiteral("devolucao"))) {
             const QList<int> codes = o->codes("cheques");
             if (o->o.value(QLatin1String("marcados")).toInt() > codes.size())
                 fail(o->tag() + QStringLiteral(": mais cheques marcados que escolhidos"));
@@ -481,10 +685,14 @@ private:
                              .arg(codes.size()));
             }
         }
+        // A return a kill cut may have marked its cheques.
+        for (const Op* o : all(QStringLiteral("devolucao"), QStringLiteral("interrompida")))
+            for (int c : o->codes("cheques"))
+                marked.insert(c);
         // "Released in another station" only when a copy released the lot.
         for (const Op* o : all(QStringLiteral("devolucao"), QStringLiteral("liberado"))) {
             bool released = false;
-            for (const Op* r : all(QStringLiteral("liberacao")))
+            for (const Op* r : done(QStringLiteral("liberacao")))
                 released = released || (r->lot() == o->lot() && r->t0 <= o->t1);
             if (!released)
                 fail(o->tag() + QStringLiteral(": \"disponibilizado em outra estação\" para o "
@@ -514,7 +722,7 @@ private:
         noFileAfterFailure(QStringLiteral("reapresentacao"));
         QMap<int, int> times; // cheque -> files that re-presented it
         QMap<int, QList<const Op*>> byCheque;
-        for (const Op* o : all(QStringLiteral("reapresentacao"))) {
+        for (const Op* o : done(QStringLiteral("reapresentacao"))) {
             const QList<int> codes = o->codes("cheques");
             QStringList expected;
             for (int c : codes) {
@@ -537,9 +745,10 @@ private:
             const int marks = int(c->represented) + int(c->represented2);
             const int n = times.value(c.key());
             if (n != marks)
-                fail(QStringLiteral("cheque %1 em %2 arquivos de reapresentação com %3 datas de "
-                                    "reapresentação")
+                fail(QStringLiteral("cheque %1: %2 (em %3 arquivos de reapresentação com %4 "
+                                    "datas de reapresentação)")
                          .arg(c.key())
+                         .arg(n > marks ? "arquivo sem registro" : "registro sem arquivo")
                          .arg(n)
                          .arg(marks));
             if (n > 2)
@@ -575,18 +784,19 @@ private:
         QSet<QString> months;
         for (const Op& o : m_ops)
             if (o.op == QLatin1String("pagamento")) {
-                if (!o.ok() && m_payments.contains(o.str("mes")))
+                if (!o.ok() && !o.cut && m_payments.contains(o.str("mes")))
                     fail(o.tag() +
                          QStringLiteral(": falhou (%1) mas registrou pagamentos").arg(o.outcome));
-                if (o.ok())
+                if (o.happened)
                     months.insert(o.str("mes"));
             }
         for (auto it = m_payments.cbegin(); it != m_payments.cend(); ++it)
             if (!months.contains(it.key()))
-                fail(QStringLiteral("%1 pagamentos do mês %2 sem arquivo gerado")
+                fail(QStringLiteral("registro sem arquivo: %1 pagamentos do mês %2 sem arquivo "
+                                    "gerado")
                          .arg(it->size())
                          .arg(it.key()));
-        for (const Op* o : all(QStringLiteral("pagamento")))
+        for (const Op* o : done(QStringLiteral("pagamento")))
             salaryFile(*o);
         // Refused as paid by another copy only when another copy paid one of them meanwhile;
         // never as changed, since no copy changes the employees.
@@ -598,7 +808,7 @@ private:
             }
             const QList<int> mine = o->codes("funcionarios");
             bool paid = false;
-            for (const Op* p : all(QStringLiteral("pagamento")))
+            for (const Op* p : done(QStringLiteral("pagamento")))
                 if (p->t1 >= o->t0 && p->t0 <= o->t1)
                     for (int f : p->codes("funcionarios"))
                         paid = paid || mine.contains(f);
@@ -615,9 +825,12 @@ private:
         for (const Payment& p : rows)
             rowOf.insert(p.employee, p);
         if (rows.size() != employees.size() || rowOf.size() != employees.size())
-            fail(o.tag() + QStringLiteral(": %1 funcionários escolhidos, %2 pagamentos gravados")
+            fail(o.tag() + QStringLiteral(": %1%2 funcionários escolhidos, %3 pagamentos gravados")
+                               .arg(rows.isEmpty() ? "arquivo sem registro: " : "")
                                .arg(employees.size())
                                .arg(rows.size()));
+        if (rows.isEmpty())
+            return;
         QString problem;
         const QList<QByteArray> recs = records(o.str("arquivo"), 200, &problem);
         if (!problem.isEmpty())
@@ -671,6 +884,7 @@ private:
     QMap<int, Cheque> m_cheques;
     QMap<int, Employee> m_employees;
     QMap<QString, QList<Payment>> m_payments;
+    int m_pending = 0; // rows of arquivo_pendente
 };
 
 } // namespace

@@ -19,14 +19,19 @@ void prepare(Connection& c);
 
 struct Run {
     QStringList problems; // copies that did not start or end normally
+    // The operations that ended, and those a kill cut, with outcome "interrompida".
     QList<QJsonObject> ops;
     qint64 ms = 0;
+    int kills = 0;
+    int recovered = 0; // files the recovery after the run settled
 };
 
 // Starts `procs` copies of `worker` on `target`, each for `seconds` (and at most `maxOps`
-// operations when above 0), writing in `folder`; waits for all and reads their logs.
+// operations when above 0), writing in `folder`. Each copy is killed `killsPerCopy` times at
+// random instants drawn from `seed`, and another started in its place for the time left. Waits
+// for all, reads their logs, and runs the recovery the next start of the program runs.
 Run run(const QString& worker, const QString& target, const QString& folder, int procs, int seconds,
-        quint32 seed, int maxOps = 0);
+        quint32 seed, int maxOps = 0, int killsPerCopy = 0);
 
 struct Verdict {
     QStringList violations;

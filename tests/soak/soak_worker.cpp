@@ -6,7 +6,10 @@
 //
 //   soak_worker TARGET FOLDER WORKER SEED SECONDS MAXOPS
 //
-// Every operation is one JSON line in FOLDER/wWORKER.jsonl, written as soon as it ended:
+// Every operation that may change the database or write a file has a start line in
+// FOLDER/wWORKER.jsonl, written before it changes anything, with the values known by then and no
+// outcome: a copy killed in the middle leaves it without an end. Every operation has one end line,
+// written as soon as it ended:
 //   w, n       the copy and the operation's number in it
 //   op         lote | captura | exclusao | geracao | devolucao | reapresentacao | liberacao |
 //              pagamento
@@ -76,12 +79,13 @@ public:
             end(QStringLiteral("erro"), QStringLiteral("operação interrompida"));
     }
     void set(const char* key, const QJsonValue& v) { m_o[QLatin1String(key)] = v; }
+    // The start line, before the operation changes anything.
+    void begin() { write(); }
     void end(const QString& outcome, const QString& msg = {}) {
         m_o[QStringLiteral("t1")] = agora();
         m_o[QStringLiteral("outcome")] = outcome;
         m_o[QStringLiteral("msg")] = msg;
-        m_log.write(QJsonDocument(m_o).toJson(QJsonDocument::Compact) + '\n');
-        m_log.flush();
+        write();
         m_done = true;
     }
     // A refusal of the database, with its text as the screen shows it (after `prefix`).
@@ -103,6 +107,12 @@ public:
     }
 
 private:
+    // One write of the whole line, so that a kill leaves whole lines.
+    void write() {
+        m_log.write(QJsonDocument(m_o).toJson(QJsonDocument::Compact) + '\n');
+        m_log.flush();
+    }
+
     QFile& m_log;
     QJsonObject m_o;
     bool m_done = false;
@@ -221,6 +231,7 @@ private:
 
     void novoLote() {
         Registro r(m_log, m_id, m_n, "lote");
+        r.begin();
         Dataset& lotes = m_cap.qryLoteCheque;
         if (!lotes.isOpen())
             lotes.open();
@@ -249,6 +260,7 @@ private:
         r.set("lote", lote);
         r.set("linha", l.joined());
         r.set("centavos", centavos);
+        r.begin();
         try {
             // The screen warns before asking for the value when the lot was sent.
             if (m_cap.loteEnviado(lote))
@@ -271,6 +283,7 @@ private:
         const int lote = m_cap.qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
         r.set("lote", lote);
         r.set("cheque", q.asInteger(QStringLiteral("cod_cheque")));
+        r.begin();
         try {
             if (m_cap.loteEnviado(lote))
                 return r.end(QStringLiteral("enviado"), LoteEnviado);
@@ -301,6 +314,7 @@ private:
 
     // The generation screen's handling of a generation's outcome.
     template <typename Work> void gera(Registro& r, Work&& work) {
+        r.begin();
         try {
             work();
             r.end(QStringLiteral("ok"), Sucesso);
@@ -355,6 +369,7 @@ private:
         Registro r(m_log, m_id, m_n, "liberacao");
         const int lote = m_ger.codLoteAtual();
         r.set("lote", lote);
+        r.begin();
         try {
             if (m_ger.regeraLote(lote))
                 r.end(QStringLiteral("ok"), Liberado);
@@ -391,6 +406,7 @@ private:
         r.set("cheques", arrayOf(codigos));
         if (codigos.isEmpty())
             return r.end(QStringLiteral("limite"), Limite);
+        r.begin();
         try {
             r.set("marcados", m_dev.devolve(codigos));
             r.end(QStringLiteral("ok"), Devolvidos);
@@ -452,6 +468,7 @@ private:
         r.set("data", p.dataDigitada);
         r.set("tratamento", p.tratamento);
         r.set("arquivo", p.arquivo);
+        r.begin();
         try {
             m_pag.verificaCampos(p.selecionados);
             m_pag.geraArquivo(p);
@@ -501,7 +518,8 @@ int main(int argc, char** argv) {
         c.setConnectionString(a[1]);
         c.open();
         Worker w(c, log, a[2], id, a[4].toUInt());
-        const QDeadlineTimer deadline(a[5].toLongLong() * 1000);
+        // A copy started in place of a killed one runs for what is left of the soak.
+        const QDeadlineTimer deadline(qint64(a[5].toDouble() * 1000));
         for (int n = 0; !deadline.hasExpired() && (maxOps <= 0 || n < maxOps); ++n)
             w.step();
     } catch (const std::exception& e) {

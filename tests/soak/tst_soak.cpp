@@ -5,6 +5,7 @@
 #include "Soak.h"
 #include "TestDb.h"
 
+#include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int Copies = 4;
 constexpr int Seconds = 10;
+constexpr int KillsPerCopy = 3;
 
 // One soak per engine, kept for the check's own tests.
 struct Soaked {
@@ -32,18 +34,40 @@ Soaked& soakOn(Engine engine) {
         s->db = std::make_unique<TestDb>(engine);
         Soak::prepare(s->db->conn());
         s->run = Soak::run(QStringLiteral(SOAK_WORKER), s->db->target(), s->folder.path(), Copies,
-                           Seconds, 20261210);
+                           Seconds, 20261210, 0, KillsPerCopy);
     }
     return *s;
 }
 
-const QJsonObject* firstOp(const Soak::Run& run, const QString& op,
-                           const std::function<bool(const QJsonObject&)>& also = {}) {
-    for (const QJsonObject& o : run.ops)
+QJsonObject* firstOp(QList<QJsonObject>& ops, const QString& op,
+                     const std::function<bool(const QJsonObject&)>& also = {}) {
+    for (QJsonObject& o : ops)
         if (o.value("op").toString() == op && o.value("outcome").toString() == "ok" &&
             (!also || also(o)))
             return &o;
     return nullptr;
+}
+
+// The one generation of a lot still marked, never released.
+QJsonObject* onlyGeneration(QList<QJsonObject>& ops, Connection& c) {
+    return firstOp(ops, "geracao", [&](const QJsonObject& o) {
+        int gens = 0, releases = 0;
+        for (const QJsonObject& x : ops)
+            if (x.value("lote") == o.value("lote")) {
+                gens += x.value("op") == "geracao" && x.value("outcome") == "ok";
+                releases += x.value("op") == "liberacao";
+            }
+        return gens == 1 && releases == 0 &&
+               c.selectValue("SELECT count(*) FROM lote_cheque WHERE cod_lote = ? AND "
+                             "ind_gerado = ?",
+                             {o.value("lote").toInt(), true})
+                       .toInt() == 1;
+    });
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString violationsText(const Soak::Verdict& v) {
@@ -65,16 +89,19 @@ private slots:
 void TestSoak::soak() {
     QFETCH(Engine, engine);
     Soaked& s = soakOn(engine);
-    QCOMPARE(s.run.problems, QStringList());
+    QVERIFY2(s.run.problems.isEmpty(), qPrintable(s.run.problems.join('\n')));
     const Soak::Verdict v = Soak::check(s.db->conn(), s.run.ops);
     QStringList summary;
     for (auto it = v.counts.cbegin(); it != v.counts.cend(); ++it)
         summary << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
-    qInfo().noquote() << QStringLiteral("%1: %2 operações em %3 ms, maior espera %4 ms; %5")
+    qInfo().noquote() << QStringLiteral("%1: %2 operações em %3 ms, maior espera %4 ms, %5 "
+                                        "cópias mortas, %6 arquivos recuperados depois; %7")
                              .arg(TestDb::engineName(engine))
                              .arg(s.run.ops.size())
                              .arg(s.run.ms)
                              .arg(v.longestMs)
+                             .arg(s.run.kills)
+                             .arg(s.run.recovered)
                              .arg(summary.join(", "));
     QVERIFY2(v.violations.isEmpty(), qPrintable(violationsText(v)));
     // Every step of the road was taken at least once, and duplicates did race.
@@ -82,6 +109,7 @@ void TestSoak::soak() {
                            "liberacao", "pagamento"})
         QVERIFY2(v.count(op, "ok") > 0, op);
     QVERIFY(v.count("captura", "duplicado") > 0);
+    QCOMPARE(s.run.kills, Copies * KillsPerCopy);
 }
 
 void TestSoak::checkFindsFault_data() {
@@ -99,6 +127,11 @@ void TestSoak::checkFindsFault_data() {
         {"payment row lost", "pagamentos gravados"},
         {"duplicate refusal without twin", "sem cheque gêmeo"},
         {"success reported for a failure", "sem arquivo gerado"},
+        {"file of a cut generation without its record", "arquivo sem registro"},
+        {"record of a cut generation without its file", "registro sem arquivo"},
+        {"payments of a cut salary file without it", "registro sem arquivo: "},
+        {"hidden temporary file left", "arquivo temporário"},
+        {"pending file left", "pendentes depois da recuperação"},
     };
     for (Engine e : TestDb::engines())
         for (const auto& f : faults)
@@ -113,8 +146,9 @@ void TestSoak::checkFindsFault() {
     Soaked& s = soakOn(engine);
     Connection& c = s.db->conn();
     QList<QJsonObject> ops = s.run.ops;
-    QString file;
+    QString file; // put back as it was after the check
     QByteArray fileBefore;
+    QString extra; // removed after the check
 
     c.beginTransaction();
     if (fault == "cheque lost") {
@@ -128,22 +162,11 @@ void TestSoak::checkFindsFault() {
             }
     } else if (fault == "cheque missing from its file") {
         // A lot generated once: its one file loses its last record.
-        const QJsonObject* g = firstOp(s.run, "geracao", [&](const QJsonObject& o) {
-            int gens = 0;
-            for (const QJsonObject& x : s.run.ops)
-                gens += x.value("op") == "geracao" && x.value("outcome") == "ok" &&
-                        x.value("lote") == o.value("lote");
-            return gens == 1 && c.selectValue("SELECT count(*) FROM lote_cheque WHERE cod_lote "
-                                              "= ? AND ind_gerado = ?",
-                                              {o.value("lote").toInt(), true})
-                                        .toInt() == 1;
-        });
+        const QJsonObject* g = onlyGeneration(ops, c);
         QVERIFY(g);
         file = g->value("arquivo").toString();
+        fileBefore = readAll(file);
         QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        fileBefore = f.readAll();
-        f.close();
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(fileBefore.left(fileBefore.size() - 102));
     } else if (fault == "re-presentation not marked") {
@@ -165,6 +188,30 @@ void TestSoak::checkFindsFault() {
                 o["arquivo"] = "";
                 break;
             }
+    } else if (fault.contains("cut")) {
+        // A copy killed in the middle: the file in place without its record, or the record
+        // without its file.
+        QJsonObject* o =
+            fault.contains("salary") ? firstOp(ops, "pagamento") : onlyGeneration(ops, c);
+        QVERIFY(o);
+        (*o)["outcome"] = "interrompida";
+        if (fault.startsWith("file")) {
+            QVERIFY(c.execute("UPDATE lote_cheque SET ind_gerado = ? WHERE cod_lote = ?",
+                              {false, o->value("lote").toInt()}) == 1);
+        } else {
+            file = o->value("arquivo").toString();
+            fileBefore = readAll(file);
+            QVERIFY(QFile::remove(file));
+        }
+    } else if (fault == "hidden temporary file left") {
+        extra = s.folder.filePath(".w1-1.txt.k3x9");
+        QFile f(extra);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (fault == "pending file left") {
+        c.execute("INSERT INTO arquivo_pendente (nom_arquivo, nom_temporario, nom_maquina, "
+                  "num_processo, num_inicio_processo, dat_criacao) VALUES (?, ?, 'outra', 1, "
+                  "'1', ?)",
+                  {s.folder.filePath("x.txt"), s.folder.filePath(".x.txt.1"), QDate(2026, 1, 1)});
     }
     const Soak::Verdict v = Soak::check(c, ops);
     c.rollback();
@@ -173,6 +220,8 @@ void TestSoak::checkFindsFault() {
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(fileBefore);
     }
+    if (!extra.isEmpty())
+        QFile::remove(extra);
     QVERIFY2(!v.violations.filter(named).isEmpty(), qPrintable(violationsText(v)));
 }
 
