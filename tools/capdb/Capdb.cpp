@@ -63,6 +63,18 @@ QString shown(const QString& target) {
     return url.toString();
 }
 
+// The administrator's work reads and writes whole tables of years (checking every row, building an
+// index over millions of cheques), far longer than any statement of the program's screens.
+constexpr int StatementLimitMs = 15 * 60 * 1000;
+
+// A connection to `target` as capdb's commands use it, not yet open.
+std::unique_ptr<Connection> connectionTo(const QString& target) {
+    auto c = std::make_unique<Connection>(ConnectionName);
+    c->setConnectionString(target);
+    c->setStatementTimeout(StatementLimitMs);
+    return c;
+}
+
 QString oneLine(const QString& s) {
     return s.simplified();
 }
@@ -82,8 +94,7 @@ public:
             Connection::createSqliteFile(path);
             m_file = path;
         }
-        m_conn = std::make_unique<Connection>(ConnectionName);
-        m_conn->setConnectionString(target);
+        m_conn = connectionTo(target);
         m_conn->open();
         if (engine == Engine::PostgreSQL) {
             const ResultSet rs = m_conn->select(
@@ -160,33 +171,30 @@ Consistency::Counts demo(const QString& target, const QDate& today) {
 
 Verificacao check(const QString& target) {
     exigeArquivo(target);
-    Connection c(ConnectionName);
-    c.setConnectionString(target);
-    c.setReadOnly(true);
-    c.open();
+    const auto c = connectionTo(target);
+    c->setReadOnly(true);
+    c->open();
     Verificacao v;
-    v.naoConferido = Consistency::check(c);
-    v.counts = Consistency::counts(c);
+    v.naoConferido = Consistency::check(*c);
+    v.counts = Consistency::counts(*c);
     return v;
 }
 
 QStringList atualiza(const QString& target) {
     exigeArquivo(target);
-    Connection c(ConnectionName);
-    c.setConnectionString(target);
-    c.open();
-    const QStringList done = Schema::atualiza(c);
+    const auto c = connectionTo(target);
+    c->open();
+    const QStringList done = Schema::atualiza(*c);
     // What the steps made must be the whole schema of this version.
-    Schema::verify(c);
+    Schema::verify(*c);
     return done;
 }
 
 int feriados(const QString& target, int ano) {
-    Connection c(ConnectionName);
-    c.setConnectionString(target);
-    c.open();
-    Schema::verify(c);
-    return Feriados::incluiAno(c, ano);
+    const auto c = connectionTo(target);
+    c->open();
+    Schema::verify(*c);
+    return Feriados::incluiAno(*c, ano);
 }
 
 void copia(const QString& target, const QString& destino) {
