@@ -19,5 +19,12 @@ public:
     static void showError(const QString& text);
 
 private:
+    class TextCorrections : public QTranslator {
+    public:
+        QString translate(const char* context, const char* source, const char* disambiguation,
+                          int n) const override;
+        bool isEmpty() const override { return false; }
+    };
     QTranslator m_qtTexts;
+    TextCorrections m_corrections;
 };

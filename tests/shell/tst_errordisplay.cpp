@@ -97,6 +97,13 @@ void TestErrorDisplay::toolkitTexts_data() {
     QTest::newRow("cancel button") << "QPlatformTheme"
                                    << "Cancel"
                                    << "Cancelar";
+    // "arquivo" is masculine, whatever Qt's translation says.
+    QTest::newRow("replace a file") << "QFileDialog"
+                                    << "%1 already exists.\nDo you want to replace it?"
+                                    << "%1 já existe.\nDeseja substituí-lo?";
+    QTest::newRow("print over a file") << "QPrintDialog"
+                                       << "%1 already exists.\nDo you want to overwrite it?"
+                                       << "%1 já existe.\nDeseja substituí-lo?";
 }
 
 // The toolkit's own windows speak Portuguese whatever the machine's language (the suite runs

@@ -26,8 +26,10 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -151,6 +153,7 @@ private slots:
     void colors_data();
     void colors();
     void frameEsc();
+    void saveDialogShowsWhole();
     void databaseLocksKept_data();
     void databaseLocksKept();
 };
@@ -723,6 +726,42 @@ QString probe(const QString& file, const QString& what) {
 }
 } // namespace
 
+// The save dialog tells a folder as "Pasta" and shows every column of the folder's details
+// whole.
+void TestWidgets::saveDialogShowsWhole() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("remessas"));
+    QFile file(dir.filePath("lote com um nome bem comprido de arquivo.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString folderType;
+    QStringList cut;
+    QTimer poll;
+    int polls = 0;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        auto* model = dlg->findChild<QFileSystemModel*>();
+        auto* view = dlg->findChild<QTreeView*>("treeView");
+        folderType = model->type(model->index(dir.filePath("remessas")));
+        const bool listed =
+            !folderType.isEmpty() && !model->type(model->index(file.fileName())).isEmpty();
+        if (!listed && ++polls < 200)
+            return;
+        cut.clear();
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (view->header()->sectionSize(c) <
+                static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c))
+                cut << model->headerData(c, Qt::Horizontal).toString();
+        dlg->reject();
+    });
+    poll.start(25);
+    Dialogs::saveFile(nullptr, dir.path(), "txt", "*");
+    QCOMPARE(folderType, QString("Pasta"));
+    QCOMPARE(cut, QStringList());
+}
+
 void TestWidgets::databaseLocksKept_data() {
     QTest::addColumn<bool>("dialog");
     QTest::newRow("save dialog listing the database's folder") << true;
@@ -761,8 +800,7 @@ void TestWidgets::databaseLocksKept() {
         poll.start(25);
         // The toolkit looks at every file of the folder whatever the filter; with all files
         // shown the test sees that it has.
-        QCOMPARE(Dialogs::saveFile(nullptr, QFileInfo(file).absolutePath(), "txt", "*"),
-                 QString());
+        QCOMPARE(Dialogs::saveFile(nullptr, QFileInfo(file).absolutePath(), "txt", "*"), QString());
         QVERIFY2(!types.contains(QString()), qPrintable(types.join(',')));
         QCOMPARE(probe(file, "locks"), pid);
     } else {

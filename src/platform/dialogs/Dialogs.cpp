@@ -4,10 +4,12 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace Dialogs {
 
@@ -209,6 +211,13 @@ QString saveFile(QWidget* owner, const QString& initialDir, const QString& defau
     dlg.setDefaultSuffix(defaultSuffix);
     dlg.setNameFilter(filter);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    // Wide enough for the folder's details, each column as wide as what it shows and the names
+    // taking the rest.
+    dlg.resize(dlg.sizeHint().expandedTo(QSize(860, 520)));
+    if (auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().first();
