@@ -1,6 +1,7 @@
 // The cheque and employee listings laid out on pages, without pixels; and one written to PDF.
 
 #include "PageText.h"
+#include "TestDb.h"
 #include "platform/report/ReportFont.h"
 #include "platform/report/ReportPreview.h"
 #include "reports/ufrmRelCapDevolvido.h"
@@ -327,6 +328,18 @@ void TestListings::pdfPagesAndTexts() {
         QCOMPARE(t.contains("Resumo do associado"), page == 3);
     }
     QVERIFY(QFile::exists(path));
+
+    // The database's own file is never taken as the PDF's name.
+    TestDb db(Engine::SQLite);
+    const QByteArray before = [&] {
+        QFile f(db.target());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             Report::writePdf(m, db.target(), "Relação de cheques capturados"));
+    QFile after(db.target());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
 }
 
 QTEST_MAIN(TestListings)
