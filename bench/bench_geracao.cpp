@@ -16,6 +16,7 @@
 #include "platform/widgets/DbGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -288,6 +289,7 @@ int main(int argc, char** argv) {
         }
         operador.sucesso = -1;
         operador.relogio.start();
+        devolve.cbAlinea->setCurrentIndex(0); // the first reason, "11"
         marcarTudo.push_back(timeMs([&] { devolve.SpeedButton1->click(); }));
         if (operador.sucesso < 0 ||
             cnx.selectValue(QStringLiteral("select count(*) from cheque where cod_lote = ? and "
@@ -300,7 +302,7 @@ int main(int argc, char** argv) {
         marcar.push_back(operador.sucesso);
         // The marking statement alone, as the screen's data module sends it (the cheques are
         // marked again): how much of the screen's time the selection walk takes.
-        marcarSo.push_back(timeMs([&] { dtmD->devolve(lista); }));
+        marcarSo.push_back(timeMs([&] { dtmD->devolve(lista, devolve.alineaEscolhida()); }));
 
         // The floor: the same statements, the same file.
         reinicia(cnx, grande);

@@ -56,19 +56,11 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
         {codigos.value(0)});
     if (lote.rows.isEmpty() || !lote.rows.first().at(0).toBool())
         throw AlteradoPorOutraEstacao(LoteLiberado);
-    // Without a reason the cheque keeps the one it had, as before reasons were recorded.
-    const int marcados =
-        codAlinea == 0
-            ? Codigos::executa(*m_cnx,
-                               QStringLiteral("update cheque set ind_devolvido = ?, dat_devolucao "
-                                              "= ? where dat_2reapresentacao is null and "
-                                              "cod_cheque in (%1)"),
-                               {true, QDate::currentDate()}, codigos)
-            : Codigos::executa(*m_cnx,
-                               QStringLiteral("update cheque set ind_devolvido = ?, dat_devolucao "
-                                              "= ?, cod_alinea = ? where dat_2reapresentacao is "
-                                              "null and cod_cheque in (%1)"),
-                               {true, QDate::currentDate(), codAlinea}, codigos);
+    const int marcados = Codigos::executa(
+        *m_cnx,
+        QStringLiteral("update cheque set ind_devolvido = ?, dat_devolucao = ?, cod_alinea = ? "
+                       "where dat_2reapresentacao is null and cod_cheque in (%1)"),
+        {true, QDate::currentDate(), codAlinea}, codigos);
     tx.commit();
     return marcados;
 }

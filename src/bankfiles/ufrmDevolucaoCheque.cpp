@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
-    : ScreenFrame(QStringLiteral(" Develução de Cheque"), parent), m_cnx(cnx) {
+    : ScreenFrame(QStringLiteral(" Devolução de Cheque"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmDevolucaoCheque"));
 
     auto* gbLotes = new QGroupBox(QStringLiteral("Selecione o Lote desejado"), this);
@@ -61,6 +61,8 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     cbAlinea->setObjectName(QStringLiteral("cbAlinea"));
     cbAlinea->setMinimumContentsLength(28);
     cbAlinea->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // No reason is chosen until the operator chooses one.
+    cbAlinea->setPlaceholderText(QStringLiteral("Selecione a alínea"));
     auto* lblAlinea = new QLabel(QStringLiteral("Alínea"), this);
     lblAlinea->setBuddy(cbAlinea);
     rodape->addWidget(SpeedButton1);
@@ -112,7 +114,8 @@ void TfrmDevolucaoCheque::FormShow() {
     bar->reset();
     dtmDevolucaoCheque->qryLoteCheque.close();
     dtmDevolucaoCheque->qryLoteCheque.open();
-    RxDBGrid1->setFocus();
+    // The reader types into the focused box: the first scan is not lost.
+    edLinhaCheque->setFocus();
 }
 
 void TfrmDevolucaoCheque::Pesquisar1Click() {
@@ -132,6 +135,12 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
     if (selecionados.isEmpty()) {
         Dialogs::messageBox(this, QStringLiteral("Selecione os cheques a serem devolvidos!"),
                             QStringLiteral("Atenção"));
+        return;
+    }
+    if (alineaEscolhida() == 0) {
+        Dialogs::messageBox(this, QStringLiteral("Selecione a alínea (motivo da devolução)!"),
+                            QStringLiteral("Atenção"));
+        cbAlinea->setFocus();
         return;
     }
     bar->start(int(selecionados.size()));
@@ -181,13 +190,12 @@ void TfrmDevolucaoCheque::carregaAlineas() {
     q.close();
     q.open();
     cbAlinea->clear();
-    cbAlinea->addItem(QString(), 0);
     for (q.first(); !q.eof(); q.next())
         cbAlinea->addItem(q.asString(QStringLiteral("num_alinea")) + QStringLiteral(" - ") +
                               q.asString(QStringLiteral("dsc_alinea")),
                           q.asInteger(QStringLiteral("cod_alinea")));
     q.close();
-    cbAlinea->setCurrentIndex(qMax(0, cbAlinea->findData(escolhida)));
+    cbAlinea->setCurrentIndex(cbAlinea->findData(escolhida));
     // The box shows the start of a reason; its list shows each one whole.
     cbAlinea->view()->setMinimumWidth(cbAlinea->view()->sizeHintForColumn(0) + 24);
 }

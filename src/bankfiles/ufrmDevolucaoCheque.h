@@ -26,7 +26,7 @@ public:
     QAction* Pesquisar1;
     DigitLineEdit* edLinhaCheque; // a cheque's line, typed or scanned
     QPushButton* SpeedButton1;
-    QComboBox* cbAlinea; // the reason recorded by "Devolver"; the first item is none
+    QComboBox* cbAlinea; // the reason recorded by "Devolver"; none until one is chosen
     SelectionBar* bar;
 
     // The reason chosen in cbAlinea; 0 for none.

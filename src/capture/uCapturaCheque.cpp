@@ -382,16 +382,24 @@ void TfrmCapturaCheque::ExibeTotais() {
 
 void TfrmCapturaCheque::dtsLoteChequeDataChange(const QString& field) {
     const Dataset& lotes = dtmCapturaCheque->qryLoteCheque;
-    if (!field.isEmpty() || lotes.state() != Dataset::State::Browse || lotes.isEmpty())
+    const Dataset::State estado = lotes.state();
+    if (!field.isEmpty() || (estado != Dataset::State::Browse && estado != Dataset::State::Insert))
         return;
-    const int lote = lotes.asInteger(QStringLiteral("cod_lote"));
+    // A new lot, like no lot at all, has no cheques; a lot left behind is read again when it
+    // comes back.
+    const int lote = estado == Dataset::State::Insert || lotes.isEmpty()
+                         ? 0
+                         : lotes.asInteger(QStringLiteral("cod_lote"));
     if (lote == m_ultimoLote)
         return;
     m_ultimoLote = lote;
-    const TdtmCapturaCheque::Totais t = dtmCapturaCheque->totaisLote(lote);
+    const TdtmCapturaCheque::Totais t =
+        lote == 0 ? TdtmCapturaCheque::Totais{} : dtmCapturaCheque->totaisLote(lote);
     m_total = t.total;
     m_quantidade = t.quantidade;
     ExibeTotais();
+    // What was typed for one lot is never captured into another.
+    limpaCaptura();
 }
 
 bool TfrmCapturaCheque::FormKeyDown(QKeyEvent* k) {

@@ -60,6 +60,7 @@ protected:
     SearchPrompt searchPrompt() const override;
     void postRecord() override;
     QWidget* focusAfterInsert() const override;
+    QWidget* focusAfterSave() const override { return edLinhaCheque; }
     void habilitaExtras() override;
     // The keys of the line and value boxes.
     bool FormKeyDown(QKeyEvent* key) override;

@@ -100,8 +100,10 @@ struct Cenario {
     void escolheAlinea(const QString& numero) {
         QComboBox* cb = dev.cbAlinea;
         for (int i = 0; i < cb->count(); ++i)
-            if (cb->itemText(i).startsWith(numero + " - ") || (numero.isEmpty() && i == 0))
+            if (cb->itemText(i).startsWith(numero + " - "))
                 return cb->setCurrentIndex(i);
+        if (numero.isEmpty())
+            return cb->setCurrentIndex(-1);
         QFAIL(qPrintable("alínea " + numero + " não listada"));
     }
     void devolve(const QList<int>& codigos, const QString& alinea) {
@@ -155,7 +157,9 @@ void TestDevolucao::leituraSeleciona() {
     QFETCH(Engine, engine);
     Cenario c(engine);
     c.mostra(c.dev);
-    QCOMPARE(c.loteAtual(), c.codLote2); // lot numbers descending
+    QCOMPARE(c.dev.title(), QString(" Devolução de Cheque"));
+    QCOMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque); // ready for the reader
+    QCOMPARE(c.loteAtual(), c.codLote2);                        // lot numbers descending
 
     // From no selection, the first cheque moves to its lot without a question.
     for (int n : {3, 1, 2})
@@ -279,7 +283,7 @@ void TestDevolucao::teclasDaLinha() {
 }
 
 // "Devolver" records the chosen reason with the return date on the accepted cheques, and both
-// screens show it; without a reason the cheque keeps the one it had.
+// screens show it; without a reason it is refused, so no cheque keeps an old reason.
 void TestDevolucao::devolverComAlinea() {
     QFETCH(Engine, engine);
     Cenario c(engine);
@@ -300,18 +304,28 @@ void TestDevolucao::devolverComAlinea() {
     // The reason chosen stays chosen for the next cheques.
     QVERIFY(c.dev.cbAlinea->currentText().startsWith("13 - Conta encerrada"));
 
-    // Returned again without a reason: the date moves, the reason stays.
+    // Returned again: without a reason nothing changes, with one it replaces the first.
     c.db.conn().execute("update cheque set dat_devolucao = ? where cod_cheque = ?",
                         {QDate(2026, 12, 3), c.lote1[0]});
-    c.devolve({c.lote1[0]}, "");
+    const QString dados = c.estado();
+    c.escolheAlinea("");
+    QCOMPARE(c.dev.cbAlinea->currentText(), QString());
+    c.dev.RxDBGrid2->setRowSelected(0, true);
+    c.script.box("Atenção", "Selecione a alínea (motivo da devolução)!");
+    QTest::mouseClick(c.dev.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(c.script);
-    QCOMPARE(c.campo(treze, {true, QDate::currentDate()}).toInt(), 2);
+    QCOMPARE(c.estado(), dados);
+    QCOMPARE(QApplication::focusWidget(), c.dev.cbAlinea);
+    QCOMPARE(c.selecionados(), QList<int>{c.lote1[0]});
+    c.devolve({c.lote1[0]}, "12");
+    VERIFY_SCRIPT(c.script);
+    QCOMPARE(c.campo(treze, {true, QDate::currentDate()}).toInt(), 1);
 
     c.dev.hide();
     c.mostra(c.gera);
     QVERIFY(c.gera.RxDBGrid1->dataset()->locate("cod_lote", c.codLote1));
     QCOMPARE(c.gera.RxDBGrid2->dataset()->recordCount(), 2);
-    QCOMPARE(c.gera.RxDBGrid2->dataset()->displayTextAt(0, "num_alinea"), QString("13"));
+    QCOMPARE(c.gera.RxDBGrid2->dataset()->displayTextAt(0, "num_alinea"), QString("12"));
     QVERIFY(c.gera.RxDBGrid2->columns().contains("num_alinea"));
 }
 
@@ -325,7 +339,7 @@ void TestDevolucao::reapresentacaoPorAlinea_data() {
                 << e << alineas << aceita;
         };
         row("no funds, first presentation", {"11", "11"}, true);
-        row("without a reason", {"", ""}, true);
+        row("returned before reasons were recorded", {"", ""}, true);
         row("closed account", {"13", "13"}, false);
         row("one stop order among others", {"11", "21"}, false);
     }
@@ -340,8 +354,13 @@ void TestDevolucao::reapresentacaoPorAlinea() {
     Cenario c(engine);
     c.mostra(c.dev);
     c.le(Cenario::linha(1));
-    c.devolve({c.lote1[0]}, alineas[0]);
-    c.devolve({c.lote1[1]}, alineas[1]);
+    for (int i : {0, 1})
+        if (alineas[i].isEmpty())
+            c.db.conn().execute(
+                "update cheque set ind_devolvido = ?, dat_devolucao = ? where cod_cheque = ?",
+                {true, QDate(2026, 12, 3), c.lote1[i]});
+        else
+            c.devolve({c.lote1[i]}, alineas[i]);
     VERIFY_SCRIPT(c.script);
     c.dev.hide();
 

@@ -14,6 +14,7 @@
 #include "core/uBib.h"
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -84,6 +85,9 @@ struct Telas {
         d.hide();
         d.show();
         QApplication::setActiveWindow(&d);
+        // Every return records a reason: the first listed, "11", unless one is chosen.
+        if (&d == &dev && dev.cbAlinea->currentIndex() < 0)
+            dev.cbAlinea->setCurrentIndex(0);
     }
     QString caminho(const QString& nome) const { return dir.filePath(nome); }
     QByteArray arquivo(const QString& nome) const {

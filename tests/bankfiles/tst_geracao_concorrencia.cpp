@@ -342,7 +342,9 @@ void TestGeracaoConcorrencia::devolucaoDeLoteLiberado() {
         b.cnx.execute("delete from cheque where cod_cheque = ?", {codigos.first()});
 
     try {
-        devolucao.devolve(codigos);
+        devolucao.devolve(
+            codigos,
+            db.conn().selectValue("select cod_alinea from alinea where num_alinea = '11'").toInt());
         QFAIL("a devolução de um lote liberado foi aceita");
     } catch (const AlteradoPorOutraEstacao& e) {
         QVERIFY2(e.message().startsWith("Este lote foi disponibilizado para nova geração em outra "

@@ -216,6 +216,15 @@ void TestCaptura::keysOfTheLine() {
     // No more than 30 digits are taken.
     t.digita(t.frm.edLinhaCheque, "66");
     QCOMPARE(t.frm.edLinhaCheque->text(), Valida.left(29) + "6");
+    // Select all and copy change nothing and do not beep; what is typed next replaces the line.
+    t.script.resetBeeps();
+    QTest::keyClick(t.frm.edLinhaCheque, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(t.frm.edLinhaCheque->selectedText(), Valida.left(29) + "6");
+    QTest::keyClick(t.frm.edLinhaCheque, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), Valida.left(29) + "6");
+    QCOMPARE(t.script.beeps(), 0);
+    QTest::keyClicks(t.frm.edLinhaCheque, "7");
+    QCOMPARE(t.frm.edLinhaCheque->text(), QString("7"));
     // The value box takes an amount with two decimals at the most.
     t.script.resetBeeps();
     t.digita(t.frm.ceValorCheque, "1.234,567a-");
@@ -472,6 +481,8 @@ void TestCaptura::sentLot() {
     QCOMPARE(t.db.conn().selectValue("SELECT count(*) FROM lote_cheque").toInt(), 1);
 }
 
+// A new lot starts from nothing (no totals, no line or value of the lot before) and, once
+// saved, takes the next number and the reader's first scan.
 void TestCaptura::newLotNumbered() {
     Tela t(Engine::SQLite, false);
     for (const char* n : {"1", "2", "10"})
@@ -479,15 +490,39 @@ void TestCaptura::newLotNumbered() {
                             "VALUES (?, ?, ?)",
                             {t.associado, QString(n), QDateTime(QDate(2020, 1, 1), QTime(8, 0))});
     t.abre();
+    t.captura(linha(1), "10,00");
+    // A refused capture leaves the line and the value in their boxes.
+    t.digita(t.frm.edLinhaCheque, linha(1));
+    t.enter(t.frm.edLinhaCheque);
+    t.digita(t.frm.ceValorCheque, "7,00");
+    t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::Yes);
+    t.script.dlg(Kind::Error, "Cheque já registrado na base de dados!", Button::Ok);
+    t.enter(t.frm.ceValorCheque);
+    VERIFY_SCRIPT(t.script);
+    QCOMPARE(t.frm.ceValorCheque->text(), QString("7,00"));
     t.frm.btnInserir->click();
     QCOMPARE(QApplication::focusWidget(), t.frm.RxDBLookupCombo1);
     QVERIFY(!t.frm.edLinhaCheque->isEnabled());
     QVERIFY(t.frm.btnSalvar->isEnabled());
+    QCOMPARE(t.frm.StaticText3->text(), QString("R$ ,00"));
+    QCOMPARE(t.frm.StaticText5->text(), QString("0"));
+    QCOMPARE(t.frm.edLinhaCheque->text() + t.frm.ceValorCheque->text() + t.grupos().join(""),
+             QString());
+    // Cancelled, the lot before is back with its totals.
+    t.frm.btnCancelar->click();
+    QCOMPARE(t.frm.StaticText5->text(), QString("1"));
+    t.frm.btnInserir->click();
     t.frm.RxDBLookupCombo1->setCurrentIndex(0);
     emit t.frm.RxDBLookupCombo1->activated(0);
     t.frm.btnSalvar->click();
     QCOMPARE(t.frm.DBEdit1->text(), QString("11"));
     QVERIFY(t.frm.edLinhaCheque->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+    QCOMPARE(t.frm.StaticText5->text(), QString("0"));
+    // The scan goes where the focus is.
+    QTest::keyClicks(QApplication::focusWidget(), linha(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(t.frm.edLinhaCheque->text(), SeparaLinhaCheque(linha(2)).formatted());
     QCOMPARE(t.db.conn()
                  .selectValue("SELECT cod_associado FROM lote_cheque WHERE num_lote = '11'")
                  .toInt(),

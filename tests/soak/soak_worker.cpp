@@ -408,7 +408,12 @@ private:
             return r.end(QStringLiteral("limite"), Limite);
         r.begin();
         try {
-            r.set("marcados", m_dev.devolve(codigos));
+            // The reason of most returns, one that lets the cheque be presented again.
+            const int semFundos = m_dev.connection()
+                                      ->selectValue(QStringLiteral("select cod_alinea from alinea "
+                                                                   "where num_alinea = '11'"))
+                                      .toInt();
+            r.set("marcados", m_dev.devolve(codigos, semFundos));
             r.end(QStringLiteral("ok"), Devolvidos);
         } catch (const AlteradoPorOutraEstacao& e) {
             r.end(e);

@@ -52,12 +52,14 @@ QString DigitLineEdit::digits() const {
 }
 
 bool DigitLineEdit::refuses(const QKeyEvent* k) const {
-    // Keys that type nothing (arrows, Ctrl alone, Shift+Insert) and the editing keys without
-    // Ctrl are the box's own; a paste they make is judged by the validator. A key with Ctrl
-    // that types a control character (Ctrl+V among them) is refused like any other.
+    // Keys that type nothing (arrows, Ctrl alone, Shift+Insert), the editing keys without
+    // Ctrl, and select all and copy, which change no text, are the box's own; a paste they
+    // make is judged by the validator. Any other key with Ctrl that types a control character
+    // (Ctrl+V among them) is refused like any other.
     const bool editing =
         k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
-    if (k->text().isEmpty() || (editing && !(k->modifiers() & Qt::ControlModifier)))
+    if (k->text().isEmpty() || (editing && !(k->modifiers() & Qt::ControlModifier)) ||
+        k->matches(QKeySequence::SelectAll) || k->matches(QKeySequence::Copy))
         return false;
     const QString t = k->text();
     const QChar c = t.size() == 1 ? t.at(0) : QChar();
