@@ -328,6 +328,9 @@ void TestListings::nothingIsCut() {
                 QVERIFY2(!other.rect.intersects(i.rect), qPrintable(i.text + " / " + other.text));
     }
     QVERIFY(pt::texts(m, field).size() > 1);
+    // With CAP_SHOT_PDF set, the employee listing written there, for a person to look at.
+    if (field == "nom_funcionario" && !qEnvironmentVariableIsEmpty("CAP_SHOT_PDF"))
+        Report::writePdf(m, qEnvironmentVariable("CAP_SHOT_PDF"), "Relação de funcionários");
     // Read again line after line (a word too wide for a line is broken between letters).
     const QString read = pt::texts(m, field).join(QString()).remove(' ');
     QVERIFY2(read.startsWith(QString(name).remove(' ')), qPrintable(read));
