@@ -1,5 +1,7 @@
 #include "payroll/ArquivoPagamento.h"
 
+#include "bankfiles/VerificaArquivo.h"
+
 namespace ArquivoPagamento {
 
 namespace {
@@ -77,6 +79,30 @@ QByteArray brancos(int n) {
     return QByteArray(n, ' ');
 }
 
+// A value and the positions of its record it is written to, to name the field of a position
+// the file check refuses.
+struct Campo {
+    int inicio;
+    int fim;
+    QString nome;
+    QString valor;
+};
+
+QList<Campo> campos(const Associado& a, const QString& numCodMovimento) {
+    return {{3, 5, QStringLiteral("Nº Banco"), a.numBancoob},
+            {6, 9, QStringLiteral("Agência"), a.numAgBancoob},
+            {10, 16, QStringLiteral("Nº conv."), a.numConvBancoob},
+            {27, 28, QStringLiteral("Cód. movimento"), numCodMovimento},
+            {29, 30, QStringLiteral("Dest. mov."), a.idtDstMovBancoob}};
+}
+
+QList<Campo> campos(const Funcionario& f) {
+    return {{3, 12, QStringLiteral("Nº conta"), f.numCcBancoob},
+            {13, 52, QStringLiteral("Funcionário"), f.nomFuncionario},
+            {53, 66, QStringLiteral("Cpf"), f.numCpf},
+            {112, 128, QStringLiteral("Salário"), f.vlrSalario.format(2)}};
+}
+
 } // namespace
 
 std::optional<QByteArray> cp1252(const QString& text) {
@@ -148,6 +174,30 @@ QList<QByteArray> registros(const Associado& a, const QString& numCodMovimento,
     trailer += brancos(155);
     out += trailer;
     return out;
+}
+
+void confere(const Associado& a, const QString& numCodMovimento,
+             const QList<Funcionario>& funcionarios) {
+    // Any valid date: the payment date comes from a date box that holds only real dates.
+    QByteArray conteudo;
+    for (const QByteArray& r : registros(a, numCodMovimento, QDate(2000, 1, 1), funcionarios))
+        conteudo += r + "\r\n";
+    const VerificaArquivo::Resultado r = VerificaArquivo::verifica(conteudo);
+    if (r.ok())
+        return;
+    const VerificaArquivo::Problema& p = r.problemas.first();
+    const bool cabecalho = p.registro == 1;
+    const bool detalhe = p.registro >= 2 && p.registro <= funcionarios.size() + 1;
+    if (cabecalho || detalhe) {
+        const Funcionario* f = detalhe ? &funcionarios.at(p.registro - 2) : nullptr;
+        for (const Campo& c : f ? campos(*f) : campos(a, numCodMovimento))
+            if (p.inicio >= c.inicio && p.inicio <= c.fim)
+                recusa(f ? quem(*f) : quem(a),
+                       QStringLiteral("tem no campo \"%1\" o valor \"%2\", que o arquivo do "
+                                      "banco recusa: %3.")
+                           .arg(c.nome, c.valor, p.texto));
+    }
+    throw CampoInvalido(QStringLiteral("O arquivo não passaria na conferência: ") + p.descricao());
 }
 
 } // namespace ArquivoPagamento

@@ -56,6 +56,12 @@ std::optional<QByteArray> cp1252(const QString& text);
 QList<QByteArray> registros(const Associado& associado, const QString& numCodMovimento,
                             const QDate& dataPagamento, const QList<Funcionario>& funcionarios);
 
+// The check made before the operator confirms: raises CampoInvalido for anything registros()
+// refuses and for every value the bank file check would refuse once written (a CPF with
+// punctuation, a letter in an account), naming the member or the employee and the field.
+void confere(const Associado& associado, const QString& numCodMovimento,
+             const QList<Funcionario>& funcionarios);
+
 } // namespace ArquivoPagamento
 
 Q_DECLARE_METATYPE(ArquivoPagamento::Associado)

@@ -157,7 +157,7 @@ void TdtmGeraArqPagFuncionario::verificaCampos(const QList<Bookmark>& selecionad
                                         .lookup(QStringLiteral("cod_movimento"), codMovimento,
                                                 QStringLiteral("num_cod_movimento"))
                                         .toString();
-    ArquivoPagamento::registros(associadoDaLista(), numCodMovimento, QDate(2000, 1, 1), lista);
+    ArquivoPagamento::confere(associadoDaLista(), numCodMovimento, lista);
 }
 
 void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {

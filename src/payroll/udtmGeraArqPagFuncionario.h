@@ -49,8 +49,8 @@ public:
     };
 
     // The member, the code and the selected employees as the list shows them, for checking
-    // that every value fits the file before anything is asked or recorded. Raises
-    // CampoInvalido naming the value that does not fit.
+    // that every value fits the file and passes the bank file check before anything is asked
+    // or recorded. Raises CampoInvalido naming the member or employee and the field.
     void verificaCampos(const QList<Bookmark>& selecionados);
 
     // Records one payment per selected employee and writes the salary payment file, all or

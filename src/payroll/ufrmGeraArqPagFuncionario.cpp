@@ -51,9 +51,11 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     DateEdit1 = new DbDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setFixedWidth(110);
+    DateEdit1->setCaption(QStringLiteral("Data pagamento"));
     UAnoMes1 = new TUAnoMes(this);
     UAnoMes1->setObjectName(QStringLiteral("UAnoMes1"));
-    UAnoMes1->SetReferencia(QStringLiteral("200701"));
+    // Left at the current month, where the control starts: a payment recorded without
+    // stepping it belongs to the month it is made in, never to a fixed past month.
     UAnoMes1->SetButtonsEnabled(TButtonEnabled::beAno | TButtonEnabled::beMes);
     UAnoMes1->SetReadOnly(true);
     UAnoMes1->setFixedSize(90, DateEdit1->sizeHint().height());
@@ -235,6 +237,9 @@ void TfrmGeraArqPagFuncionario::SpeedButton1Click() {
         informa(QStringLiteral("Favor informar a data do pagamento!"));
         return;
     }
+    // The button takes no focus: a date still in the box is checked here as on leaving it.
+    if (!DateEdit1->checkText())
+        return;
     const QString referencia = UAnoMes1->GetReferencia();
     if (referencia.isEmpty()) {
         informa(QStringLiteral("Favor informar o mês de referência do pagamento!"));

@@ -95,6 +95,7 @@ Report::ReportDef TfrmRelCapDevolvido::layout() {
         const int y = Pad + RowHeight + Pad;
         mh.elements << Element::field(QRect(cells[0].x, y, cells[0].width, RowHeight),
                                       QStringLiteral("nom_associado"), Text);
+        mh.elements.last().wrap = true; // a long name goes on below, whole
         mh.elements << Element::field(QRect(cells[1].x, y, cells[1].width, RowHeight),
                                       QStringLiteral("num_ag_bancoob"), Text, Qt::AlignHCenter);
         mh.elements << Element::label(QRect(cells[2].x, y, cells[2].width, RowHeight), qrlPeriodo,

@@ -41,6 +41,7 @@ Report::ReportDef TfrmRelFuncionario::layout() {
                                   Caption, Qt::AlignHCenter);
     mh.elements << Element::field(QRect(Pad, 2 * Pad + RowHeight, 6000, RowHeight),
                                   QStringLiteral("nom_associado"), Text);
+    mh.elements.last().wrap = true;
     mh.elements << Element::field(QRect(6300, 2 * Pad + RowHeight, 1200, RowHeight),
                                   QStringLiteral("num_ag_bancoob"), Text, Qt::AlignHCenter);
 
@@ -55,6 +56,7 @@ Report::ReportDef TfrmRelFuncionario::layout() {
                                   Caption);
     dh.elements << Element::field(QRect(Pad, Pad + RowHeight, 8000, RowHeight),
                                   QStringLiteral("nom_departamento"), Text);
+    dh.elements.last().wrap = true;
     const QList<QRect> heads = columnRects(Columns, Pad + 2 * RowHeight + Pad, RowHeight);
     for (int i = 0; i < heads.size(); ++i)
         dh.elements << Element::label(heads[i], QString::fromUtf8(Columns[i].heading), Caption,
@@ -94,6 +96,9 @@ Report::ReportDef TfrmRelFuncionario::layout() {
         else
             text = [field](const PrintContext& c) { return c.text(field); };
         d.elements << Element::computed(rects[i], text, Text, Columns[i].align, field);
+        // Names are printed whole, over more lines when they need them.
+        d.elements.last().wrap =
+            field == QLatin1String("nom_funcionario") || field == QLatin1String("dsc_movimento");
     }
     d.beforePrint = [](Report::Band& b, const PrintContext&) { alternate(b); };
 

@@ -1,8 +1,8 @@
 #include "reports/ufrmRelatorio.h"
 
-#include "platform/data/DateCodec.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/ReportDef.h"
+#include "platform/widgets/DbDateEdit.h"
 #include "platform/widgets/ScreenCursor.h"
 #include "reports/LookupBox.h"
 #include "reports/udtmRelatorio.h"
@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <stdexcept>
 
 namespace {
 
@@ -30,21 +29,12 @@ const char* const TitleSuffixes[] = {" capturados", " depositados", " devolvidos
 const char* const KindLetters[] = {"C", "E", "D"};
 constexpr int EmployeeKind = 3;
 
-QLineEdit* dateBox(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
+DbDateEdit* dateBox(QWidget* parent, const char* name, const QString& caption) {
+    auto* e = new DbDateEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setInputMask(QStringLiteral("99/99/9999; "));
-    e->setFixedWidth(100);
+    e->setCaption(caption);
+    e->setFixedWidth(110);
     return e;
-}
-
-// The date a box shows; a text that is not a date is an error the operator sees.
-QDate dateOf(const QLineEdit* box) {
-    const QDate d = DateCodec::fromText(box->displayText());
-    if (!d.isValid())
-        throw std::runtime_error(
-            QStringLiteral("'%1' não é uma data válida.").arg(box->displayText()).toStdString());
-    return d;
 }
 
 } // namespace
@@ -79,8 +69,8 @@ TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
     GroupBox1 = new QGroupBox(QString::fromUtf8(PeriodTitles[0]), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* period = new QGridLayout(GroupBox1);
-    DateEdit1 = dateBox(GroupBox1, "DateEdit1");
-    DateEdit2 = dateBox(GroupBox1, "DateEdit2");
+    DateEdit1 = dateBox(GroupBox1, "DateEdit1", QStringLiteral("Início"));
+    DateEdit2 = dateBox(GroupBox1, "DateEdit2", QStringLiteral("Término"));
     CurrencyEdit1 = new QLineEdit(QStringLiteral("0"), GroupBox1);
     CurrencyEdit1->setObjectName(QStringLiteral("CurrencyEdit1"));
     CurrencyEdit1->setValidator(
@@ -242,16 +232,19 @@ void TfrmRelatorio::SpeedButton1Click() {
 }
 
 void TfrmRelatorio::geraRelatorioCheque() {
-    if (DateEdit1->displayText() == DateCodec::EmptyMask) {
+    if (DateEdit1->isEmptyMask()) {
         atencao(QStringLiteral("Favor informar a data de início da geração do lote!"));
         return;
     }
-    if (DateEdit2->displayText() == DateCodec::EmptyMask) {
+    if (DateEdit2->isEmptyMask()) {
         atencao(QStringLiteral("Favor informar a data de término da geração do lote!"));
         return;
     }
-    const QDate start = dateOf(DateEdit1);
-    const QDate end = dateOf(DateEdit2);
+    // A box still holding an impossible date is refused as on leaving it.
+    if (!DateEdit1->checkText() || !DateEdit2->checkText())
+        return;
+    const QDate start = DateEdit1->date();
+    const QDate end = DateEdit2->date();
     const int kind = itemIndex();
 
     Dataset* q = dtmRelatorio->qryRelatorioCheque;

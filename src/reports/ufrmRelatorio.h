@@ -6,6 +6,7 @@
 
 class Connection;
 class Dataset;
+class DbDateEdit;
 class LookupBox;
 class QButtonGroup;
 class QGroupBox;
@@ -27,8 +28,8 @@ public:
     QGroupBox* RadioGroup1;
     QButtonGroup* RadioGroup1Buttons;
     QGroupBox* GroupBox1;
-    QLineEdit* DateEdit1;
-    QLineEdit* DateEdit2;
+    DbDateEdit* DateEdit1;
+    DbDateEdit* DateEdit2;
     QLineEdit* CurrencyEdit1;
     QGroupBox* GroupBox2;
     LookupBox* RxDBLookupCombo2;

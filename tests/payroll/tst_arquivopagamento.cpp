@@ -202,6 +202,25 @@ void TestArquivoPagamento::refused_data() {
         << ok << "01" << funcionario("Ana", -100)
         << "O funcionário \"Ana\" tem um valor que não cabe no arquivo "
            "do banco.";
+    // What fits its place but the bank file check refuses, told before anything is written.
+    QTest::newRow("cpf with punctuation")
+        << ok << "01" << funcionario("Ana", 10000, "1", "123.456.789-09")
+        << "O funcionário \"Ana\" tem no campo \"Cpf\" o valor \"123.456.789-09\", que o "
+           "arquivo do banco recusa: CPF com caractere que não é dígito.";
+    QTest::newRow("account with a letter")
+        << ok << "01" << funcionario("Ana", 10000, "12A")
+        << "O funcionário \"Ana\" tem no campo \"Nº conta\" o valor \"12A\", que o arquivo "
+           "do banco recusa: conta corrente com caractere que não é dígito.";
+    QTest::newRow("name with a tab")
+        << ok << "01" << funcionario("Ana\tMaria", 10000)
+        << "O funcionário \"Ana\tMaria\" tem no campo \"Funcionário\" o valor \"Ana\tMaria\", "
+           "que o arquivo do banco recusa: nome com caractere de controle.";
+    a = ok;
+    a.numAgBancoob = "1-2";
+    QTest::newRow("branch with a hyphen")
+        << a << "01" << fok
+        << "O associado \"Cooperativa Ana\" tem no campo \"Agência\" o valor \"1-2\", que o "
+           "arquivo do banco recusa: agência com caractere que não é dígito.";
 }
 
 void TestArquivoPagamento::refused() {
@@ -210,7 +229,7 @@ void TestArquivoPagamento::refused() {
     QFETCH(Funcionario, f);
     QFETCH(QString, mensagem);
     try {
-        registros(a, mov, QDate(2007, 1, 22), {funcionario("Bia", 10000), f});
+        confere(a, mov, {funcionario("Bia", 10000), f});
         QFAIL("not refused");
     } catch (const CampoInvalido& e) {
         QCOMPARE(e.message(), mensagem);

@@ -52,6 +52,16 @@ QByteArray rodape(int n, const QByteArray& soma) {
            soma.rightJustified(17, '0') + QByteArray(155, ' ');
 }
 
+// The reference month the screen starts at, and the one its month arrow steps up to (December
+// wraps to January of the same year).
+QString esteMes() {
+    return QDate::currentDate().toString("yyyyMM");
+}
+QString mesSeguinte() {
+    const QDate hoje = QDate::currentDate();
+    return QString("%1%2").arg(hoje.year()).arg(hoje.month() % 12 + 1, 2, 10, QChar('0'));
+}
+
 QByteArray arquivo(const QList<QByteArray>& recs) {
     QByteArray out;
     for (const QByteArray& r : recs)
@@ -238,7 +248,7 @@ void TestGeraArqPag::opening() {
     QCOMPARE(t.frm.title(), QString(" Gerar Arquivo Pagamento Salário"));
     QCOMPARE(t.frm.RxDBGrid1->model()->rowCount(), 2);
     QCOMPARE(t.frm.RxDBGrid1->model()->index(0, 0).data().toString(), QString("Cooperativa Ana"));
-    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), QString("200701"));
+    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), esteMes());
     QVERIFY(t.frm.UAnoMes1->ReadOnly());
     QCOMPARE(t.frm.DateEdit1->displayText(), DateCodec::EmptyMask);
     QCOMPARE(t.frm.ComboBox1->currentText(), QString("Próximo dia útil"));
@@ -263,7 +273,7 @@ void TestGeraArqPag::opening() {
     QTest::mouseRelease(t.frm.UAnoMes1->btnMes(), Qt::LeftButton, {}, QPoint(5, 2));
     t.frm.close();
     t.abre();
-    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), QString("200702"));
+    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), mesSeguinte());
     QCOMPARE(t.linhas(), 0);
     QCOMPARE(t.frm.RxDBLookupCombo1->currentIndex(), -1);
     VERIFY_SCRIPT(t.script);
@@ -272,53 +282,66 @@ void TestGeraArqPag::opening() {
 void TestGeraArqPag::checks_data() {
     QTest::addColumn<bool>("seleciona");
     QTest::addColumn<QString>("data");
-    QTest::addColumn<QString>("convenio");
-    QTest::addColumn<QString>("mensagem"); // the box that stops it, if any
-    QTest::addColumn<int>("confirmacao");  // the answer, or -1 when not asked
-    QTest::addColumn<bool>("salva");       // the save dialog answered with a path
+    QTest::addColumn<QString>("alteracao"); // a change to the data before the screen opens
+    QTest::addColumn<QString>("mensagem");  // the box that stops it, if any
+    QTest::addColumn<int>("confirmacao");   // the answer, or -1 when not asked
+    QTest::addColumn<bool>("salva");        // the save dialog answered with a path
     QTest::newRow("nothing selected")
         << false << "20012007"
-        << "1234"
+        << ""
         << "Selecione os funcionários a serem\n\rincluídos no arquivo de pagamento!" << -1 << false;
     QTest::newRow("no payment date") << true << ""
-                                     << "1234"
+                                     << ""
                                      << "Favor informar a data do pagamento!" << -1 << false;
+    QTest::newRow("impossible payment date")
+        << true << "31022007"
+        << ""
+        << "Data inválida no campo Data pagamento!" << -1 << false;
     QTest::newRow("agreement too wide")
         << true << "20012007"
-        << "12345678"
+        << "UPDATE associado SET num_conv_bancoob = '12345678'"
         << "O associado \"Cooperativa Ana\" tem no campo \"Nº conv.\" o valor \"12345678\", mais "
            "largo que os 7 caracteres do arquivo."
         << -1 << false;
+    QTest::newRow("cpf with punctuation")
+        << true << "20012007"
+        << "UPDATE funcionario SET num_cpf = '123.456.789-09' WHERE nom_funcionario = 'BRUNO'"
+        << "O funcionário \"BRUNO\" tem no campo \"Cpf\" o valor \"123.456.789-09\", que o "
+           "arquivo do banco recusa: CPF com caractere que não é dígito."
+        << -1 << false;
     QTest::newRow("No at the confirmation") << true << "20012007"
-                                            << "1234"
+                                            << ""
                                             << "" << int(Button::No) << false;
     QTest::newRow("Cancel at the confirmation") << true << "20012007"
-                                                << "1234"
+                                                << ""
                                                 << "" << int(Button::Cancel) << false;
     QTest::newRow("save dialog cancelled") << true << "20012007"
-                                           << "1234"
+                                           << ""
                                            << "" << int(Button::Yes) << false;
 }
 
 void TestGeraArqPag::checks() {
     QFETCH(bool, seleciona);
     QFETCH(QString, data);
-    QFETCH(QString, convenio);
+    QFETCH(QString, alteracao);
     QFETCH(QString, mensagem);
     QFETCH(int, confirmacao);
     Tela t(Engine::SQLite);
-    t.db.conn().execute("UPDATE associado SET num_conv_bancoob = ?", {convenio});
+    if (!alteracao.isEmpty())
+        t.db.conn().execute(alteracao);
     t.abre();
-    t.digitaData(data);
     t.escolheCodigo("Folha");
     if (seleciona)
         t.menu("Selecionartodos1");
+    // The date last: the button takes no focus, so the date is still in its box.
+    t.digitaData(data);
     QFile antigo(t.caminho());
     QVERIFY(antigo.open(QIODevice::WriteOnly));
     antigo.write("antigo");
     antigo.close();
+    // The date box tells of an impossible date as it does on leaving, under its own title.
     if (!mensagem.isEmpty())
-        t.script.box("Informação", mensagem);
+        t.script.box(mensagem.startsWith("Data inválida") ? "Atenção" : "Informação", mensagem);
     if (confirmacao >= 0)
         t.script.dlg(Kind::Confirmation, Confirma, Button(confirmacao), SimNaoCancela);
     if (confirmacao == int(Button::Yes))
@@ -380,7 +403,7 @@ void TestGeraArqPag::generate() {
         const QVariantList& r = rs.rows.at(i);
         QCOMPARE(r.at(0).toString(), nomes.at(i));
         QCOMPARE(DateCodec::fromDb(r.at(1)), QDateTime(digitada, QTime(0, 0)));
-        QCOMPARE(r.at(2).toString(), QString("200702"));
+        QCOMPARE(r.at(2).toString(), mesSeguinte());
         QCOMPARE(r.at(3).toString(), QString::number(111 * (i + 1)));
         QCOMPARE(Money::fromVariant(r.at(4)).units(), salarios.at(i));
         QCOMPARE(DateCodec::fromDb(r.at(5)), QDateTime(QDate::currentDate(), QTime(0, 0)));
@@ -390,7 +413,7 @@ void TestGeraArqPag::generate() {
     QCOMPARE(t.frm.DateEdit1->displayText(), DateCodec::EmptyMask);
     QCOMPARE(t.frm.RxDBLookupCombo1->currentIndex(), -1);
     QCOMPARE(t.frm.ComboBox1->currentIndex(), 0);
-    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), QString("200702"));
+    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), mesSeguinte());
     QCOMPARE(QApplication::focusWidget(), t.frm.DateEdit1);
     QCOMPARE(t.frm.barra->lblTotRegistros->text(), QString("0"));
     QCOMPARE(t.frm.barra->lblRegistrosGerados->text(), QString("0"));
@@ -505,8 +528,8 @@ void TestGeraArqPag::faults_data() {
     QTest::addColumn<QString>("falha");
     for (Engine e : TestDb::engines()) {
         const QString n = TestDb::engineName(e);
-        for (const char* f : {"missing folder", "target is a folder", "invalid date",
-                              "database refuses", "employee dismissed meanwhile"})
+        for (const char* f : {"missing folder", "target is a folder", "database refuses",
+                              "employee dismissed meanwhile"})
             QTest::newRow(qPrintable(n + " " + f)) << e << QString(f);
     }
 }
@@ -516,7 +539,7 @@ void TestGeraArqPag::faults() {
     QFETCH(QString, falha);
     Tela t(engine);
     t.abre();
-    t.prepara(falha == "invalid date" ? "31022007" : "24012007");
+    t.prepara("24012007");
     QString alvo = t.caminho();
     QFile antigo(alvo);
     QVERIFY(antigo.open(QIODevice::WriteOnly));

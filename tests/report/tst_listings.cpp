@@ -103,6 +103,7 @@ private slots:
     void employeeTotals_data();
     void employeeTotals();
     void employeeDepartmentRunsOntoNewPage();
+    void nothingIsCut_data();
     void nothingIsCut();
     void pdfPagesAndTexts();
 };
@@ -283,22 +284,57 @@ void TestListings::employeeDepartmentRunsOntoNewPage() {
     QCOMPARE(pt::shading(m, "DetailBand1", "nom_funcionario").count(true), 45);
 }
 
-// Every text fits its place at the fixed reference (a long name is shortened, never cut).
+void TestListings::nothingIsCut_data() {
+    QTest::addColumn<bool>("employees"); // else the cheque listing
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    const QString member = "COOPERATIVA DE CRÉDITO DOS PRODUTORES RURAIS E COMERCIANTES DO VALE "
+                           "DO PARAÍBA";
+    const QString person = "Maximiliano Albuquerque de Gusmão Figueiredo Cavalcanti Bragança de "
+                           "Vasconcelos";
+    QTest::newRow("cheques: member") << false << "nom_associado" << member;
+    QTest::newRow("employees: member") << true << "nom_associado" << member;
+    QTest::newRow("employees: department of wide letters")
+        << true << "nom_departamento" << QString(80, QChar('W'));
+    QTest::newRow("employees: employee") << true << "nom_funcionario" << person;
+    QTest::newRow("employees: movement code") << true << "dsc_movimento" << person;
+}
+
+// Every text fits its place at the fixed reference and none is shortened: a stored name of up
+// to 80 characters goes on over more lines, and nothing below it is printed over it.
 void TestListings::nothingIsCut() {
-    TableRows rows(ChequeColumns);
-    QVariantList big = cheque("1234567", 99999999999LL, "S12");
-    big[1] = QString("Cooperativa de Crédito dos Produtores Rurais e Comerciantes do Vale do "
-                     "Paraíba");
-    rows.append(big);
-    const PageModel m = chequeListing(rows);
-    for (const Report::Item& i : m.pages[0].items)
-        if (i.kind == Report::ItemKind::Text) {
-            QVERIFY2(Report::textWidth(i.text, i.font) <= i.rect.width(),
-                     qPrintable(i.band + ' ' + i.name + ' ' + i.text));
-            if (i.name != "nom_associado")
-                QVERIFY2(!i.text.contains(QChar(0x2026)), qPrintable(i.text));
-        }
-    QVERIFY(pt::texts(m, "nom_associado")[0].endsWith(QChar(0x2026)));
+    QFETCH(bool, employees);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QVERIFY(name.size() <= 80);
+    const QStringList& columns = employees ? EmployeeColumns : ChequeColumns;
+    TableRows rows(columns);
+    for (int i = 0; i < 2; ++i) {
+        QVariantList r = employees
+                             ? employee("Cozinha", "Ana", Money::fromCents(150000).toVariant())
+                             : cheque("1234567", 99999999999LL, "S12", i + 1);
+        r[columns.indexOf(field)] = name;
+        rows.append(r);
+    }
+    TfrmRelFuncionario rel;
+    const PageModel m = employees ? rel.prepare(rows) : chequeListing(rows);
+    for (const Report::Item& i : m.pages[0].items) {
+        if (i.kind != Report::ItemKind::Text)
+            continue;
+        QVERIFY2(Report::textWidth(i.text, i.font) <= i.rect.width(),
+                 qPrintable(i.band + ' ' + i.name + ' ' + i.text));
+        QVERIFY2(!i.text.contains(QChar(0x2026)), qPrintable(i.text));
+        for (const Report::Item& other : m.pages[0].items)
+            if (i.name == field && other.kind == Report::ItemKind::Text && &other != &i)
+                QVERIFY2(!other.rect.intersects(i.rect), qPrintable(i.text + " / " + other.text));
+    }
+    QVERIFY(pt::texts(m, field).size() > 1);
+    // With CAP_SHOT_PDF set, the employee listing written there, for a person to look at.
+    if (field == "nom_funcionario" && !qEnvironmentVariableIsEmpty("CAP_SHOT_PDF"))
+        Report::writePdf(m, qEnvironmentVariable("CAP_SHOT_PDF"), "Relação de funcionários");
+    // Read again line after line (a word too wide for a line is broken between letters).
+    const QString read = pt::texts(m, field).join(QString()).remove(' ');
+    QVERIFY2(read.startsWith(QString(name).remove(' ')), qPrintable(read));
 }
 
 void TestListings::pdfPagesAndTexts() {

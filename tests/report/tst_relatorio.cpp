@@ -6,10 +6,12 @@
 #include "TestDb.h"
 #include "platform/data/Money.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/widgets/DbDateEdit.h"
 #include "reports/LookupBox.h"
 #include "reports/ufrmRelatorio.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -181,6 +183,11 @@ void TestRelatorio::checks_data() {
             << ""
             << ""
             << "Favor informar a data de término da geração do lote!";
+        // The end date typed last is still in its box when the button is clicked.
+        QTest::newRow(qPrintable(n + "impossible end date")) << e << 1 << true << "01022024"
+                                                             << "30022024"
+                                                             << ""
+                                                             << "Data inválida no campo Término!";
         QTest::newRow(qPrintable(n + "lot without dates"))
             << e << 0 << true << ""
             << ""
@@ -336,12 +343,22 @@ void TestRelatorio::depositedAndReturned() {
     QCOMPARE(pt::texts(f.shown[1].pages, "ind_devolvido"), QStringList{"Sim"});
 }
 
+// An impossible date is refused on leaving its box, as in the registries, and stays there for
+// correction.
 void TestRelatorio::invalidDate() {
     QFETCH(Engine, engine);
     Fixture f(engine);
     QVERIFY(f.open());
-    f.criteria("31022024", "31032024");
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.screen->SpeedButton1Click());
+    f.screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
+    Fixture::type(f.screen->DateEdit1, "31022024");
+    DialogScript script;
+    script.box(Atencao, "Data inválida no campo Início!");
+    QTest::keyClick(f.screen->DateEdit1, Qt::Key_Tab);
+    QTest::qWait(0);
+    VERIFY_SCRIPT(script);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.screen->DateEdit1));
+    QCOMPARE(f.screen->DateEdit1->displayText(), QStringLiteral("31/02/2024"));
     QCOMPARE(f.shown.size(), 0);
 }
 

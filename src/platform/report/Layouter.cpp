@@ -125,9 +125,9 @@ public:
                 closeGroups(level, row - 1);
             // A group header is never left alone at the foot of a page: the headers that
             // start here and one detail row go together.
-            int needed = m_detail.height;
+            int needed = height(m_detail, context(row));
             for (int l = level; l < levels; ++l)
-                needed += m_groups[l].header.height;
+                needed += height(m_groups[l].header, context(row));
             if (level < levels && !fits(needed))
                 newPage(row);
             for (int l = level; l < levels; ++l) {
@@ -190,6 +190,20 @@ private:
 
     bool fits(int height) const { return m_y + height <= A4Height - m_def.marginBottom; }
 
+    // The lines of a text that wraps.
+    static QStringList lines(const Element& e, const PrintContext& c) {
+        return wrapped(e.text ? e.text(c) : QString(), e.font, e.rect.width());
+    }
+
+    // The band's height for this row: its own, and the extra lines of its wrapped texts.
+    static int height(const Band& band, const PrintContext& c) {
+        int extra = 0;
+        for (const Element& e : band.elements)
+            if (e.wrap)
+                extra = qMax(extra, int(lines(e, c).size() - 1) * e.rect.height());
+        return band.height + extra;
+    }
+
     // A new page: the page header, then the headers of the groups that are running.
     void newPage(int row) {
         m_model.pages.append(Page());
@@ -203,7 +217,7 @@ private:
     void print(Band& band, PrintContext c, int row) {
         if (band.beforePrint)
             band.beforePrint(band, c);
-        if (!fits(band.height)) {
+        if (!fits(height(band, c))) {
             newPage(row);
             c.page = int(m_model.pages.size());
         }
@@ -220,7 +234,13 @@ private:
     void place(const Band& band, const PrintContext& c) {
         if (band.height <= 0)
             return;
-        const QRect area(m_def.marginLeft, m_y, m_def.contentWidth(), band.height);
+        const int extra = height(band, c) - band.height;
+        // What starts below the top wrapped text moves down with the lines it grew by.
+        int grows = band.height;
+        for (const Element& e : band.elements)
+            if (e.wrap)
+                grows = qMin(grows, e.rect.top() + e.rect.height());
+        const QRect area(m_def.marginLeft, m_y, m_def.contentWidth(), band.height + extra);
         if (band.color != QColor(Qt::white)) {
             Item fill;
             fill.kind = ItemKind::Fill;
@@ -231,6 +251,8 @@ private:
         for (const Element& e : band.elements) {
             Item item;
             item.rect = e.rect.translated(area.topLeft());
+            if (e.rect.top() >= grows)
+                item.rect.translate(0, extra);
             item.name = e.name;
             switch (e.kind) {
             case Element::Kind::Line:
@@ -244,11 +266,23 @@ private:
                 item.font = e.font;
                 item.align =
                     (e.align & Qt::AlignVertical_Mask) ? e.align : (e.align | Qt::AlignVCenter);
-                if (e.perPage)
+                if (e.perPage) {
                     m_deferred.append({int(m_model.pages.size()) - 1,
                                        int(m_model.pages.last().items.size()), e.text, c});
-                else
+                } else if (e.wrap) {
+                    // One item a line, each a place's height below the one before.
+                    const QStringList ls = lines(e, c);
+                    for (int i = 0; i < ls.size() - 1; ++i) {
+                        Item above = item;
+                        above.rect.translate(0, i * e.rect.height());
+                        setText(above, ls.at(i));
+                        add(above, band);
+                    }
+                    item.rect.translate(0, int(ls.size() - 1) * e.rect.height());
+                    setText(item, ls.last());
+                } else {
                     setText(item, e.text ? e.text(c) : QString());
+                }
                 break;
             }
             add(item, band);
@@ -271,7 +305,7 @@ private:
             line.rect = QRect(area.bottomLeft(), area.bottomRight());
             add(line, band);
         }
-        m_y += band.height;
+        m_y += area.height();
     }
 
     // The page number and the page total are known now: the pages of this one run.

@@ -83,6 +83,10 @@ struct Element {
     QString name;
     TextFn text;
     bool perPage = false; // reads the page number or the page total
+    // A text wider than its place goes on below, a line of the place's height at a time, and
+    // its band grows to hold it (what lies below it in the band moves down); other texts are
+    // shortened with "…".
+    bool wrap = false;
 
     static Element label(const QRect& r, const QString& caption, FontSpec f = {}, int align = 1);
     static Element field(const QRect& r, const QString& field, FontSpec f = {}, int align = 1);

@@ -108,4 +108,30 @@ QString fitted(const QString& text, const FontSpec& spec, int width) {
     return face(spec).metrics.elidedText(text, Qt::ElideRight, width);
 }
 
+QStringList wrapped(const QString& text, const FontSpec& spec, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (textWidth(joined, spec) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = word;
+        // A word wider than the place alone: as many letters a line as fit, at least one.
+        while (textWidth(line, spec) > width) {
+            qsizetype n = 1;
+            while (n < line.size() && textWidth(line.left(n + 1), spec) <= width)
+                ++n;
+            lines << line.left(n);
+            line = line.mid(n);
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
 } // namespace Report

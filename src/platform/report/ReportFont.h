@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 // The one font listings are laid out and drawn with: DejaVu Sans, bundled with the program,
 // sized in pixels of 1/1200 inch. Text is measured against this font at that fixed resolution,
@@ -20,5 +21,8 @@ int ascent(const FontSpec& spec);
 int descent(const FontSpec& spec);
 // `text`, shortened with "…" so that it fits `width`.
 QString fitted(const QString& text, const FontSpec& spec, int width);
+// `text` in lines that each fit `width`, broken between words (a word wider than `width`
+// is broken between letters); one empty line for an empty text.
+QStringList wrapped(const QString& text, const FontSpec& spec, int width);
 
 } // namespace Report

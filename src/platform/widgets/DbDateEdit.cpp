@@ -60,7 +60,8 @@ bool DbDateEdit::holdsValidText() const {
 }
 
 QString DbDateEdit::invalidTextMessage() const {
-    return QStringLiteral("Data inválida no campo %1!").arg(fieldCaption());
+    return QStringLiteral("Data inválida no campo %1!")
+        .arg(m_caption.isEmpty() ? fieldCaption() : m_caption);
 }
 
 QString DbDateEdit::fieldText() const {

@@ -9,7 +9,8 @@ class QCalendarWidget;
 // A date box bound to a date field: "dd/mm/yyyy" typed over the mask "  /  /    ", with a
 // calendar that drops down from the button at its right. A complete, valid date is written
 // as the date; the empty mask, or a date not yet complete, writes no date, and a box holding a
-// date that is neither empty nor whole cannot be left or saved.
+// date that is neither empty nor whole cannot be left or saved. The same holds without a data
+// source: an impossible date ("31/02/2026") is refused on leaving the box.
 //
 // With the mask in place QLineEdit::text() leaves the blanks out ("//" when empty);
 // displayText() is the text the box shows, "  /  /    " when empty.
@@ -24,6 +25,8 @@ public:
 
     bool holdsValidText() const override;
     QString invalidTextMessage() const override;
+    // The name messages give the box when no field names it (a box of criteria on a screen).
+    void setCaption(const QString& caption) { m_caption = caption; }
 
     // Drops the calendar down (the button does this).
     void showCalendar();
@@ -41,4 +44,5 @@ private:
 
     QWidget* m_popup;
     QCalendarWidget* m_calendar;
+    QString m_caption;
 };
