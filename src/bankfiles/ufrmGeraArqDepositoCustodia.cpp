@@ -202,7 +202,7 @@ void TfrmGeraArqDepositoCustodia::Regerarlote1Click() {
         return;
     }
     const Dataset& lotes = dtm->qryLoteCheque;
-    QString pergunta = QStringLiteral("O arquivo do lote %1 (%2) já foi gerado")
+    QString pergunta = QStringLiteral("Lote %1 - %2\n\rO arquivo deste lote já foi gerado")
                            .arg(lotes.asString(QStringLiteral("num_lote")),
                                 lotes.asString(QStringLiteral("nom_associado")));
     if (gerado.isValid())

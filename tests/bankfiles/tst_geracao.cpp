@@ -349,7 +349,7 @@ void TestGeracao::regerarLoteLimpo() {
     t.gerar("a.txt");
     VERIFY_SCRIPT(t.script);
     // The release is asked first, naming the lot and its generation; "Não" changes nothing.
-    const QString pergunta = "O arquivo do lote 1 (Ana) já foi gerado em " +
+    const QString pergunta = "Lote 1 - Ana\n\rO arquivo deste lote já foi gerado em " +
                              QDate::currentDate().toString("dd/MM/yyyy") +
                              ".\n\rDeseja disponibilizar este lote para nova geração de arquivo?";
     const QString antes = t.estado();
