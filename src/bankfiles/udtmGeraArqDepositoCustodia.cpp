@@ -4,6 +4,7 @@
 #include "bankfiles/VerificaArquivo.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
+#include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
 #include "platform/files/RecordFile.h"
@@ -229,11 +230,27 @@ void TdtmGeraArqDepositoCustodia::recarregaLotes(int codLote) {
 }
 
 DepositoCustodia::Cheque TdtmGeraArqDepositoCustodia::chequeAtual() const {
-    QVariantList row;
+    QList<int> codigos;
+    QList<DepositoCustodia::Cheque> cheques;
+    leLinhas({qryCheque.currentRow()}, codigos, cheques);
+    return cheques.value(0);
+}
+
+void TdtmGeraArqDepositoCustodia::leLinhas(const QList<int>& linhas, QList<int>& codigos,
+                                           QList<DepositoCustodia::Cheque>& cheques) const {
     const QStringList columns = qryCheque.fieldNames();
-    for (const QString& f : columns)
-        row << qryCheque.value(f);
-    return chequeDe(row, columns);
+    const ColunasCheque colunas(columns);
+    const QString codigo = QStringLiteral("cod_cheque");
+    codigos.reserve(codigos.size() + linhas.size());
+    cheques.reserve(cheques.size() + linhas.size());
+    QVariantList row;
+    for (int r : linhas) {
+        row.clear();
+        for (const QString& f : columns)
+            row << qryCheque.valueAt(r, f);
+        codigos << qryCheque.valueAt(r, codigo).toInt();
+        cheques << colunas.cheque(row);
+    }
 }
 
 void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arquivo,
@@ -342,6 +359,24 @@ QString TdtmGeraArqDepositoCustodia::mensagemRecusa(const QStringList& recusados
            QStringLiteral("\n\rRetire-os da seleção. Nenhum arquivo foi gerado.");
 }
 
+bool TdtmGeraArqDepositoCustodia::temDevolvido(int codLote) const {
+    return ConsultaCampo(QStringLiteral("select count(*) from cheque where cod_lote = ? and "
+                                        "(ind_devolvido = ? or dat_reapresentacao is not null or "
+                                        "dat_2reapresentacao is not null)"),
+                         *m_cnx, 0, {codLote, true})
+               .toInt() != 0;
+}
+
+bool TdtmGeraArqDepositoCustodia::geradoEm(int codLote, QDate& data) const {
+    const ResultSet rs = m_cnx->select(
+        QStringLiteral("select ind_gerado, dat_gerado from lote_cheque where cod_lote = ?"),
+        {codLote});
+    if (rs.rows.isEmpty() || !rs.rows[0][0].toBool())
+        return false;
+    data = DateCodec::fromDb(rs.rows[0][1]).date();
+    return true;
+}
+
 bool TdtmGeraArqDepositoCustodia::regeraLote(int codLote) {
     // The count and the release are one transaction holding the lot, so that a return being
     // recorded by another copy (which holds the lot too) is either counted or waits.
@@ -349,13 +384,7 @@ bool TdtmGeraArqDepositoCustodia::regeraLote(int codLote) {
     m_cnx->select(QStringLiteral("select cod_lote from lote_cheque where cod_lote = ?") +
                       Dialect::forUpdate(m_cnx->engine()),
                   {codLote});
-    const int devolvidos =
-        ConsultaCampo(QStringLiteral("select count(*) from cheque where cod_lote = ? and "
-                                     "(ind_devolvido = ? or dat_reapresentacao is not null or "
-                                     "dat_2reapresentacao is not null)"),
-                      *m_cnx, 0, {codLote, true})
-            .toInt();
-    if (devolvidos != 0)
+    if (temDevolvido(codLote))
         return false;
     ExecutaSQL(QStringLiteral(
                    "update lote_cheque set ind_gerado = ?, dat_gerado = null where cod_lote = ?"),

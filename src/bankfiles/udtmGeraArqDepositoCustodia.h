@@ -65,12 +65,21 @@ public:
     // The message that refuses the re-presentation of those cheques.
     static QString mensagemRecusa(const QStringList& recusados);
 
+    // Whether one of the lot's cheques was ever returned, as the database holds it now.
+    bool temDevolvido(int codLote) const;
+    // Whether the lot's file was generated, as the database holds it now, with its date in
+    // `data` (invalid when unknown).
+    bool geradoEm(int codLote, QDate& data) const;
     // Releases the lot for a new generation unless one of its cheques was ever returned;
     // false when it was.
     bool regeraLote(int codLote);
 
     // The cheque of the current row of the cheque list, as its record needs it.
     DepositoCustodia::Cheque chequeAtual() const;
+    // The codes and cheques of rows `linhas` of the cheque list, in that order, read where they
+    // are without moving the list.
+    void leLinhas(const QList<int>& linhas, QList<int>& codigos,
+                  QList<DepositoCustodia::Cheque>& cheques) const;
 
 private:
     void qryLoteChequeAfterOpen();

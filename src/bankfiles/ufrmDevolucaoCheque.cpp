@@ -57,6 +57,7 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     SpeedButton1 = new QPushButton(QStringLiteral("Devolver"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     bar = new SelectionBar(QStringLiteral("Registros devolvidos:"), this);
+    bar->follow(RxDBGrid2);
     cbAlinea = new QComboBox(this);
     cbAlinea->setObjectName(QStringLiteral("cbAlinea"));
     cbAlinea->setMinimumContentsLength(28);

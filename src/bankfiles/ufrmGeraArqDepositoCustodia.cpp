@@ -9,6 +9,7 @@
 #include "platform/widgets/SelectionBar.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -54,6 +55,7 @@ TfrmGeraArqDepositoCustodia::TfrmGeraArqDepositoCustodia(Connection* cnx, QWidge
     rodape->addSpacing(12);
     rodape->addWidget(bar, 1);
     body()->addLayout(rodape);
+    bar->follow(RxDBGrid2);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -141,6 +143,7 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
 void TfrmGeraArqDepositoCustodia::chequesLidos() {
     const Dataset& cheques = dtmGeraArqDepositoCustodia->qryCheque;
     SpeedButton1->setEnabled(cheques.isOpen() && !cheques.isEmpty());
+    Regerarlote1->setEnabled(dtmGeraArqDepositoCustodia->loteGerado());
     ajustaModo();
 }
 
@@ -181,11 +184,36 @@ void TfrmGeraArqDepositoCustodia::Regerarlote1Click() {
     if (dtm->qryLoteCheque.isEmpty())
         return;
     const int lote = dtm->codLoteAtual();
-    if (!dtm->regeraLote(lote)) {
+    const QString recusa = QStringLiteral("Não foi possível disponibilizar este lote para nova\n\r"
+                                          "geração, pois o mesmo já possui cheque devolvido!");
+    if (dtm->temDevolvido(lote)) {
+        Dialogs::messageBox(this, recusa, QStringLiteral("Atenção"));
+        return;
+    }
+    // Releasing a lot whose file may already be at the bank is asked first; the list may be
+    // older than the lot's state, so the state is read again.
+    QDate gerado;
+    if (!dtm->geradoEm(lote, gerado)) {
         Dialogs::messageBox(this,
-                            QStringLiteral("Não foi possível disponibilizar este lote para nova\n\r"
-                                           "geração, pois o mesmo já possui cheque devolvido!"),
-                            QStringLiteral("Atenção"));
+                            QStringLiteral("O arquivo deste lote ainda não foi gerado!\n\r"
+                                           "A relação de lotes será atualizada."),
+                            QStringLiteral("Informação"));
+        dtm->recarregaLotes(lote);
+        return;
+    }
+    const Dataset& lotes = dtm->qryLoteCheque;
+    QString pergunta = QStringLiteral("Lote %1 - %2\n\rO arquivo deste lote já foi gerado")
+                           .arg(lotes.asString(QStringLiteral("num_lote")),
+                                lotes.asString(QStringLiteral("nom_associado")));
+    if (gerado.isValid())
+        pergunta += QStringLiteral(" em ") + gerado.toString(QStringLiteral("dd/MM/yyyy"));
+    pergunta += QStringLiteral(".\n\rDeseja disponibilizar este lote para nova geração de "
+                               "arquivo?");
+    if (Dialogs::messageDlg(pergunta, Dialogs::Kind::Confirmation,
+                            {Dialogs::Button::Yes, Dialogs::Button::No}) != Dialogs::Button::Yes)
+        return;
+    if (!dtm->regeraLote(lote)) {
+        Dialogs::messageBox(this, recusa, QStringLiteral("Atenção"));
         return;
     }
     Dialogs::messageBox(this, QStringLiteral("Lote disponibilizado para nova geração de arquivo!!"),
@@ -263,8 +291,8 @@ void TfrmGeraArqDepositoCustodia::geraPrimeira() {
 
 void TfrmGeraArqDepositoCustodia::reapresenta() {
     TdtmGeraArqDepositoCustodia* dtm = dtmGeraArqDepositoCustodia;
-    const QList<Bookmark> selecionados = RxDBGrid2->selectedRows();
-    if (selecionados.isEmpty()) {
+    const QList<int> linhas = RxDBGrid2->selectedRowNumbers();
+    if (linhas.isEmpty()) {
         Dialogs::messageBox(
             this, QStringLiteral("Por favor selecione os cheques a serem reapresentados!"),
             QStringLiteral("Informação"));
@@ -272,18 +300,12 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
     }
     const int lote = dtm->codLoteAtual();
     bar->start(dtm->qryCheque.recordCount());
-    // The selected rows in the grid's order, with the data the list read.
+    // The selected rows are read where they are, in the grid's order and in one pass, with the
+    // data the list read; the list stays on the operator's row. Nothing is counted as generated
+    // until the records are written.
     QList<int> codigos;
     QList<DepositoCustodia::Cheque> cheques;
-    Dataset& q = dtm->qryCheque;
-    int n = 0;
-    for (const Bookmark& b : selecionados) {
-        bar->step(++n);
-        q.gotoBookmark(b);
-        codigos << q.asInteger(QStringLiteral("cod_cheque"));
-        cheques << dtm->chequeAtual();
-    }
-    bar->setProgress(0);
+    dtm->leLinhas(linhas, codigos, cheques);
     // A cheque the bank would refuse stops everything before the file is asked for.
     const QStringList recusados = dtm->recusadosPelaAlinea(codigos);
     if (!recusados.isEmpty()) {

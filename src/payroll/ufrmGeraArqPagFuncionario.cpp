@@ -101,6 +101,7 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     connect(SpeedButton1, &QPushButton::clicked, this,
             &TfrmGeraArqPagFuncionario::SpeedButton1Click);
     barra = new SelectionBar(QStringLiteral("Registros gerados:"), this);
+    barra->follow(RxDBGrid2);
     rodape->addWidget(SpeedButton1);
     rodape->addSpacing(12);
     rodape->addWidget(barra, 1);

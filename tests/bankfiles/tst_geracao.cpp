@@ -8,6 +8,7 @@
 #include "core/uBib.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
+#include "platform/widgets/Colors.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/SelectionBar.h"
 
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 
 #include <QTest>
 
@@ -32,6 +34,21 @@ namespace {
 const QString Confirma = "Tem certeza de que deseja gerar o arquivo para este lote?";
 const QString Sucesso = "Arquivo gerado com sucesso!!";
 const QString ErroGeracao = "Ocorreu um erro inesperado ao gerar o arquivo: ";
+
+// Looks at the screen each time a dialog opens, then lets the script answer it.
+struct Espia : Dialogs::Handler {
+    Espia(Dialogs::Handler* script, std::function<void()> olha) : script(script), olha(olha) {
+        Dialogs::setHandler(this);
+    }
+    ~Espia() override { Dialogs::setHandler(script); }
+    Dialogs::Answer handle(const Dialogs::Request& r) override {
+        olha();
+        return script->handle(r);
+    }
+    void beep() override {}
+    Dialogs::Handler* script;
+    std::function<void()> olha;
+};
 
 struct Telas {
     TestDb db;
@@ -162,6 +179,9 @@ private slots:
     void devolucaoLimite();
     void listaDeLotes_data();
     void listaDeLotes();
+    void linhaAtualESelecionadas();
+    void muitosSelecionados_data() { TestDb::addEngineRows(); }
+    void muitosSelecionados();
 };
 
 void TestGeracao::vidaDoLote() {
@@ -332,6 +352,16 @@ void TestGeracao::regerarLoteLimpo() {
     t.mostra(t.gera);
     t.gerar("a.txt");
     VERIFY_SCRIPT(t.script);
+    // The release is asked first, naming the lot and its generation; "Não" changes nothing.
+    const QString pergunta = "Lote 1 - Ana\n\rO arquivo deste lote já foi gerado em " +
+                             QDate::currentDate().toString("dd/MM/yyyy") +
+                             ".\n\rDeseja disponibilizar este lote para nova geração de arquivo?";
+    const QString antes = t.estado();
+    t.script.dlg(Kind::Confirmation, pergunta, Button::No, {Button::Yes, Button::No});
+    t.gera.Regerarlote1->trigger();
+    VERIFY_SCRIPT(t.script);
+    QCOMPARE(t.estado(), antes);
+    t.script.dlg(Kind::Confirmation, pergunta, Button::Yes, {Button::Yes, Button::No});
     t.script.box("Informação", "Lote disponibilizado para nova geração de arquivo!!");
     t.gera.Regerarlote1->trigger();
     VERIFY_SCRIPT(t.script);
@@ -341,6 +371,7 @@ void TestGeracao::regerarLoteLimpo() {
     // Released: all its cheques again, and a new cheque goes into its next file.
     QCOMPARE(t.gera.RxDBGrid2->dataset()->recordCount(), 2);
     QVERIFY(!t.gera.RxDBGrid2->multiSelect());
+    QVERIFY(!t.gera.Regerarlote1->isEnabled());
     t.cheque(lote, 3, 300);
     t.mostra(t.gera);
     QCOMPARE(t.gera.RxDBGrid2->dataset()->recordCount(), 3);
@@ -350,6 +381,7 @@ void TestGeracao::regerarLoteLimpo() {
     QCOMPARE(t.arquivo("b.txt"),
              Telas::registro(3, 300) + Telas::registro(1, 100) + Telas::registro(2, 200));
     // A released lot leaves the return screen's list.
+    t.script.dlg(Kind::Confirmation, pergunta, Button::Yes);
     t.script.box("Informação", "Lote disponibilizado para nova geração de arquivo!!");
     t.gera.Regerarlote1->trigger();
     VERIFY_SCRIPT(t.script);
@@ -528,23 +560,14 @@ void TestGeracao::devolucaoLimite() {
         t.dev.RxDBGrid2->setRowSelected(i, true);
     // Shown while the success message is open: two accepted of three.
     QString contador;
-    struct Olho : Dialogs::Handler {
-        Dialogs::Handler* antes;
-        QString* contador;
-        SelectionBar* bar;
-        Dialogs::Answer handle(const Dialogs::Request& r) override {
-            *contador = bar->lblTotRegistros->text() + "/" + bar->lblRegistrosGerados->text();
-            return antes->handle(r);
-        }
-        void beep() override {}
-    } olho;
-    olho.antes = &t.script;
-    olho.contador = &contador;
-    olho.bar = t.dev.bar;
-    Dialogs::setHandler(&olho);
     t.script.box("Informação", "Alteração realizada com sucesso!!");
-    QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
-    Dialogs::setHandler(&t.script);
+    {
+        Espia espia(&t.script, [&] {
+            contador =
+                t.dev.bar->lblTotRegistros->text() + "/" + t.dev.bar->lblRegistrosGerados->text();
+        });
+        QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
+    }
     VERIFY_SCRIPT(t.script);
     QCOMPARE(contador, QString("3/2"));
     const QDate hoje = QDate::currentDate();
@@ -640,6 +663,87 @@ void TestGeracao::listaDeLotes() {
         QVERIFY(lotes.locate("num_lote", "3"));
         QCOMPARE(lotes.displayText("qtd_total"), QString("0"));
     }
+}
+
+// On the generation and return screens the current row of the cheque grid is never grey like
+// the selected rows, and the bottom bar counts the selected rows.
+void TestGeracao::linhaAtualESelecionadas() {
+    Telas t(Engine::SQLite);
+    const int lote = t.lote("1");
+    for (int i = 1; i <= 3; ++i)
+        t.cheque(lote, i, 100 * i);
+    t.db.conn().execute("update lote_cheque set ind_gerado = ?", {true});
+    t.db.conn().execute("update cheque set ind_devolvido = ?, dat_devolucao = ?",
+                        {true, QDate::currentDate()});
+    const struct {
+        QDialog* tela;
+        DbGrid* grade;
+        SelectionBar* bar;
+    } telas[] = {{&t.gera, t.gera.RxDBGrid2, t.gera.bar}, {&t.dev, t.dev.RxDBGrid2, t.dev.bar}};
+    for (const auto& c : telas) {
+        t.mostra(*c.tela);
+        DbGrid* g = c.grade;
+        QCOMPARE(g->dataset()->recordCount(), 3);
+        auto ponto = [g](int linha) { return g->visualRect(g->model()->index(linha, 1)); };
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ponto(0).center());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, ponto(2).center());
+        QTest::keyClick(g, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(g->dataset()->currentRow(), 1);
+        const QImage img = g->viewport()->grab().toImage();
+        auto cor = [&](int linha) {
+            return QColor(img.pixel(ponto(linha).left() + 1, ponto(linha).center().y()));
+        };
+        QCOMPARE(cor(0), Colors::currentRow());
+        QCOMPARE(cor(1), g->backgroundColor());
+        QCOMPARE(cor(2), Colors::currentRow());
+        QCOMPARE(c.bar->lblSelecionados->text(), QString("2"));
+        c.tela->hide();
+    }
+}
+
+// Every returned cheque of a long list selected, the current row moved off the first: the
+// question comes at once, with nothing counted as generated and the list on the operator's row;
+// "Não" leaves the bar at rest and every cheque as it was.
+void TestGeracao::muitosSelecionados() {
+    QFETCH(Engine, engine);
+    Telas t(engine);
+    const int lote = t.lote("1");
+    const int n = 400;
+    t.db.conn().beginTransaction();
+    for (int i = 1; i <= n; ++i)
+        t.cheque(lote, i, 100 + i);
+    t.db.conn().execute("update cheque set ind_devolvido = ?, dat_devolucao = ?",
+                        {true, QDate::currentDate().addDays(-1)});
+    t.db.conn().execute("update lote_cheque set ind_gerado = ?, dat_gerado = ?",
+                        {true, QDate::currentDate().addDays(-2)});
+    t.db.conn().commit();
+    t.mostra(t.gera);
+    DbGrid* g = t.gera.RxDBGrid2;
+    QCOMPARE(g->dataset()->recordCount(), n);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(g->selectedCount(), n);
+    const QString antes = t.estado();
+    QString naPergunta;
+    t.script.dlg(Kind::Confirmation, Confirma, Button::No);
+    {
+        Espia espia(&t.script, [&] {
+            naPergunta = QString("%1 %2/%3")
+                             .arg(g->dataset()->currentRow())
+                             .arg(t.gera.bar->lblTotRegistros->text(),
+                                  t.gera.bar->lblRegistrosGerados->text());
+        });
+        QTest::mouseClick(t.gera.SpeedButton1, Qt::LeftButton);
+    }
+    VERIFY_SCRIPT(t.script);
+    QCOMPARE(naPergunta, QString("2 %1/0").arg(n));
+    QCOMPARE(t.estado(), antes);
+    QCOMPARE(g->selectedCount(), n);
+    QCOMPARE(t.gera.bar->pgCont->value(), 0);
+    QCOMPARE(t.gera.bar->lblTotRegistros->text() + t.gera.bar->lblRegistrosGerados->text(),
+             QString("00"));
 }
 
 QTEST_MAIN(TestGeracao)

@@ -1,5 +1,5 @@
-// Multiple selection in the grid, by mouse and keys, kept while the cursor moves, painted as the
-// current row; and the bottom bar of the screens that act on the selection.
+// Multiple selection in the grid, by mouse and keys, kept while the cursor moves, painted apart
+// from the current row; and the bottom bar of the screens that act on the selection.
 #include "TestDb.h"
 #include "platform/data/Dataset.h"
 #include "platform/widgets/DbGrid.h"
@@ -70,6 +70,7 @@ private slots:
     void gestures_data();
     void gestures();
     void keptWhileMoving();
+    void painting_data();
     void painting();
     void offMode();
     void bar();
@@ -164,26 +165,49 @@ void TestSelection::keptWhileMoving() {
     f.q.open();
     QCOMPARE(f.g->selectedCount(), 0);
     QCOMPARE(changed.count(), 1);
-    QVERIFY(f.g->selectionModel()->isRowSelected(0)); // the current row is still shown
+    QVERIFY(!f.g->selectionModel()->hasSelection()); // the current row is not drawn marked
+}
+
+void TestSelection::painting_data() {
+    // Each row's look: 'g' marked (grey, tick), 'F' marked and current (also framed), 'f' current
+    // only (framed on the background), 'c' current in single selection (grey), '.' plain.
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<QList<int>>("marks");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("looks");
+    QTest::newRow("current row apart from the marked") << true << QList<int>{1, 3} << 0 << "fg.g..";
+    QTest::newRow("current row marked") << true << QList<int>{1, 3} << 3 << ".g.F..";
+    QTest::newRow("nothing marked") << true << QList<int>{} << 2 << "..f...";
+    QTest::newRow("single selection") << false << QList<int>{} << 2 << "..c...";
 }
 
 void TestSelection::painting() {
-    // Marked rows and the current row on the grey; the others on the grid's background.
+    QFETCH(bool, multi);
+    QFETCH(QList<int>, marks);
+    QFETCH(int, current);
+    QFETCH(QString, looks);
     Fixture f;
+    f.g->setMultiSelect(multi);
     QVERIFY(f.show());
-    f.click(1);
-    f.click(3, Qt::ControlModifier);
-    f.q.first(); // the current row moves to 0; the marks stay
-    auto colourOf = [&](int row) {
-        const QImage img = f.g->viewport()->grab().toImage();
-        const QRect r = f.g->visualRect(f.g->model()->index(row, 1));
-        return QColor(img.pixel(r.left() + 2, r.top() + 2));
-    };
-    for (int r = 0; r < 6; ++r)
-        QCOMPARE(colourOf(r), (r == 0 || r == 1 || r == 3) ? grey : f.g->backgroundColor());
-    f.g->setMultiSelect(false);
-    for (int r = 0; r < 6; ++r)
-        QCOMPARE(colourOf(r), r == 0 ? grey : f.g->backgroundColor());
+    for (int r : marks)
+        f.g->setRowSelected(r, true);
+    f.q.moveTo(current);
+    const QImage img = f.g->viewport()->grab().toImage();
+    const QColor frame = f.g->palette().color(QPalette::Text);
+    for (int r = 0; r < 6; ++r) {
+        const QRect first = f.g->visualRect(f.g->model()->index(r, 0));
+        const QRect second = f.g->visualRect(f.g->model()->index(r, 1));
+        const QColor fill = QString("gFc").contains(looks[r]) ? grey : f.g->backgroundColor();
+        QCOMPARE(QColor(img.pixel(second.left() + 1, second.center().y())), fill);
+        const bool framed = looks[r] == 'f' || looks[r] == 'F';
+        QCOMPARE(QColor(img.pixel(second.left() + 1, second.top())) == frame, framed);
+        if (!multi)
+            continue; // the text starts where the tick would be
+        bool tick = false;
+        for (int x = first.left() + 2; x < first.left() + DbGrid::TickWidth; ++x)
+            tick = tick || QColor(img.pixel(x, first.center().y())) != fill;
+        QCOMPARE(tick, looks[r] == 'g' || looks[r] == 'F');
+    }
 }
 
 void TestSelection::offMode() {
@@ -222,6 +246,20 @@ void TestSelection::bar() {
     QCOMPARE(total->text(), QString("0"));
     QCOMPARE(done->text(), QString("0"));
     QCOMPARE(progress->value(), 0);
+
+    // Following a grid: the count of its marked rows, shown only in multiple selection.
+    Fixture f;
+    auto* seguindo = new SelectionBar("Registros gerados:", &f.w);
+    f.w.layout()->addWidget(seguindo);
+    seguindo->follow(f.g);
+    QVERIFY(f.show());
+    QCOMPARE(seguindo->lblSelecionados->text(), QString("0"));
+    f.click(1);
+    f.click(3, Qt::ControlModifier);
+    QCOMPARE(seguindo->lblSelecionados->text(), QString("2"));
+    QVERIFY(seguindo->lblSelecionados->isVisible());
+    f.g->setMultiSelect(false);
+    QVERIFY(!seguindo->lblSelecionados->isVisible());
 }
 
 QTEST_MAIN(TestSelection)

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
@@ -45,6 +46,8 @@ public:
         cell.column = index.column();
         cell.field = m_grid->columns().value(index.column());
         cell.selected = option.state & QStyle::State_Selected;
+        const Dataset* ds = m_grid->dataset();
+        cell.current = ds && index.row() == ds->currentRow();
         cell.grid = m_grid;
         cell.option = option;
         initStyleOption(&cell.option, index);
@@ -92,7 +95,8 @@ void DbGridCell::drawText() const {
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
-    const QRect r = rect.adjusted(3, 0, -3, 0);
+    const int tick = grid->multiSelect() && column == 0 ? DbGrid::TickWidth : 0;
+    const QRect r = rect.adjusted(3 + tick, 0, -3, 0);
     painter->drawText(r, alignment, option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
 }
 
@@ -104,6 +108,35 @@ void DbGridCell::drawFocus() const {
     focus.rect = rect.adjusted(1, 1, -1, -1);
     focus.backgroundColor = brush.color();
     grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, grid);
+}
+
+void DbGridCell::drawTick() const {
+    const QPalette::ColorGroup group =
+        (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    const int x = rect.left() + 3;
+    const int y = rect.center().y();
+    QPainterPath path;
+    path.moveTo(x, y);
+    path.lineTo(x + 3, y + 3);
+    path.lineTo(x + 9, y - 4);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(option.palette.color(group, QPalette::HighlightedText), 2));
+    painter->drawPath(path);
+    painter->restore();
+}
+
+void DbGridCell::drawRowFrame() const {
+    // Each cell draws its part: the top and bottom edges, the sides on the first and last
+    // columns.
+    const QColor c = option.palette.color(QPalette::Text);
+    const int w = 2;
+    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), w), c);
+    painter->fillRect(QRect(rect.left(), rect.bottom() - w + 1, rect.width(), w), c);
+    if (column == 0)
+        painter->fillRect(QRect(rect.left(), rect.top(), w, rect.height()), c);
+    if (column == grid->model()->columnCount() - 1)
+        painter->fillRect(QRect(rect.right() - w + 1, rect.top(), w, rect.height()), c);
 }
 
 QVariant DbGridCell::value() const {
@@ -221,7 +254,7 @@ void DbGrid::fitColumns() {
         const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
         const int want =
             qMax(horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4 * margin,
-                 sizeHintForColumn(i));
+                 sizeHintForColumn(i) + (m_multiSelect && i == 0 ? TickWidth : 0));
         if (least == 0 && want == 0)
             continue;
         setColumnWidth(i, qMax(least, want));
@@ -395,6 +428,15 @@ void DbGrid::mousePressEvent(QMouseEvent* event) {
     m_anchor = row;
 }
 
+QItemSelectionModel::SelectionFlags DbGrid::selectionCommand(const QModelIndex& index,
+                                                             const QEvent* event) const {
+    // In multiple selection the view never selects by itself (a key, a drag, a right click):
+    // what it shows selected is the marks alone (showSelection).
+    if (m_multiSelect)
+        return QItemSelectionModel::NoUpdate;
+    return QTableView::selectionCommand(index, event);
+}
+
 void DbGrid::setMultiSelect(bool on) {
     if (on == m_multiSelect)
         return;
@@ -402,6 +444,7 @@ void DbGrid::setMultiSelect(bool on) {
     m_marked.clear();
     m_anchor = -1;
     syncToDataset();
+    fitColumns();
     emit rowSelectionChanged();
 }
 
@@ -470,24 +513,19 @@ void DbGrid::selectionEdited() {
     emit rowSelectionChanged();
 }
 
-// The view's selection shows the current row and the marked ones, so that the painting of
-// the selected state (and its hook) covers both.
+// In multiple selection the view's selection is the marked rows alone: the current row is
+// drawn selected only when marked.
 void DbGrid::showSelection() {
     Dataset* ds = dataset();
     if (!m_model || !ds || m_model->columnCount() == 0)
         return;
-    const int current = ds->currentRow();
     const int last = m_model->columnCount() - 1;
     QItemSelection shown;
     const int n = qMin(ds->recordCount(), m_model->rowCount());
-    if (m_marked.isEmpty()) {
-        // Only the current row, however long the list.
-        if (current >= 0 && current < n)
-            shown.select(m_model->index(current, 0), m_model->index(current, last));
-    } else {
+    if (!m_marked.isEmpty()) {
         int start = -1;
         for (int r = 0; r <= n; ++r) {
-            const bool on = r < n && (r == current || isRowSelected(r));
+            const bool on = r < n && isRowSelected(r);
             if (on && start < 0)
                 start = r;
             if (!on && start >= 0) {
@@ -507,6 +545,14 @@ void DbGrid::paintCurrentRow(DbGridCell& cell) {
     if (cell.selected)
         cell.brush = Colors::currentRow();
     cell.fill();
+    if (!cell.grid->multiSelect()) {
+        cell.drawText();
+        cell.drawFocus();
+        return;
+    }
+    if (cell.selected && cell.column == 0)
+        cell.drawTick();
     cell.drawText();
-    cell.drawFocus();
+    if (cell.current)
+        cell.drawRowFrame();
 }

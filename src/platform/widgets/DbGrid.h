@@ -19,8 +19,10 @@ struct DbGridCell {
     int row = -1;
     int column = -1;
     QString field;
-    bool selected = false; // the cell is in the current row
-    QBrush brush;          // the grid's brush for the cell; a hook may change it
+    // Drawn as selected: the current row, or in multiple selection a marked row.
+    bool selected = false;
+    bool current = false; // the cell is in the dataset's current row
+    QBrush brush;         // the grid's brush for the cell; a hook may change it
     const DbGrid* grid = nullptr;
     QStyleOptionViewItem option;
 
@@ -30,6 +32,10 @@ struct DbGridCell {
     void drawText() const;
     // The focus frame of the current cell while the grid has the focus, which a fill paints over.
     void drawFocus() const;
+    // In multiple selection: the tick of a marked row, in the room the first column keeps for
+    // it, and the frame around the current row.
+    void drawTick() const;
+    void drawRowFrame() const;
     // The cell's field value of its row.
     QVariant value() const;
 };
@@ -71,11 +77,15 @@ public:
     QColor backgroundColor() const;
 
     // The usual painting of a list: the current row's cells on the grey of Colors::currentRow.
+    // In multiple selection the grey is for the marked rows, each with a tick, and the current
+    // row is framed instead, so that it never passes for a marked one.
     static void paintCurrentRow(DbGridCell& cell);
+    // The room the first column keeps for the tick in multiple selection.
+    static constexpr int TickWidth = 14;
 
-    // Multiple selection: rows marked besides the current one, painted as the current row is
-    // (their cells are drawn in the selected state). Click marks one row, Ctrl+click toggles
-    // one, Shift+click marks a range; Space marks the current row, Ctrl+Space toggles it,
+    // Multiple selection: rows marked besides the current one; the marked rows are drawn in
+    // the selected state and the current row is not, unless marked. Click marks one row, Ctrl+click
+    // toggles one, Shift+click marks a range; Space marks the current row, Ctrl+Space toggles it,
     // Shift with the arrow keys marks a range and Ctrl with them moves without marking;
     // Ctrl+A marks all. Moving the current row from the program keeps the marks; reading the
     // rows again (or turning the mode off) clears them.
@@ -101,6 +111,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
 

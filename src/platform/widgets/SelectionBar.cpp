@@ -1,5 +1,7 @@
 #include "platform/widgets/SelectionBar.h"
 
+#include "platform/widgets/DbGrid.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -63,4 +65,23 @@ void SelectionBar::reset() {
     pgCont->setValue(0);
     lblTotRegistros->setText(QStringLiteral("0"));
     lblRegistrosGerados->setText(QStringLiteral("0"));
+}
+
+void SelectionBar::follow(DbGrid* grid) {
+    auto* layout = static_cast<QHBoxLayout*>(this->layout());
+    const int at = layout->indexOf(pgCont);
+    layout->insertSpacing(at, 12);
+    auto* caption = new QLabel(QStringLiteral("Selecionados:"), this);
+    layout->insertWidget(at + 1, caption);
+    lblSelecionados = new QLabel(QStringLiteral("0"), this);
+    lblSelecionados->setObjectName(QStringLiteral("lblSelecionados"));
+    lblSelecionados->setMinimumWidth(lblTotRegistros->minimumWidth());
+    layout->insertWidget(at + 2, lblSelecionados);
+    const auto refresh = [this, caption, grid] {
+        caption->setVisible(grid->multiSelect());
+        lblSelecionados->setVisible(grid->multiSelect());
+        lblSelecionados->setText(QString::number(grid->selectedCount()));
+    };
+    connect(grid, &DbGrid::rowSelectionChanged, this, refresh);
+    refresh();
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+class DbGrid;
 class QLabel;
 class QProgressBar;
 
@@ -23,10 +24,14 @@ public:
     void setDone(int n);
     // The bar at rest: the progress bar at 0 and both counters "0".
     void reset();
+    // Shows "Selecionados:" with the count of the grid's marked rows (lblSelecionados), kept
+    // up to date, while the grid is in multiple selection.
+    void follow(DbGrid* grid);
 
     QLabel* lblTotRegistros = nullptr;
     QLabel* lblRegistrosGerados = nullptr;
     QProgressBar* pgCont = nullptr;
+    QLabel* lblSelecionados = nullptr;
 
 private:
     QElapsedTimer m_painted; // since the bar was last painted at once
