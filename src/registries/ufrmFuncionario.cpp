@@ -110,6 +110,8 @@ TfrmFuncionario::TfrmFuncionario(Connection* cnx, QWidget* parent)
 
     RxDBGrid1 = mainGrid();
     RxDBGrid1->setMinimumSize(1022, 260);
+    // Eleven columns, names among them: the window widens to show the last ones whole.
+    RxDBGrid1->setWidthFollowsColumns(true);
 
     connect(RxDBLookupCombo2, &DbLookupComboBox::dropDown, this,
             &TfrmFuncionario::RxDBLookupCombo2DropDown);

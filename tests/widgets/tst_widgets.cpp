@@ -145,6 +145,7 @@ private slots:
     void lookupComboBox();
     void grid();
     void gridEditable();
+    void gridWidthFollowsColumns();
     void gridPopupMenu();
     void gridWholeRows_data();
     void gridWholeRows();
@@ -519,6 +520,28 @@ void TestWidgets::lookupComboBox() {
     QCOMPARE(c->currentText(), QString()); // Alfa is not in the narrowed list
     c->hidePopup();
     QCOMPARE(closed.count(), 1);
+}
+
+// A grid that asks for room for its columns opens its window wide enough to show them whole
+// (the test screen is 800 pixels wide: the columns here fit it).
+void TestWidgets::gridWidthFollowsColumns() {
+    Data d;
+    d.db.conn().execute("UPDATE funcionario SET nom_funcionario = 'Maximiliano Albuquerque de "
+                        "Gusmão Figueiredo' WHERE nom_funcionario = 'Bia'");
+    d.q.close();
+    d.q.open();
+    Host h;
+    auto* g = h.add(new DbGrid);
+    g->setColumns({"nom_funcionario", "nom_associado", "num_cpf", "vlr_salario"});
+    g->setDataSource(&d.src);
+    g->setMinimumWidth(200);
+    g->setWidthFollowsColumns(true);
+    QVERIFY(h.show());
+    QVERIFY2(
+        g->viewport()->width() >= g->horizontalHeader()->length(),
+        qPrintable(
+            QString("%1 < %2").arg(g->viewport()->width()).arg(g->horizontalHeader()->length())));
+    QVERIFY(h.w.frameGeometry().right() <= h.w.screen()->availableGeometry().right());
 }
 
 void TestWidgets::grid() {

@@ -3,6 +3,7 @@
 #include "platform/widgets/Colors.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
@@ -259,6 +261,23 @@ void DbGrid::fitColumns() {
             continue;
         setColumnWidth(i, qMax(least, want));
     }
+    if (!m_widthFollowsColumns)
+        return;
+    int whole = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() +
+                (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    for (int i = 0; i < model()->columnCount(); ++i)
+        whole += columnWidth(i);
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s)
+        whole = qMin(whole, s->availableGeometry().width() - 40);
+    // Wider only: a list read again with shorter texts does not make the window jump.
+    if (whole > minimumWidth())
+        setMinimumWidth(whole);
+}
+
+void DbGrid::setWidthFollowsColumns(bool on) {
+    m_widthFollowsColumns = on;
+    fitColumns();
 }
 
 // The rows area holds whole rows only: what is left below the last whole row stays blank

@@ -60,6 +60,9 @@ public:
     // (fitColumns), and the last one takes the room left.
     void setColumnWidths(const QList<int>& widths);
     void fitColumns();
+    // The grid asks for room for all its columns, up to the screen's width, so that its
+    // window opens wide enough to show every column whole rather than cutting one at its edge.
+    void setWidthFollowsColumns(bool on);
 
     // Editing in place: typing edits the cell, Insert inserts a row, Down on the last row
     // appends one.
@@ -129,6 +132,7 @@ private:
     QStringList m_columns;
     QList<int> m_minWidths;
     bool m_editable = false;
+    bool m_widthFollowsColumns = false;
     bool m_syncing = false;
     bool m_multiSelect = false;
     QSet<quint64> m_marked; // bookmark ids of the marked rows
