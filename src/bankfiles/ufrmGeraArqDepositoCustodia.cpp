@@ -209,8 +209,10 @@ void TfrmGeraArqDepositoCustodia::Regerarlote1Click() {
         pergunta += QStringLiteral(" em ") + gerado.toString(QStringLiteral("dd/MM/yyyy"));
     pergunta += QStringLiteral(".\n\rDeseja disponibilizar este lote para nova geração de "
                                "arquivo?");
+    // Enter answers "Não": the release is a choice, never a reflex.
     if (Dialogs::messageDlg(pergunta, Dialogs::Kind::Confirmation,
-                            {Dialogs::Button::Yes, Dialogs::Button::No}) != Dialogs::Button::Yes)
+                            {Dialogs::Button::Yes, Dialogs::Button::No},
+                            Dialogs::Button::No) != Dialogs::Button::Yes)
         return;
     if (!dtm->regeraLote(lote)) {
         Dialogs::messageBox(this, recusa, QStringLiteral("Atenção"));

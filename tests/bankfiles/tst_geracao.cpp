@@ -360,6 +360,7 @@ void TestGeracao::regerarLoteLimpo() {
     t.script.dlg(Kind::Confirmation, pergunta, Button::No, {Button::Yes, Button::No});
     t.gera.Regerarlote1->trigger();
     VERIFY_SCRIPT(t.script);
+    QCOMPARE(t.script.seen().last().defaultButton, Button::No); // Enter does not release it
     QCOMPARE(t.estado(), antes);
     t.script.dlg(Kind::Confirmation, pergunta, Button::Yes, {Button::Yes, Button::No});
     t.script.box("Informação", "Lote disponibilizado para nova geração de arquivo!!");

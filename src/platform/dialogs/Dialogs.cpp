@@ -98,8 +98,10 @@ Answer showBox(QWidget* owner, const Request& r) {
     QList<QPair<QAbstractButton*, Button>> made;
     for (Button b : r.buttons)
         made << qMakePair(static_cast<QAbstractButton*>(box.addButton(caption(b), roleOf(b))), b);
-    if (!made.isEmpty())
-        box.setDefaultButton(static_cast<QPushButton*>(made.first().first));
+    for (const auto& [button, which] : made)
+        if (which == r.defaultButton ||
+            (r.defaultButton == Button::None && button == made.first().first))
+            box.setDefaultButton(static_cast<QPushButton*>(button));
     box.exec();
     for (const auto& [button, which] : made)
         if (box.clickedButton() == button)
@@ -160,8 +162,10 @@ void messageBox(QWidget* owner, const QString& text, const QString& title, Icon 
     showBox(owner ? owner : QApplication::activeWindow(), r);
 }
 
-Button messageDlg(const QString& text, Kind kind, const QList<Button>& buttons) {
+Button messageDlg(const QString& text, Kind kind, const QList<Button>& buttons,
+                  Button defaultButton) {
     Request r;
+    r.defaultButton = defaultButton;
     r.kind = kind;
     r.title = standardTitle(kind);
     r.text = text;

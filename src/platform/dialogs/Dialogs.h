@@ -27,8 +27,9 @@ enum class Button { None, Ok, Cancel, Yes, No };
 struct Request {
     Kind kind = Kind::MessageBox;
     QString title;
-    QString text;          // message, or the prompt's label
-    QList<Button> buttons; // in the order shown
+    QString text;                        // message, or the prompt's label
+    QList<Button> buttons;               // in the order shown
+    Button defaultButton = Button::None; // what Enter presses; None: the first
     Icon icon = Icon::None;
     QString initialText;   // prompt: initial text; save dialog: initial folder
     QString defaultSuffix; // save dialog
@@ -64,7 +65,10 @@ QString standardTitle(Kind k);
 // Plain message box owned by `owner`, with one OK button.
 void messageBox(QWidget* owner, const QString& text, const QString& title, Icon icon = Icon::None);
 // Standard message dialog of a kind; returns the button chosen, None when closed without one.
-Button messageDlg(const QString& text, Kind kind, const QList<Button>& buttons);
+// `defaultButton` is what Enter presses (the first button when None): "Não" where "Sim" undoes
+// work.
+Button messageDlg(const QString& text, Kind kind, const QList<Button>& buttons,
+                  Button defaultButton = Button::None);
 // Single-line prompt: the typed text on "OK"; the empty text on "Cancela" or when closed.
 QString inputBox(const QString& title, const QString& label, const QString& initial = {});
 // Save dialog: the chosen path, or empty when cancelled.
