@@ -160,9 +160,6 @@ QVariant column(sqlite3_stmt* st, int i) {
     }
 }
 
-} // namespace
-
-namespace {
 // The files of the databases open in this process, by device and inode.
 QList<std::pair<dev_t, ino_t>> g_openFiles;
 
@@ -171,17 +168,26 @@ bool sameFile(const QByteArray& path, const std::pair<dev_t, ino_t>& file) {
     return ::stat(path.constData(), &st) == 0 && st.st_dev == file.first &&
            st.st_ino == file.second;
 }
-} // namespace
 
 bool isDatabaseFile(const QString& path) {
-    QByteArray main = QFile::encodeName(path);
+    const QByteArray named = QFile::encodeName(path);
+    QByteArray main = named;
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         if (main.endsWith(suffix))
             main.chop(qsizetype(std::strlen(suffix)));
     for (const auto& file : std::as_const(g_openFiles))
-        if (sameFile(QFile::encodeName(path), file) || sameFile(main, file))
+        if (sameFile(named, file) || sameFile(main, file))
             return true;
     return false;
+}
+
+} // namespace
+
+void refuseDatabaseFile(const QString& path) {
+    if (isDatabaseFile(path))
+        throw DbError(QStringLiteral("O arquivo \"%1\" é o banco de dados do sistema e não pode "
+                                     "ser substituído. Escolha outro nome.")
+                          .arg(QFileInfo(path).absoluteFilePath()));
 }
 
 void backup(const QString& source, const QString& destination, int busyTimeoutMs) {
@@ -288,6 +294,7 @@ Session::Session(const QString& path, Mode mode, int busyTimeoutMs)
                     throw DbError(QStringLiteral("O arquivo do banco de dados não aceita "
                                                  "gravação compartilhada (WAL). %1")
                                       .arg(subject));
+                m_shmPath = QFile::encodeName(file) + "-shm";
             }
             run(QStringLiteral("PRAGMA foreign_keys = ON"), {}, false, nullptr);
             if (run(QStringLiteral("PRAGMA foreign_keys"), {}, true, nullptr)
@@ -356,15 +363,13 @@ bool Session::locksDropped() const {
     // lock is held from the moment the file is open; it is looked for between transactions (a
     // transaction keeps what it holds from its BEGIN on), and a handle without it is lost, so
     // the next statement opens a new one, with its locks.
-    if (sqlite3_get_autocommit(m_db) == 0)
+    if (m_shmPath.isEmpty() || sqlite3_get_autocommit(m_db) == 0)
         return false;
-    const char* file = sqlite3_db_filename(m_db, "main");
-    if (!file || !*file)
-        return false;
-    m_shmFd = openDescriptorOf(QByteArray(file) + "-shm", m_shmFd);
+    m_shmFd = openDescriptorOf(m_shmPath, m_shmFd);
     if (m_shmFd < 0 || holdsLock(m_shmFd))
         return false;
-    qWarning("As travas do SQLite no arquivo %s-shm foram perdidas; o banco será reaberto.", file);
+    qWarning("As travas do SQLite no arquivo %s foram perdidas; o banco será reaberto.",
+             m_shmPath.constData());
     return true;
 }
 

@@ -21,9 +21,10 @@ namespace SqliteDirect {
 // Raises DbError.
 void backup(const QString& source, const QString& destination, int busyTimeoutMs);
 
-// Whether `path` is the file of a database this process has open, or one of the files SQLite
-// keeps beside it (-wal, -shm, -journal): a file the program writes must never take its place.
-bool isDatabaseFile(const QString& path);
+// Raises DbError, naming the file, when `path` is the file of a database this process has open
+// or one of the files SQLite keeps beside it (-wal, -shm, -journal): a file the program writes
+// must never take its place.
+void refuseDatabaseFile(const QString& path);
 
 // How a session opens its file. ReadOnly writes nothing, not even the switch to write-ahead
 // logging: a file on read-only media, or a copy kept in rollback-journal mode, stays as it is.
@@ -52,7 +53,8 @@ private:
     bool locksDropped() const;
 
     sqlite3* m_db = nullptr;
-    mutable int m_shmFd = -1; // where the process holds the database's -shm file open
+    QByteArray m_shmPath;     // the -shm file of a database in write-ahead logging
+    mutable int m_shmFd = -1; // where the process holds it open
     std::pair<dev_t, ino_t> m_file{};
     // Prepared statements kept by their text, so that the statements a screen runs again and
     // again (the cheques of a lot, its totals) are compiled once.

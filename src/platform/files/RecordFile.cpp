@@ -268,10 +268,11 @@ void writeInTransaction(Connection& conn, const QString& target,
     // temporary file recover() removes. Only the success message, after all of this, tells the
     // operator it is done.
     const QByteArray path = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    if (SqliteDirect::isDatabaseFile(target))
-        throw FileError(QStringLiteral("O arquivo \"%1\" é o banco de dados do sistema e não pode "
-                                       "ser substituído. Escolha outro nome.")
-                            .arg(shown(path)));
+    try {
+        SqliteDirect::refuseDatabaseFile(target);
+    } catch (const DbError& e) {
+        throw FileError(e.message());
+    }
     const QByteArray temp = temporaryPathFor(path);
     const int id =
         conn.insertReturning(

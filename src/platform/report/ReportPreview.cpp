@@ -23,15 +23,6 @@
 
 namespace Report {
 namespace {
-// A listing is never written over the database's own files.
-QString databaseFileText(const QString& path) {
-    return QStringLiteral("O arquivo %1 é o banco de dados do sistema e não pode ser substituído. "
-                          "Escolha outro nome.")
-        .arg(path);
-}
-} // namespace
-
-namespace {
 PreviewHandler g_handler;
 
 // Space around and between the pages on screen, in pixels.
@@ -214,11 +205,14 @@ private:
         dlg.setMinMax(1, qMax(1, m_model.pageCount()));
         if (dlg.exec() != QDialog::Accepted)
             return;
-        if (printer.outputFormat() == QPrinter::PdfFormat &&
-            SqliteDirect::isDatabaseFile(printer.outputFileName())) {
-            Dialogs::messageBox(this, databaseFileText(printer.outputFileName()),
-                                QStringLiteral("Erro"));
-            return;
+        // A listing is never written over the database's own files.
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
+            try {
+                SqliteDirect::refuseDatabaseFile(printer.outputFileName());
+            } catch (const DbError& e) {
+                Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
+                return;
+            }
         }
         if (!paintAll(printer, m_model, printer.fromPage(), printer.toPage()))
             Dialogs::messageBox(this, QStringLiteral("Não foi possível imprimir a listagem."),
@@ -256,8 +250,7 @@ void setupPrinter(QPrinter& printer, const QString& title) {
 }
 
 void writePdf(const PageModel& model, const QString& path, const QString& title) {
-    if (SqliteDirect::isDatabaseFile(path))
-        throw std::runtime_error(databaseFileText(path).toStdString());
+    SqliteDirect::refuseDatabaseFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1: %2")
