@@ -21,14 +21,6 @@ QString g_configDir;
 const auto NoConfigText = QStringLiteral("O arquivo config.ini não foi encontrado!");
 const auto ConnectErrorText = QStringLiteral("Erro ao tentar conectar ao banco de dados.");
 
-// A relative SQLite path means a file beside config.ini, wherever the program was started.
-QString targetFor(const QString& caminho) {
-    const QString path = caminho.trimmed();
-    if (Connection::engineOf(path) == Engine::SQLite && QDir::isRelativePath(path))
-        return QDir(configDirectory()).filePath(path);
-    return caminho;
-}
-
 [[noreturn]] void connectFailed(const QString& why) {
     DMCap->CnxPrincipal.close();
     ScreenCursor::normal();
@@ -84,7 +76,7 @@ void ConectaBanco() {
     if (caminho.trimmed().isEmpty())
         return;
 
-    DMCap->CnxPrincipal.setConnectionString(targetFor(caminho));
+    DMCap->CnxPrincipal.setConnectionString(Connection::targetIn(caminho, configDirectory()));
     try {
         DMCap->CnxPrincipal.open();
         // A database without our tables fails here, not at the first screen.

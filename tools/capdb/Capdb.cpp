@@ -144,9 +144,7 @@ QString caminhoDoConfig(const QString& ini) {
         throw DbError(QStringLiteral("O arquivo %1 não informa o CAMINHO do banco de dados (seção "
                                      "[DB]).")
                           .arg(ini));
-    if (Connection::engineOf(caminho) == Engine::SQLite)
-        return QFileInfo(ini).absoluteDir().absoluteFilePath(caminho);
-    return caminho;
+    return Connection::targetIn(caminho, QFileInfo(ini).absolutePath());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/data/PgDirect.h"
 #include "platform/data/SqliteDirect.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
@@ -59,6 +60,13 @@ Engine Connection::engineOf(const QString& target) {
     if (t.startsWith(QLatin1String("postgresql://")) || t.startsWith(QLatin1String("postgres://")))
         return Engine::PostgreSQL;
     return Engine::SQLite;
+}
+
+QString Connection::targetIn(const QString& caminho, const QString& folder) {
+    const QString path = caminho.trimmed();
+    if (engineOf(path) == Engine::SQLite && QDir::isRelativePath(path))
+        return QDir(folder).absoluteFilePath(path);
+    return caminho;
 }
 
 void Connection::close() {

@@ -63,6 +63,9 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     QString connectionString() const { return m_target; }
     static Engine engineOf(const QString& target);
+    // The target a CAMINHO of a config.ini in `folder` names: a relative SQLite path is a file
+    // of that folder, wherever the program was started.
+    static QString targetIn(const QString& caminho, const QString& folder);
 
     // Opens the target; raises DbError with a Portuguese text. Never creates a database, and
     // refuses a database that cannot be written to. A SQLite file is switched to write-ahead
