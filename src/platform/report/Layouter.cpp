@@ -208,20 +208,22 @@ private:
     void newPage(int row) {
         m_model.pages.append(Page());
         m_y = m_def.marginTop;
-        place(m_pageHeader, context(row));
+        place(m_pageHeader, context(row), height(m_pageHeader, context(row)));
         for (int l = 0; l < m_open; ++l)
             if (m_groups[l].repeatHeader)
-                place(m_groups[l].header, context(row));
+                place(m_groups[l].header, context(row), height(m_groups[l].header, context(row)));
     }
 
     void print(Band& band, PrintContext c, int row) {
         if (band.beforePrint)
             band.beforePrint(band, c);
-        if (!fits(height(band, c))) {
+        // Measured once: wrapping a text is the costly part of a band.
+        const int h = height(band, c);
+        if (!fits(h)) {
             newPage(row);
             c.page = int(m_model.pages.size());
         }
-        place(band, c);
+        place(band, c, h);
         if (band.afterPrint)
             band.afterPrint();
     }
@@ -231,10 +233,11 @@ private:
         m_model.pages.last().items.append(std::move(item));
     }
 
-    void place(const Band& band, const PrintContext& c) {
+    // Places the band, `bandHeight` high (its own height and its wrapped texts' extra lines).
+    void place(const Band& band, const PrintContext& c, int bandHeight) {
         if (band.height <= 0)
             return;
-        const int extra = height(band, c) - band.height;
+        const int extra = bandHeight - band.height;
         // What starts below the top wrapped text moves down with the lines it grew by.
         int grows = band.height;
         for (const Element& e : band.elements)
