@@ -98,9 +98,9 @@ Answer showBox(QWidget* owner, const Request& r) {
     QList<QPair<QAbstractButton*, Button>> made;
     for (Button b : r.buttons)
         made << qMakePair(static_cast<QAbstractButton*>(box.addButton(caption(b), roleOf(b))), b);
+    const Button byDefault = r.defaultButton != Button::None ? r.defaultButton : r.buttons.value(0);
     for (const auto& [button, which] : made)
-        if (which == r.defaultButton ||
-            (r.defaultButton == Button::None && button == made.first().first))
+        if (which == byDefault)
             box.setDefaultButton(static_cast<QPushButton*>(button));
     box.exec();
     for (const auto& [button, which] : made)
