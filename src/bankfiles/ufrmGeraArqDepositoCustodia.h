@@ -33,7 +33,6 @@ public:
 
     // The context menu attached to the cheque grid now; nullptr when none.
     QMenu* chequeMenu() const;
-    int ultimoLote() const { return m_ultimoLote; }
 
 public slots:
     void SpeedButton1Click();

@@ -2,7 +2,7 @@
 
 #include "capture/udtmCapturaCheque.h"
 #include "platform/widgets/DigitLineEdit.h"
-#include "registries/ufrmCadastro.h"
+#include "platform/widgets/ufrmCadastro.h"
 
 #include <QPointer>
 #include <optional>

@@ -94,8 +94,6 @@ public:
 
     // Whether the last validation failed.
     bool invalid() const { return m_invalido; }
-    // What the text field held when it was last entered, without the slash.
-    QString entryText() const { return m_entrada; }
 
     TBtn* btnAno() const { return m_btnAno; }
     TBtn* btnMes() const { return m_btnMes; }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/widgets/DbComboBox.h"
+#include "platform/widgets/ufrmCadastro.h"
 #include "registries/udtmAssociado.h"
-#include "registries/ufrmCadastro.h"
 
 class MovimentoDelegate;
 class QHBoxLayout;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/widgets/DbLookupComboBox.h"
+#include "platform/widgets/ufrmCadastro.h"
 #include "registries/udtmDepartamento.h"
-#include "registries/ufrmCadastro.h"
 
 class QLabel;
 

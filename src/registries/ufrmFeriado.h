@@ -2,8 +2,8 @@
 
 #include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbDateEdit.h"
+#include "platform/widgets/ufrmCadastro.h"
 #include "registries/udtmFeriado.h"
-#include "registries/ufrmCadastro.h"
 
 class QLabel;
 class QToolButton;

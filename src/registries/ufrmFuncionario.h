@@ -3,8 +3,8 @@
 #include "platform/widgets/DbCurrencyEdit.h"
 #include "platform/widgets/DbDateEdit.h"
 #include "platform/widgets/DbLookupComboBox.h"
+#include "platform/widgets/ufrmCadastro.h"
 #include "registries/udtmFuncionario.h"
-#include "registries/ufrmCadastro.h"
 
 class QLabel;
 

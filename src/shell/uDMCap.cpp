@@ -14,8 +14,6 @@
 TDMCap* DMCap = nullptr;
 
 namespace {
-int g_creations = 0;
-int g_openings = 0;
 QString g_configDir;
 
 const auto NoConfigText = QStringLiteral("O arquivo config.ini não foi encontrado!");
@@ -31,20 +29,12 @@ const auto ConnectErrorText = QStringLiteral("Erro ao tentar conectar ao banco d
 
 TDMCap::TDMCap(QObject* owner) : QObject(owner), CnxPrincipal(QStringLiteral("CnxPrincipal")) {
     setObjectName(QStringLiteral("DMCap"));
-    ++g_creations;
     DMCap = this;
 }
 
 TDMCap::~TDMCap() {
     if (DMCap == this)
         DMCap = nullptr;
-}
-
-int TDMCap::creations() {
-    return g_creations;
-}
-int TDMCap::openings() {
-    return g_openings;
 }
 
 QString configDirectory() {
@@ -86,7 +76,6 @@ void ConectaBanco() {
     } catch (const std::exception& e) {
         connectFailed(QString::fromUtf8(e.what()));
     }
-    ++g_openings;
     // Bank files that a copy on this machine left half-done when it died are put in place or
     // removed before anyone works. One that cannot be put in place is told and the login goes
     // on; a busy database leaves it to the generation screens, which settle them again.

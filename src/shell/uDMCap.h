@@ -14,11 +14,6 @@ public:
     ~TDMCap() override;
 
     Connection CnxPrincipal;
-
-    // How many holders were created in this process, and how many times ConectaBanco opened
-    // the connection: the login's promise of one holder and one opening per confirmation.
-    static int creations();
-    static int openings();
 };
 
 // The one instance, created by the first ConectaBanco and owned by the application object;

@@ -155,7 +155,6 @@ bool TfrmLogin::edtSenhaKeyPress(QKeyEvent* key) {
 
 // Ends the modal display with Cancel without the close handling: no connection, no message.
 void TfrmLogin::terminateApplication() {
-    m_terminated = true;
     QDialog::done(QDialog::Rejected);
 }
 

@@ -17,9 +17,6 @@ public:
     // What the window does once its close handling has run.
     enum class CloseAction { Hide, Free, None };
 
-    // Esc in one of the boxes: the operator asked to end the program at once.
-    bool terminated() const { return m_terminated; }
-
     QLabel* Panel8;
     QLineEdit* edtUsuario;
     QLineEdit* edtSenha;
@@ -41,6 +38,4 @@ private:
     void FormClose(int modalResult, CloseAction& action);
     bool ValidaUsuario() const;
     void terminateApplication();
-
-    bool m_terminated = false;
 };

@@ -1,5 +1,5 @@
+#include "TestDb.h"
 #include "core/uGlobal.h"
-#include "support/TestDb.h"
 
 #include <QTest>
 #include <map>

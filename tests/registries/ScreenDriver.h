@@ -4,7 +4,7 @@
 // readable form, and the operator's gestures on the real controls.
 
 #include "platform/data/Connection.h"
-#include "registries/ufrmCadastro.h"
+#include "platform/widgets/ufrmCadastro.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "platform/dialogs/SilentAbort.h"
 #include "platform/widgets/ScreenCursor.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
@@ -80,7 +81,7 @@ void TestErrorDisplay::uncaught() {
         }
         VERIFY_SCRIPT(s);
         QCOMPARE(runs, round);
-        QVERIFY(!ScreenCursor::isHourglass());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 }
 

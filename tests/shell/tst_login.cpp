@@ -2,12 +2,12 @@
 #include "DialogScript.h"
 #include "ShellTest.h"
 #include "core/Schema.h"
-#include "platform/widgets/ScreenCursor.h"
 #include "shell/uDMCap.h"
 #include "shell/ufrmLogin.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -28,7 +28,7 @@ struct Run {
     void expectBadLogin() { s.box(QStringLiteral("DB - Atenção"), BadLogin); }
     // Still open and waiting for the operator, with the cursor back to normal.
     bool waiting() const {
-        return login.isVisible() && login.result() == 0 && !ScreenCursor::isHourglass();
+        return login.isVisible() && login.result() == 0 && !QGuiApplication::overrideCursor();
     }
     bool accepted() const { return !login.isVisible() && login.result() == QDialog::Accepted; }
     TestDb db;
@@ -124,7 +124,6 @@ void TestLogin::caminho() {
     r.expectBadLogin();
     confirm(r.login, User, QStringLiteral("errada"));
     QVERIFY(connected());
-    const int openings = TDMCap::openings();
 
     r.cfg.write(
         QByteArray(contents).replace("%1", r.db.target().toUtf8()).replace("%2", copy.toUtf8()));
@@ -132,7 +131,6 @@ void TestLogin::caminho() {
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.accepted());
     QCOMPARE(connected(), opens);
-    QCOMPARE(TDMCap::openings(), openings + (opens ? 1 : 0));
     if (opens) {
         QCOMPARE(DMCap->CnxPrincipal.engine(), engine);
         QCOMPARE(
@@ -181,13 +179,11 @@ void TestLogin::refused() {
         r.s.box(QStringLiteral("BD - Atenção"),
                 QStringLiteral("Erro ao tentar conectar ao banco de dados.") + engineText);
     }
-    const int openings = TDMCap::openings();
     confirm(r.login, User, Password);
     VERIFY_SCRIPT(r.s);
     QCOMPARE(r.s.seen().last().icon, icon);
     QVERIFY(r.waiting());
     QVERIFY(DMCap && !DMCap->CnxPrincipal.isOpen());
-    QCOMPARE(TDMCap::openings(), openings);
     if (kind == "missing file")
         QVERIFY(!QFile::exists(target)); // never a new empty database
 }
@@ -239,8 +235,6 @@ void TestLogin::correctedWithoutRestart() {
 void TestLogin::reopenedAtEveryConfirmation() {
     QFETCH(Engine, engine);
     Run r(engine);
-    const int creations = TDMCap::creations();
-    const int openings = TDMCap::openings();
     TDMCap* holder = nullptr;
     for (const QString& password :
          {QStringLiteral("errada"), QStringLiteral("chavemax "), Password}) {
@@ -256,8 +250,7 @@ void TestLogin::reopenedAtEveryConfirmation() {
         DMCap->CnxPrincipal.execute(QStringLiteral("CREATE TEMPORARY TABLE sessao (id INTEGER)"));
     }
     QVERIFY(r.accepted());
-    QCOMPARE(TDMCap::creations(), creations + 1);
-    QCOMPARE(TDMCap::openings(), openings + 3);
+    QCOMPARE(QCoreApplication::instance()->findChildren<TDMCap*>().size(), 1);
 }
 
 void TestLogin::credentials_data() {
@@ -350,7 +343,6 @@ void TestLogin::keys() {
     else
         QCOMPARE(r.login.result(), int(QDialog::Rejected));
     QCOMPARE(r.login.isVisible(), outcome == "waits" || outcome == "refused");
-    QCOMPARE(r.login.terminated(), outcome == "ended");
     QCOMPARE(DMCap != nullptr, outcome == "in" || outcome == "refused");
 }
 

@@ -61,7 +61,6 @@ public:
     // Opens an SQLite file for reading only (capdb check): nothing is written to it, not even
     // the switch to write-ahead logging. Takes effect at the next open.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    QString connectionString() const { return m_target; }
     static Engine engineOf(const QString& target);
     // The target a CAMINHO of a config.ini in `folder` names: a relative SQLite path is a file
     // of that folder, wherever the program was started.
@@ -88,7 +87,6 @@ public:
     // network cut): the connection is dropped and the action fails with DbError::Kind::Lost.
     // Takes effect at once and at every open.
     void setStatementTimeout(int ms);
-    int statementTimeout() const { return m_statementTimeoutMs; }
 
     // One level of transaction; SQLite begins it with BEGIN IMMEDIATE so that writers queue.
     // A refused insert, update or delete undoes only itself and the transaction goes on (on

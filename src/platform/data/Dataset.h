@@ -123,7 +123,6 @@ public:
 
     // Needs edit or insert; sets the modified flag.
     void setValue(const QString& field, const QVariant& value);
-    void clearValue(const QString& field) { setValue(field, QVariant()); }
 
     void edit();   // on an empty result: insert
     void insert(); // a blank row at the current position

@@ -14,7 +14,6 @@ public:
 
     void setColumns(const QStringList& fields);
     QStringList columns() const { return m_fields; }
-    QString fieldAt(int column) const { return m_fields.value(column); }
     void setCheckBoxColumn(const QString& field) { m_checkBox = field.toLower(); }
     // Columns the operator may edit in place (an editable grid).
     void setEditable(bool editable) { m_editable = editable; }

@@ -90,10 +90,6 @@ int textWidth(const QString& text, const FontSpec& spec) {
     return w;
 }
 
-int lineHeight(const FontSpec& spec) {
-    return int(std::ceil(face(spec).metrics.height()));
-}
-
 int ascent(const FontSpec& spec) {
     return int(std::lround(face(spec).metrics.ascent()));
 }

@@ -15,8 +15,7 @@ namespace Report {
 const QFont& font(const FontSpec& spec);
 // Width of `text` in 1/1200 inch.
 int textWidth(const QString& text, const FontSpec& spec);
-// Height of one line in 1/1200 inch, and its parts above and below the baseline.
-int lineHeight(const FontSpec& spec);
+// The parts of a line above and below the baseline, in 1/1200 inch.
 int ascent(const FontSpec& spec);
 int descent(const FontSpec& spec);
 // `text`, shortened with "…" so that it fits `width`.

@@ -31,7 +31,6 @@ public:
     // Digits only: "0" to "9", backspace and carriage return pass; any other character is
     // dropped with a beep, and a paste that holds anything but digits is refused the same way.
     void setDigitsOnly(bool on);
-    bool digitsOnly() const { return m_digitsOnly; }
     // The digits-only rule on one keystroke.
     static void digitsOnlyKeyPress(QChar& key);
 

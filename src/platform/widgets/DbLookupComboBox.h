@@ -21,7 +21,6 @@ public:
     QString dataField() const { return m_link->field(); }
 
     void setListSource(DataSource* list, const QString& keyField, const QString& resultField);
-    DataSource* listSource() const { return m_list; }
     // Rows the drop-down shows at once.
     void setDropDownRows(int rows) { setMaxVisibleItems(rows); }
 

@@ -41,21 +41,6 @@ QString FieldLink::displayText() const {
     return dataset()->displayText(m_field);
 }
 
-void FieldLink::startEdit() {
-    Dataset* ds = dataset();
-    if (!ds || ds->isEditing())
-        return;
-    const bool was = m_writing;
-    m_writing = true;
-    try {
-        ds->edit();
-    } catch (...) {
-        m_writing = was;
-        throw;
-    }
-    m_writing = was;
-}
-
 void FieldLink::write(const QVariant& value) {
     Dataset* ds = dataset();
     if (!ds)

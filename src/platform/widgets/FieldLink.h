@@ -29,9 +29,6 @@ public:
     // Puts the dataset into edit (insert on an empty result) and writes the field, without
     // refreshing the control that writes. Raises what the dataset raises.
     void write(const QVariant& value);
-    // Puts the dataset into edit without writing (a control that takes a keystroke it cannot
-    // store yet).
-    void startEdit();
     bool writing() const { return m_writing; }
 
     void refreshNow();

@@ -17,9 +17,4 @@ void normal() {
         QGuiApplication::restoreOverrideCursor();
 }
 
-bool isHourglass() {
-    const QCursor* c = QGuiApplication::overrideCursor();
-    return c && c->shape() == Qt::WaitCursor;
-}
-
 } // namespace ScreenCursor

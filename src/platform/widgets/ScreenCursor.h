@@ -6,7 +6,6 @@ namespace ScreenCursor {
 
 void hourglass();
 void normal();
-bool isHourglass();
 
 // Sets the hourglass for its lifetime and the default again when it ends, also by an exception.
 class Busy {

@@ -1,4 +1,4 @@
-#include "registries/ufrmCadastro.h"
+#include "platform/widgets/ufrmCadastro.h"
 
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
