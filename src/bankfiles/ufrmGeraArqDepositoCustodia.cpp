@@ -167,10 +167,6 @@ void TfrmGeraArqDepositoCustodia::ajustaModo() {
     RxDBGrid2->setPopupMenu(gerado ? PopupMenu2 : nullptr);
 }
 
-QMenu* TfrmGeraArqDepositoCustodia::chequeMenu() const {
-    return RxDBGrid2->popupMenu();
-}
-
 void TfrmGeraArqDepositoCustodia::Pesquisar1Click() {
     const QString texto =
         Dialogs::inputBox(QStringLiteral("Digite o número do lote"), QStringLiteral("Lote"));

@@ -31,9 +31,6 @@ public:
     QPushButton* SpeedButton1;
     SelectionBar* bar;
 
-    // The context menu attached to the cheque grid now; nullptr when none.
-    QMenu* chequeMenu() const;
-
 public slots:
     void SpeedButton1Click();
     void Pesquisar1Click();

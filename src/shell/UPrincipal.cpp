@@ -225,10 +225,6 @@ bool TfrmPrincipal::hasScreenFactory(Screen s) {
     return bool(slotOf(s).factory);
 }
 
-QDialog* TfrmPrincipal::screenInstance(Screen s) {
-    return slotOf(s).instance;
-}
-
 void TfrmPrincipal::destroyScreens() {
     for (ScreenSlot& slot : g_screens)
         delete slot.instance;

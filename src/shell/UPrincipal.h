@@ -35,8 +35,6 @@ public:
     // before the menu is created (main.cpp does) or at any time after.
     static void setScreenFactory(Screen screen, ScreenFactory factory);
     static bool hasScreenFactory(Screen screen);
-    // The screen's kept instance; nullptr until its button was first clicked.
-    static QDialog* screenInstance(Screen screen);
     // Disposes of the screens' instances (end of the run).
     static void destroyScreens();
     // Forgets every factory (tests).

@@ -198,7 +198,7 @@ void TestGeracao::vidaDoLote() {
     QCOMPARE(t.gera.RxDBGrid1->dataset()->displayText("ind_gerado"), QString("Não"));
     QCOMPARE(Telas::codigos(t.gera.RxDBGrid2), (QList<int>{c1, c2, c3}));
     QVERIFY(!t.gera.RxDBGrid2->multiSelect());
-    QVERIFY(!t.gera.chequeMenu());
+    QVERIFY(!t.gera.RxDBGrid2->popupMenu());
     QVERIFY(t.gera.SpeedButton1->isEnabled());
     t.gerar("lote1.txt");
     VERIFY_SCRIPT(t.script);
@@ -217,7 +217,7 @@ void TestGeracao::vidaDoLote() {
     QCOMPARE(t.gera.RxDBGrid2->dataset()->recordCount(), 0);
     QVERIFY(!t.gera.SpeedButton1->isEnabled());
     QVERIFY(t.gera.RxDBGrid2->multiSelect());
-    QCOMPARE(t.gera.chequeMenu(), t.gera.PopupMenu2);
+    QCOMPARE(t.gera.RxDBGrid2->popupMenu(), t.gera.PopupMenu2);
     QCOMPARE(t.gera.bar->lblTotRegistros->text(), QString("0"));
     QCOMPARE(t.gera.bar->lblRegistrosGerados->text(), QString("0"));
     t.gera.hide();

@@ -150,7 +150,6 @@ void TestPrincipal::buttons() {
     QCOMPARE(made, 1);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], shown[1]);
-    QCOMPARE(TfrmPrincipal::screenInstance(Screen(screen)), shown[0]);
     QVERIFY(!shown[0]->isVisible() && m->isVisible());
 }
 
