@@ -7,9 +7,9 @@
 //   bench_geracao [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
 #include "BenchBase.h"
 
-#include "bankfiles/DepositoCustodia.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
+#include "bankformats/DepositoCustodia.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TransactionGuard.h"
 #include "platform/dialogs/Dialogs.h"
@@ -181,12 +181,9 @@ QByteArray registrosFloor(Floor& floor, bool postgres, int lote) {
     QByteArray conteudo;
     const auto registro = [&](const std::function<const char*(int)>& t) {
         DepositoCustodia::Cheque c;
-        QString* campos[] = {&c.numBanco, &c.numAgencia, &c.numDv2,
-                             &c.numCompe, &c.numCheque,  &c.numTipificacao,
-                             &c.numDv1,   &c.numConta,   &c.numDv3};
         for (int i = 0; i < 9; ++i)
-            *campos[i] = QString::fromUtf8(t(i));
-        c.vlrCheque = Money::fromVariant(QByteArray(t(9)).toLongLong());
+            c.linha.*GruposLinhaCheque[i].campo = QString::fromUtf8(t(i));
+        c.valor = Money::fromVariant(QByteArray(t(9)).toLongLong());
         conteudo += DepositoCustodia::registro(c);
     };
     if (postgres) {

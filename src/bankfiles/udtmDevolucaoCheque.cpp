@@ -67,13 +67,16 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
 
 std::optional<TdtmDevolucaoCheque::ChequeLido>
 TdtmDevolucaoCheque::localiza(const LinhaCheque& l) const {
+    QVariantList grupos;
+    for (const QString& g : l.grupos())
+        grupos << g;
     const ResultSet rs = m_cnx->select(
         QStringLiteral("select c.cod_cheque, c.cod_lote, lc.num_lote, lc.ind_gerado, "
                        "c.dat_2reapresentacao from cheque c join lote_cheque lc on lc.cod_lote = "
-                       "c.cod_lote where c.num_banco = ? and c.num_agencia = ? and c.num_dv2 = ? "
-                       "and c.num_compe = ? and c.num_cheque = ? and c.num_tipificacao = ? and "
-                       "c.num_dv1 = ? and c.num_conta = ? and c.num_dv3 = ?"),
-        {l.banco, l.agencia, l.dv2, l.compe, l.numCheque, l.tipificacao, l.dv1, l.conta, l.dv3});
+                       "c.cod_lote where ") +
+            ColunasLinhaCheque(QStringLiteral("c.")).join(QStringLiteral(" = ? and ")) +
+            QStringLiteral(" = ?"),
+        grupos);
     if (rs.rows.isEmpty())
         return std::nullopt;
     const QVariantList& r = rs.rows.first();

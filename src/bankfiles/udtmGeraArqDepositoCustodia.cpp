@@ -1,7 +1,7 @@
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 
 #include "bankfiles/Codigos.h"
-#include "bankfiles/VerificaArquivo.h"
+#include "bankformats/VerificaArquivo.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
 #include "platform/data/DateCodec.h"
@@ -10,6 +10,7 @@
 #include "platform/files/RecordFile.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace {
 
@@ -24,9 +25,10 @@ const QString JaReapresentado =
     QStringLiteral("Um ou mais cheques selecionados já foram reapresentados em outra estação!\n\r"
                    "A relação de cheques será atualizada.");
 
-const char* const CamposCheque = "cod_cheque, cod_lote, num_banco, num_agencia, num_dv2, "
-                                 "num_compe, num_cheque, num_tipificacao, num_dv1, num_conta, "
-                                 "num_dv3, vlr_cheque, dat_deposito";
+QString camposCheque() {
+    return QStringLiteral("cod_cheque, cod_lote, ") + ColunasLinhaCheque().join(u", ") +
+           QStringLiteral(", vlr_cheque, dat_deposito");
+}
 
 // The cheques of a lot come with those not yet dated first, then by date, then in the order
 // they were captured, on both engines (PostgreSQL would put the undated last).
@@ -36,54 +38,34 @@ const char* const OrdemCheques =
 // Where the cheque's fields are in the rows of a select, found once for all its rows.
 class ColunasCheque {
 public:
-    explicit ColunasCheque(const QStringList& columns) {
-        const char* const names[] = {"num_banco",  "num_agencia",     "num_dv2", "num_compe",
-                                     "num_cheque", "num_tipificacao", "num_dv1", "num_conta",
-                                     "num_dv3",    "vlr_cheque"};
-        for (int i = 0; i < 10; ++i)
-            m_at[i] = int(columns.indexOf(QLatin1String(names[i])));
+    explicit ColunasCheque(const QStringList& columns)
+        : m_valor(int(columns.indexOf(QLatin1String("vlr_cheque")))) {
+        for (size_t i = 0; i < GruposLinhaCheque.size(); ++i)
+            m_grupo[i] = int(columns.indexOf(QLatin1String(GruposLinhaCheque[i].coluna)));
     }
     DepositoCustodia::Cheque cheque(const QVariantList& row) const {
-        auto v = [&](int i) { return row.value(m_at[i]); };
         DepositoCustodia::Cheque c;
-        c.numBanco = v(0).toString();
-        c.numAgencia = v(1).toString();
-        c.numDv2 = v(2).toString();
-        c.numCompe = v(3).toString();
-        c.numCheque = v(4).toString();
-        c.numTipificacao = v(5).toString();
-        c.numDv1 = v(6).toString();
-        c.numConta = v(7).toString();
-        c.numDv3 = v(8).toString();
-        c.vlrCheque = Money::fromVariant(v(9));
+        for (size_t i = 0; i < GruposLinhaCheque.size(); ++i)
+            c.linha.*GruposLinhaCheque[i].campo = row.value(m_grupo[i]).toString();
+        c.valor = Money::fromVariant(row.value(m_valor));
         return c;
     }
 
 private:
-    int m_at[10];
+    int m_grupo[GruposLinhaCheque.size()];
+    int m_valor;
 };
 
 } // namespace
-
-DepositoCustodia::Cheque chequeDe(const QVariantList& row, const QStringList& columns) {
-    return ColunasCheque(columns).cheque(row);
-}
 
 void defineCamposCheque(Dataset& q, const QString& tituloCompe, const QString& tituloValor,
                         const QString& tituloDev) {
     q.defineField(QStringLiteral("cod_cheque"), FieldKind::Integer);
     q.defineField(QStringLiteral("cod_lote"), FieldKind::Integer);
-    const struct {
-        const char* name;
-        QString label;
-    } grupos[] = {
-        {"num_banco", QStringLiteral("Banco")},      {"num_agencia", QStringLiteral("Agência")},
-        {"num_dv2", QStringLiteral("Dv2")},          {"num_compe", tituloCompe},
-        {"num_cheque", QStringLiteral("Nº cheque")}, {"num_tipificacao", QStringLiteral("Tipif.")},
-        {"num_dv1", QStringLiteral("Dv1")},          {"num_conta", QStringLiteral("Nº conta")},
-        {"num_dv3", QStringLiteral("Dv3")}};
-    for (const auto& g : grupos)
-        Schema::textField(q, QStringLiteral("cheque"), QLatin1String(g.name), g.label);
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        Schema::textField(q, QStringLiteral("cheque"), QLatin1String(g.coluna),
+                          g.campo == &LinhaCheque::compe ? tituloCompe
+                                                         : QString::fromUtf8(g.titulo));
     q.defineField(QStringLiteral("vlr_cheque"), FieldKind::Money, tituloValor);
     q.defineField(QStringLiteral("dat_deposito"), FieldKind::Date, QStringLiteral("Data boa"));
     q.defineField(QStringLiteral("ind_devolvido"), FieldKind::String, tituloDev);
@@ -95,7 +77,7 @@ void defineCamposCheque(Dataset& q, const QString& tituloCompe, const QString& t
 }
 
 QString sqlCheques(const QString& filtro) {
-    return QStringLiteral("select ") + QLatin1String(CamposCheque) +
+    return QStringLiteral("select ") + camposCheque() +
            QStringLiteral(
                ", case when ind_devolvido = true then 'Sim' else 'Não' end as "
                "ind_devolvido, dat_reapresentacao, dat_2reapresentacao, (select a.num_alinea "
@@ -229,28 +211,13 @@ void TdtmGeraArqDepositoCustodia::recarregaLotes(int codLote) {
     qryLoteCheque.locate(QStringLiteral("cod_lote"), codLote);
 }
 
-DepositoCustodia::Cheque TdtmGeraArqDepositoCustodia::chequeAtual() const {
-    QList<int> codigos;
-    QList<DepositoCustodia::Cheque> cheques;
-    leLinhas({qryCheque.currentRow()}, codigos, cheques);
-    return cheques.value(0);
-}
-
-void TdtmGeraArqDepositoCustodia::leLinhas(const QList<int>& linhas, QList<int>& codigos,
-                                           QList<DepositoCustodia::Cheque>& cheques) const {
-    const QStringList columns = qryCheque.fieldNames();
-    const ColunasCheque colunas(columns);
+QList<int> TdtmGeraArqDepositoCustodia::codigosDe(const QList<int>& linhas) const {
     const QString codigo = QStringLiteral("cod_cheque");
-    codigos.reserve(codigos.size() + linhas.size());
-    cheques.reserve(cheques.size() + linhas.size());
-    QVariantList row;
-    for (int r : linhas) {
-        row.clear();
-        for (const QString& f : columns)
-            row << qryCheque.valueAt(r, f);
+    QList<int> codigos;
+    codigos.reserve(linhas.size());
+    for (int r : linhas)
         codigos << qryCheque.valueAt(r, codigo).toInt();
-        cheques << colunas.cheque(row);
-    }
+    return codigos;
 }
 
 void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arquivo,
@@ -275,7 +242,7 @@ void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arqui
             // PostgreSQL no capture can add one now; one deleted meanwhile is not dated below and
             // the generation is refused rather than writing it.
             const ResultSet rs = m_cnx->select(
-                QStringLiteral("select ") + QLatin1String(CamposCheque) +
+                QStringLiteral("select ") + camposCheque() +
                     QStringLiteral(" from cheque where cod_lote = ?") + QLatin1String(OrdemCheques),
                 {codLote});
             const int datados = m_cnx->execute(
@@ -296,9 +263,8 @@ void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arqui
         confereArquivo);
 }
 
-void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos,
-                                              const QList<DepositoCustodia::Cheque>& cheques,
-                                              const QString& arquivo, const Progresso& progresso) {
+void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos, const QString& arquivo,
+                                              const Progresso& progresso) {
     const QDate hoje = QDate::currentDate();
     RecordFile::writeInTransaction(
         *m_cnx, arquivo,
@@ -324,10 +290,21 @@ void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos,
                 {false, hoje, hoje, true}, codigos);
             if (marcados != codigos.size())
                 throw AlteradoPorOutraEstacao(JaReapresentado);
+            // The records are read in the transaction that marks the cheques, as stored, not
+            // as the list showed them; the file keeps the order of `codigos`.
+            const QString campos = camposCheque();
+            const ColunasCheque colunas(campos.split(QStringLiteral(", ")));
+            QHash<int, DepositoCustodia::Cheque> lidos;
+            for (const QVariantList& r :
+                 Codigos::seleciona(*m_cnx,
+                                    QStringLiteral("select ") + campos +
+                                        QStringLiteral(" from cheque where cod_cheque in (%1)"),
+                                    {}, codigos))
+                lidos.insert(r[0].toInt(), colunas.cheque(r));
             QList<QByteArray> registros;
-            registros.reserve(cheques.size());
-            for (const DepositoCustodia::Cheque& c : cheques) {
-                registros << DepositoCustodia::registro(c);
+            registros.reserve(codigos.size());
+            for (int codigo : codigos) {
+                registros << DepositoCustodia::registro(lidos.value(codigo));
                 if (progresso)
                     progresso(int(registros.size()));
             }

@@ -101,13 +101,10 @@ void TfrmDevolucaoCheque::FormShow() {
         RxDBGrid1->setDataSource(&dtmDevolucaoCheque->dtsLoteCheque);
         RxDBGrid1->setColumnWidths({400, 80, 90, 70, 90});
         RxDBGrid2->setColumns(
-            {QStringLiteral("num_banco"), QStringLiteral("num_agencia"), QStringLiteral("num_dv2"),
-             QStringLiteral("num_compe"), QStringLiteral("num_cheque"),
-             QStringLiteral("num_tipificacao"), QStringLiteral("num_dv1"),
-             QStringLiteral("num_conta"), QStringLiteral("num_dv3"), QStringLiteral("vlr_cheque"),
-             QStringLiteral("dat_deposito"), QStringLiteral("ind_devolvido"),
-             QStringLiteral("dat_reapresentacao"), QStringLiteral("dat_2reapresentacao"),
-             QStringLiteral("num_alinea")});
+            ColunasLinhaCheque() +
+            QStringList{QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito"),
+                        QStringLiteral("ind_devolvido"), QStringLiteral("dat_reapresentacao"),
+                        QStringLiteral("dat_2reapresentacao"), QStringLiteral("num_alinea")});
         RxDBGrid2->setDataSource(&dtmDevolucaoCheque->dtsCheque);
         RxDBGrid2->setColumnWidths({45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
     }

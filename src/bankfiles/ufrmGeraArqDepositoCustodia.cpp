@@ -124,13 +124,10 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
         RxDBGrid1->setDataSource(&dtmGeraArqDepositoCustodia->dtsLoteCheque);
         RxDBGrid1->setColumnWidths({300, 70, 80, 65, 85, 140, 80});
         RxDBGrid2->setColumns(
-            {QStringLiteral("num_banco"), QStringLiteral("num_agencia"), QStringLiteral("num_dv2"),
-             QStringLiteral("num_compe"), QStringLiteral("num_cheque"),
-             QStringLiteral("num_tipificacao"), QStringLiteral("num_dv1"),
-             QStringLiteral("num_conta"), QStringLiteral("num_dv3"), QStringLiteral("vlr_cheque"),
-             QStringLiteral("dat_deposito"), QStringLiteral("ind_devolvido"),
-             QStringLiteral("dat_reapresentacao"), QStringLiteral("dat_2reapresentacao"),
-             QStringLiteral("num_alinea")});
+            ColunasLinhaCheque() +
+            QStringList{QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito"),
+                        QStringLiteral("ind_devolvido"), QStringLiteral("dat_reapresentacao"),
+                        QStringLiteral("dat_2reapresentacao"), QStringLiteral("num_alinea")});
         RxDBGrid2->setDataSource(&dtmGeraArqDepositoCustodia->dtsCheque);
         RxDBGrid2->setColumnWidths({45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
     }
@@ -298,12 +295,10 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
     }
     const int lote = dtm->codLoteAtual();
     bar->start(dtm->qryCheque.recordCount());
-    // The selected rows are read where they are, in the grid's order and in one pass, with the
-    // data the list read; the list stays on the operator's row. Nothing is counted as generated
-    // until the records are written.
-    QList<int> codigos;
-    QList<DepositoCustodia::Cheque> cheques;
-    dtm->leLinhas(linhas, codigos, cheques);
+    // The selected rows are read where they are, in the grid's order and in one pass; the list
+    // stays on the operator's row. Nothing is counted as generated until the records are
+    // written.
+    const QList<int> codigos = dtm->codigosDe(linhas);
     // A cheque the bank would refuse stops everything before the file is asked for.
     const QStringList recusados = dtm->recusadosPelaAlinea(codigos);
     if (!recusados.isEmpty()) {
@@ -319,7 +314,7 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
     }
     try {
         ScreenCursor::Busy busy;
-        dtm->reapresenta(codigos, cheques, caminho, [this](int i) { bar->step(i); });
+        dtm->reapresenta(codigos, caminho, [this](int i) { bar->step(i); });
     } catch (const AlteradoPorOutraEstacao& e) {
         bar->reset();
         Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));

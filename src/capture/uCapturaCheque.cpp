@@ -195,11 +195,8 @@ void TfrmCapturaCheque::createDataModule() {
     RxDBComboBox2->setDataSource(lote, QStringLiteral("ind_gerado"));
     DBDateEdit2->setDataSource(lote, QStringLiteral("dat_lote"));
     DBDateEdit1->setDataSource(&dtmCapturaCheque->dtsCheque, QStringLiteral("dat_deposito"));
-    DBGrid1->setColumns(
-        {QStringLiteral("num_banco"), QStringLiteral("num_agencia"), QStringLiteral("num_dv2"),
-         QStringLiteral("num_compe"), QStringLiteral("num_cheque"),
-         QStringLiteral("num_tipificacao"), QStringLiteral("num_dv1"), QStringLiteral("num_conta"),
-         QStringLiteral("num_dv3"), QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito")});
+    DBGrid1->setColumns(ColunasLinhaCheque() +
+                        QStringList{QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito")});
     DBGrid1->setDataSource(&dtmCapturaCheque->dtsCheque);
     DBGrid1->setColumnWidths({50, 60, 40, 50, 80, 50, 40, 100, 40, 100, 90});
     connect(&dtmCapturaCheque->dtsLkpAssociado, &DataSource::stateChange, this,
@@ -275,8 +272,7 @@ void TfrmCapturaCheque::edLinhaChequeEnter() {
         return;
     }
     const LinhaCheque l = SeparaLinhaCheque(digitos);
-    const QStringList partes{l.banco,       l.agencia, l.dv2,   l.compe, l.numCheque,
-                             l.tipificacao, l.dv1,     l.conta, l.dv3};
+    const QStringList partes = l.grupos();
     const QList<QLineEdit*> gs = grupos();
     for (int i = 0; i < gs.size(); ++i)
         gs.at(i)->setText(partes.at(i));

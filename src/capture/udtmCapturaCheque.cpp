@@ -34,16 +34,9 @@ TdtmCapturaCheque::TdtmCapturaCheque(Connection* cnx, QObject* parent)
     qryCheque.setUpdateTable(QStringLiteral("cheque"), QStringLiteral("cod_cheque"));
     qryCheque.defineField(QStringLiteral("cod_cheque"), FieldKind::Integer).readOnly = true;
     qryCheque.defineField(QStringLiteral("cod_lote"), FieldKind::Integer);
-    const struct {
-        const char* name;
-        const char* label;
-    } grupos[] = {
-        {"num_banco", "Banco"}, {"num_agencia", "Agência"},  {"num_dv2", "Dv2"},
-        {"num_compe", "Comp."}, {"num_cheque", "Nº cheque"}, {"num_tipificacao", "Tipif."},
-        {"num_dv1", "Dv1"},     {"num_conta", "Nº conta"},   {"num_dv3", "Dv3"}};
-    for (const auto& g : grupos)
-        Schema::textField(qryCheque, QStringLiteral("cheque"), QLatin1String(g.name),
-                          QString::fromUtf8(g.label));
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        Schema::textField(qryCheque, QStringLiteral("cheque"), QLatin1String(g.coluna),
+                          QString::fromUtf8(g.titulo));
     qryCheque.defineField(QStringLiteral("vlr_cheque"), FieldKind::Money,
                           QStringLiteral("Vlr. cheque"));
     qryCheque.defineField(QStringLiteral("dat_deposito"), FieldKind::Date,
@@ -161,15 +154,8 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         qryCheque.append();
         qryCheque.setValue(QStringLiteral("cod_lote"),
                            qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
-        qryCheque.setValue(QStringLiteral("num_banco"), linha.banco);
-        qryCheque.setValue(QStringLiteral("num_agencia"), linha.agencia);
-        qryCheque.setValue(QStringLiteral("num_dv2"), linha.dv2);
-        qryCheque.setValue(QStringLiteral("num_compe"), linha.compe);
-        qryCheque.setValue(QStringLiteral("num_cheque"), linha.numCheque);
-        qryCheque.setValue(QStringLiteral("num_tipificacao"), linha.tipificacao);
-        qryCheque.setValue(QStringLiteral("num_dv1"), linha.dv1);
-        qryCheque.setValue(QStringLiteral("num_conta"), linha.conta);
-        qryCheque.setValue(QStringLiteral("num_dv3"), linha.dv3);
+        for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+            qryCheque.setValue(QLatin1String(g.coluna), linha.*g.campo);
         qryCheque.setValue(QStringLiteral("vlr_cheque"), valor.toVariant());
         qryCheque.setValue(QStringLiteral("ind_devolvido"), false);
         qryCheque.post();

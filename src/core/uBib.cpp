@@ -2,8 +2,34 @@
 
 #include <QStringList>
 
+const std::array<GrupoLinhaCheque, 9> GruposLinhaCheque = {{
+    {"num_banco", "Banco", 0, 3, &LinhaCheque::banco},
+    {"num_agencia", "Agência", 3, 4, &LinhaCheque::agencia},
+    {"num_dv2", "Dv2", 7, 1, &LinhaCheque::dv2},
+    {"num_compe", "Comp.", 8, 3, &LinhaCheque::compe},
+    {"num_cheque", "Nº cheque", 11, 6, &LinhaCheque::numCheque},
+    {"num_tipificacao", "Tipif.", 17, 1, &LinhaCheque::tipificacao},
+    {"num_dv1", "Dv1", 18, 1, &LinhaCheque::dv1},
+    {"num_conta", "Nº conta", 19, 10, &LinhaCheque::conta},
+    {"num_dv3", "Dv3", 29, 1, &LinhaCheque::dv3},
+}};
+
+QStringList ColunasLinhaCheque(const QString& prefixo) {
+    QStringList out;
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        out << prefixo + QLatin1String(g.coluna);
+    return out;
+}
+
+QStringList LinhaCheque::grupos() const {
+    QStringList out;
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        out << this->*g.campo;
+    return out;
+}
+
 QString LinhaCheque::joined() const {
-    return banco + agencia + dv2 + compe + numCheque + tipificacao + dv1 + conta + dv3;
+    return grupos().join(QString());
 }
 
 QString LinhaCheque::formatted() const {
@@ -16,15 +42,8 @@ QString LinhaCheque::formatted() const {
 LinhaCheque SeparaLinhaCheque(const QString& line) {
     const QString l = line.left(TamanhoLinhaCheque);
     LinhaCheque c;
-    c.banco = l.mid(0, 3);
-    c.agencia = l.mid(3, 4);
-    c.dv2 = l.mid(7, 1);
-    c.compe = l.mid(8, 3);
-    c.numCheque = l.mid(11, 6);
-    c.tipificacao = l.mid(17, 1);
-    c.dv1 = l.mid(18, 1);
-    c.conta = l.mid(19, 10);
-    c.dv3 = l.mid(29, 1);
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        c.*g.campo = l.mid(g.inicio, g.largura);
     return c;
 }
 

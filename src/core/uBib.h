@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <array>
 
 // The cheque's CMC-7 line: 30 digits in nine groups, three of them modulus-10 check digits.
 //
@@ -17,11 +19,29 @@ inline const QList<int> BrancosLinhaCheque = {8, 19};
 struct LinhaCheque {
     QString banco, agencia, dv2, compe, numCheque, tipificacao, dv1, conta, dv3;
 
+    // The groups in line order.
+    QStringList grupos() const;
     // The groups joined back in line order: the line itself.
     QString joined() const;
     // The line as the capture box shows it: 8 digits, blank, 10 digits, blank, 12 digits.
     QString formatted() const;
 };
+
+// One group of the line: the cheque column that stores it, its title in lists and messages,
+// where it begins in the line (from 0), its width and its member of LinhaCheque.
+struct GrupoLinhaCheque {
+    const char* coluna;
+    const char* titulo;
+    int inicio;
+    int largura;
+    QString LinhaCheque::*campo;
+};
+
+// The nine groups in line order: the one mapping between the line and the cheque table.
+extern const std::array<GrupoLinhaCheque, 9> GruposLinhaCheque;
+
+// The nine columns in line order, each after `prefixo` (a table's alias and its dot).
+QStringList ColunasLinhaCheque(const QString& prefixo = {});
 
 // The groups of the first 30 characters of `line`; a shorter line leaves the last groups short
 // or empty.

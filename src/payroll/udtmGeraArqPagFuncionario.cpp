@@ -1,6 +1,6 @@
 #include "payroll/udtmGeraArqPagFuncionario.h"
 
-#include "bankfiles/VerificaArquivo.h"
+#include "bankformats/VerificaArquivo.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
 #include "platform/data/DateCodec.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "payroll/ArquivoPagamento.h"
+#include "bankformats/ArquivoPagamento.h"
 #include "platform/data/Dataset.h"
 
 #include <QDate>

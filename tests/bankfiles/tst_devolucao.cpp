@@ -418,11 +418,8 @@ void TestDevolucao::alineaGravadaPorOutraEstacao() {
     TdtmGeraArqDepositoCustodia* dtm = c.gera.dtmGeraArqDepositoCustodia;
     QVERIFY(dtm->qryLoteCheque.locate("cod_lote", c.codLote1));
     QList<int> codigos;
-    QList<DepositoCustodia::Cheque> cheques;
-    for (dtm->qryCheque.first(); !dtm->qryCheque.eof(); dtm->qryCheque.next()) {
+    for (dtm->qryCheque.first(); !dtm->qryCheque.eof(); dtm->qryCheque.next())
         codigos << dtm->qryCheque.asInteger("cod_cheque");
-        cheques << dtm->chequeAtual();
-    }
     QCOMPARE(codigos, c.lote1);
     QVERIFY(dtm->recusadosPelaAlinea(codigos).isEmpty());
 
@@ -435,7 +432,7 @@ void TestDevolucao::alineaGravadaPorOutraEstacao() {
     const QString dados = c.estado();
     const QString arquivo = c.dir.filePath("reap.txt");
     try {
-        dtm->reapresenta(codigos, cheques, arquivo, {});
+        dtm->reapresenta(codigos, arquivo, {});
         QFAIL("re-presented");
     } catch (const AlteradoPorOutraEstacao& e) {
         QVERIFY2(e.message().contains("Cheque 000002 (banco 001, agência 2345, conta "

@@ -280,9 +280,12 @@ void TestGeracao::vidaDoLote() {
     t.mostra(t.gera);
     QCOMPARE(Telas::codigos(t.gera.RxDBGrid2), (QList<int>{c1, c3}));
     t.gera.RxDBGrid2->setRowSelected(1, true);
+    // Its value corrected by another copy after the list was read: the file holds it as stored.
+    t.db.conn().execute("update cheque set vlr_cheque = ? where cod_cheque = ?",
+                        {Money::fromCents(1500).toVariant(), c3});
     t.gerar("reap2.txt");
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.arquivo("reap2.txt"), Telas::registro(3, 1000));
+    QCOMPARE(t.arquivo("reap2.txt"), Telas::registro(3, 1500));
     QCOMPARE(t.data("select dat_2reapresentacao from cheque where cod_cheque = ?", {c3}), hoje);
     QCOMPARE(Telas::codigos(t.gera.RxDBGrid2), (QList<int>{c1}));
     t.gera.hide();

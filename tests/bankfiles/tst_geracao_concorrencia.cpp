@@ -253,15 +253,11 @@ void TestGeracaoConcorrencia::reapresentacaoPorOutraCopia() {
     const QList<int> codigos = {
         db.conn().selectValue("select min(cod_cheque) from cheque").toInt(),
         db.conn().selectValue("select max(cod_cheque) from cheque").toInt()};
-    const ResultSet linhas = db.conn().select("select * from cheque order by cod_cheque");
-    const QList<DepositoCustodia::Cheque> cheques = {chequeDe(linhas.rows[0], linhas.columns),
-                                                     chequeDe(linhas.rows[1], linhas.columns)};
     Copia a(db.target()), b(db.target());
     TdtmGeraArqDepositoCustodia dtmA(&a.cnx), dtmB(&b.cnx);
-    dtmA.reapresenta(codigos, cheques, dir.filePath("a.txt"), {});
-    QVERIFY_THROWS_EXCEPTION(
-        AlteradoPorOutraEstacao,
-        dtmB.reapresenta({codigos.last()}, {cheques.last()}, dir.filePath("b.txt"), {}));
+    dtmA.reapresenta(codigos, dir.filePath("a.txt"), {});
+    QVERIFY_THROWS_EXCEPTION(AlteradoPorOutraEstacao,
+                             dtmB.reapresenta({codigos.last()}, dir.filePath("b.txt"), {}));
     QVERIFY(!QFile::exists(dir.filePath("b.txt")));
     QCOMPARE(QFile(dir.filePath("a.txt")).size(), 204);
     QCOMPARE(

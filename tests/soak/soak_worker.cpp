@@ -18,9 +18,9 @@
 //              recusado, limite, desatualizada, ocupado, erro)
 //   msg        the message the screen shows the operator for it, empty when none
 // and the operation's own values (lot, cheque code, line, value in centavos, file, codes...).
-#include "bankfiles/DepositoCustodia.h"
 #include "bankfiles/udtmDevolucaoCheque.h"
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
+#include "bankformats/DepositoCustodia.h"
 #include "capture/udtmCapturaCheque.h"
 #include "payroll/udtmGeraArqPagFuncionario.h"
 #include "platform/files/RecordFile.h"
@@ -349,18 +349,16 @@ private:
             return;
         Dataset& q = m_ger.qryCheque;
         QList<int> codigos;
-        QList<DepositoCustodia::Cheque> cheques;
         for (int row : selecao(q.recordCount(), 4)) {
             q.moveTo(row);
             codigos << q.asInteger(QStringLiteral("cod_cheque"));
-            cheques << m_ger.chequeAtual();
         }
         Registro r(m_log, m_id, m_n, "reapresentacao");
         const QString f = arquivo();
         r.set("lote", m_ger.codLoteAtual());
         r.set("cheques", arrayOf(codigos));
         r.set("arquivo", f);
-        gera(r, [&] { m_ger.reapresenta(codigos, cheques, f, {}); });
+        gera(r, [&] { m_ger.reapresenta(codigos, f, {}); });
     }
 
     void liberacao() {

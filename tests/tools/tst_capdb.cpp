@@ -1,7 +1,7 @@
 #include "Capdb.h"
 #include "Consistency.h"
 #include "TestDb.h"
-#include "bankfiles/VerificaArquivo.h"
+#include "bankformats/VerificaArquivo.h"
 #include "core/Alineas.h"
 #include "core/Schema.h"
 #include "platform/data/DateCodec.h"

@@ -1,7 +1,7 @@
 #include "Capdb.h"
 
 #include "DemoData.h"
-#include "bankfiles/VerificaArquivo.h"
+#include "bankformats/VerificaArquivo.h"
 #include "core/Feriados.h"
 #include "core/Schema.h"
 #include "platform/data/SqliteDirect.h"

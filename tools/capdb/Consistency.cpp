@@ -111,22 +111,20 @@ QString faultyDigit(QChar result) {
 }
 
 void checkCheques(const Connection& c, const QHash<qint64, Lot>& lots) {
-    static const char* const groups[9] = {"num_banco", "num_agencia", "num_dv2",
-                                          "num_compe", "num_cheque",  "num_tipificacao",
-                                          "num_dv1",   "num_conta",   "num_dv3"};
-    const ResultSet rs = c.select(QStringLiteral(
-        "select cod_cheque, cod_lote, num_banco, num_agencia, num_dv2, num_compe, num_cheque, "
-        "num_tipificacao, num_dv1, num_conta, num_dv3, vlr_cheque, dat_deposito, ind_devolvido, "
-        "dat_devolucao, dat_reapresentacao, dat_2reapresentacao from cheque order by cod_cheque"));
+    const ResultSet rs = c.select(
+        QStringLiteral("select cod_cheque, cod_lote, ") + ColunasLinhaCheque().join(u", ") +
+        QStringLiteral(", vlr_cheque, dat_deposito, ind_devolvido, dat_devolucao, "
+                       "dat_reapresentacao, dat_2reapresentacao from cheque order by cod_cheque"));
     for (const QVariantList& r : rs.rows) {
         const Lot lot = lots.value(r[1].toLongLong());
         const QString where = QStringLiteral("Cheque %1 do lote %2: ").arg(text(r[0]), lot.number);
         QString line;
         bool aligned = true;
-        for (int g = 0; g < 9; ++g) {
+        for (size_t g = 0; g < GruposLinhaCheque.size(); ++g) {
             const QString group = text(r[2 + g]);
-            aligned = aligned && group.size() == Schema::width(QStringLiteral("cheque"),
-                                                               QLatin1String(groups[g]));
+            aligned = aligned &&
+                      group.size() == Schema::width(QStringLiteral("cheque"),
+                                                    QLatin1String(GruposLinhaCheque[g].coluna));
             for (QChar d : group)
                 aligned = aligned && d >= QLatin1Char('0') && d <= QLatin1Char('9');
             line += group;

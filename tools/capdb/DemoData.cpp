@@ -329,11 +329,11 @@ private:
         const QString sqlLot = QStringLiteral(
             "insert into lote_cheque (cod_associado, num_lote, idt_dep_custodia, ind_gerado, "
             "dat_lote, dat_gerado) values (?, ?, ?, ?, ?, ?) returning cod_lote");
-        const QString sqlCheque = QStringLiteral(
-            "insert into cheque (cod_lote, num_banco, num_agencia, num_dv2, num_compe, "
-            "num_cheque, num_tipificacao, num_dv1, num_conta, num_dv3, vlr_cheque, dat_deposito, "
-            "ind_devolvido, dat_devolucao, dat_reapresentacao, dat_2reapresentacao) "
-            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning cod_cheque");
+        const QString sqlCheque =
+            QStringLiteral("insert into cheque (cod_lote, ") + ColunasLinhaCheque().join(u", ") +
+            QStringLiteral(", vlr_cheque, dat_deposito, ind_devolvido, dat_devolucao, "
+                           "dat_reapresentacao, dat_2reapresentacao) values (?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning cod_cheque");
         int number = 0;
         for (const LotPlan& plan : Lots) {
             // Members bring their lots on weekdays; the newest lot is today's, whatever the day.
@@ -390,12 +390,13 @@ private:
                     representedAgain = represented2;
                     break;
                 }
-                insert(sqlCheque,
-                       {lot, line.mid(0, 3), line.mid(3, 4), line.mid(7, 1), line.mid(8, 3),
-                        line.mid(11, 6), line.mid(17, 1), line.mid(18, 1), line.mid(19, 10),
-                        line.mid(29, 1), chequeValue().toVariant(), dateOrNull(generated),
-                        standsReturned, dateOrNull(returned), dateOrNull(represented),
-                        dateOrNull(representedAgain)});
+                QVariantList values{lot};
+                for (const QString& group : SeparaLinhaCheque(line).grupos())
+                    values << group;
+                insert(sqlCheque, values << chequeValue().toVariant() << dateOrNull(generated)
+                                         << standsReturned << dateOrNull(returned)
+                                         << dateOrNull(represented)
+                                         << dateOrNull(representedAgain));
             }
         }
     }

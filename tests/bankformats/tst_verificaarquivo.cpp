@@ -1,7 +1,7 @@
 // The check of a bank file before it is sent: clean files pass, each kind of fault is found at
 // its record and positions.
-#include "bankfiles/DepositoCustodia.h"
-#include "bankfiles/VerificaArquivo.h"
+#include "bankformats/DepositoCustodia.h"
+#include "bankformats/VerificaArquivo.h"
 #include "platform/files/RecordFile.h"
 
 #include <QTest>
@@ -11,18 +11,7 @@ using namespace VerificaArquivo;
 namespace {
 
 DepositoCustodia::Cheque cheque(const QString& line, Money value) {
-    DepositoCustodia::Cheque c;
-    c.numBanco = line.mid(0, 3);
-    c.numAgencia = line.mid(3, 4);
-    c.numDv2 = line.mid(7, 1);
-    c.numCompe = line.mid(8, 3);
-    c.numCheque = line.mid(11, 6);
-    c.numTipificacao = line.mid(17, 1);
-    c.numDv1 = line.mid(18, 1);
-    c.numConta = line.mid(19, 10);
-    c.numDv3 = line.mid(29, 1);
-    c.vlrCheque = value;
-    return c;
+    return {SeparaLinhaCheque(line), value};
 }
 
 QList<QByteArray> depositRecords() {

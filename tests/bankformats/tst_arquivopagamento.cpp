@@ -1,5 +1,5 @@
 // The salary payment file's records, byte for byte.
-#include "payroll/ArquivoPagamento.h"
+#include "bankformats/ArquivoPagamento.h"
 
 #include <QTest>
 

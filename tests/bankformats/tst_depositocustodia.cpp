@@ -1,5 +1,5 @@
 // The deposit/custody record, byte for byte, from the stored data.
-#include "bankfiles/DepositoCustodia.h"
+#include "bankformats/DepositoCustodia.h"
 #include "platform/files/RecordFile.h"
 
 #include <QTest>
@@ -10,18 +10,7 @@ namespace {
 
 // The cheque of a 30-digit CMC-7 line, cut as the capture stores it.
 Cheque cheque(const QString& line, Money value) {
-    Cheque c;
-    c.numBanco = line.mid(0, 3);
-    c.numAgencia = line.mid(3, 4);
-    c.numDv2 = line.mid(7, 1);
-    c.numCompe = line.mid(8, 3);
-    c.numCheque = line.mid(11, 6);
-    c.numTipificacao = line.mid(17, 1);
-    c.numDv1 = line.mid(18, 1);
-    c.numConta = line.mid(19, 10);
-    c.numDv3 = line.mid(29, 1);
-    c.vlrCheque = value;
-    return c;
+    return {SeparaLinhaCheque(line), value};
 }
 
 const QString line = "001234510180001235500001234566";
@@ -93,11 +82,11 @@ void TestDepositoCustodia::refused() {
     QFETCH(QString, message);
     Cheque c = cheque(line, Money::fromUnits(units));
     if (field == "conta")
-        c.numConta = text;
+        c.linha.conta = text;
     else if (field == "tipif")
-        c.numTipificacao = text;
+        c.linha.tipificacao = text;
     else if (field == "compe")
-        c.numCompe = text;
+        c.linha.compe = text;
     try {
         DepositoCustodia::registro(c);
         QFAIL("a record was made");

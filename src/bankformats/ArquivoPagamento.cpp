@@ -1,6 +1,8 @@
-#include "payroll/ArquivoPagamento.h"
+#include "bankformats/ArquivoPagamento.h"
 
-#include "bankfiles/VerificaArquivo.h"
+#include "bankformats/VerificaArquivo.h"
+
+#include <QStringEncoder>
 
 namespace ArquivoPagamento {
 
@@ -9,12 +11,6 @@ namespace {
 constexpr int AmountWidth = 17;
 constexpr qint64 MaxAmount = 99999999999999999LL;
 constexpr int MaxRecords = 99999;
-
-// Windows-1252 bytes 0x80 to 0x9F; 0 where the code page has no character.
-constexpr char16_t High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 QString quem(const Associado& a) {
     return QStringLiteral("O associado \"%1\"").arg(a.nomAssociado);
@@ -66,15 +62,6 @@ QByteArray valor(const QString& quem, qint64 centavos) {
     return QByteArray(AmountWidth - t.size(), '0') + t;
 }
 
-// Whole centavos, half a centavo rounded up; without the overflow of adding the half first.
-qint64 centavosDe(Money m) {
-    constexpr qint64 porCentavo = Money::Scale / 100;
-    const qint64 u = m.units();
-    if (u < 0)
-        return -1; // refused by valor()
-    return u / porCentavo + (u % porCentavo >= porCentavo / 2 ? 1 : 0);
-}
-
 QByteArray brancos(int n) {
     return QByteArray(n, ' ');
 }
@@ -106,22 +93,15 @@ QList<Campo> campos(const Funcionario& f) {
 } // namespace
 
 std::optional<QByteArray> cp1252(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out += char(u);
-            continue;
-        }
-        int found = -1;
-        for (int i = 0; i < 32 && found < 0; ++i)
-            if (High[i] != 0 && High[i] == u)
-                found = i;
-        if (found < 0)
+    // The encoder passes the control characters U+0081, U+008D, U+008F, U+0090 and U+009D
+    // through as the five bytes the code page leaves undefined; no name or code holds one.
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
             return std::nullopt;
-        out += char(0x80 + found);
-    }
+    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
+    QByteArray out = encoder.encode(text);
+    if (!encoder.isValid() || encoder.hasError())
+        return std::nullopt;
     return out;
 }
 
@@ -152,7 +132,7 @@ QList<QByteArray> registros(const Associado& a, const QString& numCodMovimento,
         d += brancos(12);
         d += "000";
         d += brancos(30);
-        const qint64 centavos = centavosDe(f.vlrSalario);
+        const qint64 centavos = f.vlrSalario.cents();
         d += valor(q, centavos);
         d += brancos(72);
         soma += centavos;

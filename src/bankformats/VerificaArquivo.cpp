@@ -1,4 +1,4 @@
-#include "bankfiles/VerificaArquivo.h"
+#include "bankformats/VerificaArquivo.h"
 
 #include "core/uBib.h"
 #include "platform/data/Money.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/uBib.h"
 #include "platform/data/Money.h"
 
 #include <QByteArray>
@@ -23,18 +24,10 @@ namespace DepositoCustodia {
 
 constexpr int RecordWidth = 100;
 
-// A cheque as stored: the nine fields of its CMC-7 line and its value.
+// A cheque as stored: the nine groups of its CMC-7 line and its value.
 struct Cheque {
-    QString numBanco;
-    QString numAgencia;
-    QString numDv2;
-    QString numCompe;
-    QString numCheque;
-    QString numTipificacao;
-    QString numDv1;
-    QString numConta;
-    QString numDv3;
-    Money vlrCheque;
+    LinhaCheque linha;
+    Money valor;
 };
 
 // The record of one cheque, without the line end: "1", the CMC-7 line in its printed order,
