@@ -1,7 +1,7 @@
 #include "bankfiles/udtmDevolucaoCheque.h"
 
-#include "bankfiles/Codigos.h"
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
+#include "platform/data/CodeLists.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
 
@@ -56,7 +56,7 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
         {codigos.value(0)});
     if (lote.rows.isEmpty() || !lote.rows.first().at(0).toBool())
         throw AlteradoPorOutraEstacao(LoteLiberado);
-    const int marcados = Codigos::executa(
+    const int marcados = CodeLists::execute(
         *m_cnx,
         QStringLiteral("update cheque set ind_devolvido = ?, dat_devolucao = ?, cod_alinea = ? "
                        "where dat_2reapresentacao is null and cod_cheque in (%1)"),

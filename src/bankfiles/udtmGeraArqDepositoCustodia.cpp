@@ -1,9 +1,9 @@
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 
-#include "bankfiles/Codigos.h"
 #include "bankformats/VerificaArquivo.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
+#include "platform/data/CodeLists.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
@@ -276,7 +276,7 @@ void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos, const Q
             const QStringList recusados = recusadosPelaAlinea(codigos);
             if (!recusados.isEmpty())
                 throw AlteradoPorOutraEstacao(mensagemRecusa(recusados));
-            const int marcados = Codigos::executa(
+            const int marcados = CodeLists::execute(
                 *m_cnx,
                 QStringLiteral(
                     "update cheque set ind_devolvido = ?, dat_reapresentacao = case when "
@@ -315,7 +315,7 @@ void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos, const Q
 
 QStringList TdtmGeraArqDepositoCustodia::recusadosPelaAlinea(const QList<int>& codigos) const {
     QStringList out;
-    const QList<QVariantList> linhas = Codigos::seleciona(
+    const QList<QVariantList> linhas = CodeLists::select(
         *m_cnx,
         QStringLiteral("select c.num_banco, c.num_agencia, c.num_conta, c.num_cheque, "
                        "a.num_alinea, a.dsc_alinea from cheque c join alinea a on a.cod_alinea = "

@@ -3,6 +3,7 @@
 #include "bankformats/VerificaArquivo.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
+#include "platform/data/CodeLists.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
 #include "platform/files/RecordFile.h"
@@ -10,9 +11,6 @@
 #include <QHash>
 
 namespace {
-
-// Codes bound per statement: well under what either engine takes in one statement.
-constexpr int CodesPerStatement = 2000;
 
 const QString ListaPaga =
     QStringLiteral("Outra estação registrou pagamentos para funcionários desta relação depois que "
@@ -186,9 +184,8 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
             // follows see every payment the others committed.
             m_cnx->lockNumbering(QStringLiteral("pagamento_funcionario"));
             const QString ajustada = AjustaDiaUtil(p.dataDigitada, *m_cnx, p.tratamento);
-            const QDate dataPagamento =
-                QDate::fromString(p.dataDigitada, QStringLiteral("dd/MM/yyyy"));
-            const QDate dataAjustada = QDate::fromString(ajustada, QStringLiteral("dd/MM/yyyy"));
+            const QDate dataPagamento = DateCodec::fromText(p.dataDigitada);
+            const QDate dataAjustada = DateCodec::fromText(ajustada);
 
             const ArquivoPagamento::Associado associado = associadoDaLista();
             const QVariant numCodMovimento =
@@ -208,13 +205,8 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
             pagos.reserve(codigos.size());
             qint64 pagosPorOutro = 0;
             const QDate hoje = QDate::currentDate();
-            for (qsizetype inicio = 0; inicio < codigos.size(); inicio += CodesPerStatement) {
-                const QList<int> parte = codigos.mid(inicio, CodesPerStatement);
-                const QString lista = Dialect::placeholders(int(parte.size()));
-                QVariantList codigosParte;
-                for (int c : parte)
-                    codigosParte << c;
-
+            CodeLists::forEachGroup(codigos, [&](const QString& lista,
+                                                 const QVariantList& codigosParte) {
                 // Read by the key's range (the "+ 0" keeps the engines off the employee index,
                 // which would visit every payment of every listed employee).
                 pagosPorOutro +=
@@ -228,7 +220,7 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
 
                 // Only employees that still belong to the list are paid, with the account and the
                 // salary they have now; the file is written from what this records.
-                const ResultSet inseridos = m_cnx->select(
+                const ResultSet inseridos = m_cnx->writeReturning(
                     QStringLiteral(
                         "insert into pagamento_funcionario (cod_funcionario, dat_geracao, "
                         "dat_pagamento, mes_referencia, num_cc_func_bancoob, vlr_salario) "
@@ -256,7 +248,7 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
                         it->cpf = r.at(2).toString();
                     }
                 }
-            }
+            });
             if (pagosPorOutro > 0)
                 throw RelacaoDesatualizada(ListaPaga);
             if (pagos.size() != codigos.size())

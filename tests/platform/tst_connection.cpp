@@ -1,6 +1,7 @@
 // Opening databases, statement results, parameters, the one level of transaction, another copy
 // holding the database, and the texts the operator reads when the engine refuses.
 #include "TestDb.h"
+#include "platform/data/CodeLists.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Money.h"
 #include "platform/data/TransactionGuard.h"
@@ -63,6 +64,8 @@ private slots:
     void rejectedStatementAppliesNothing();
     void parameters_data();
     void parameters();
+    void codeLists_data();
+    void codeLists();
     void transactions_data() { TestDb::addEngineRows(); }
     void transactions();
     void repeatedStatements();
@@ -268,6 +271,18 @@ void TestConnection::parameters_data() {
          {},
          {1, QString::fromUtf8("nul\0depois", 10)},
          NulRefused},
+        // Placeholders in quotes and comments are text; a cast is no name.
+        {"quotes and comments",
+         "SELECT a, b FROM p WHERE a = ? /* AND b = ? */ AND b = ? AND ':pX ?' <> '' -- a = ?",
+         {},
+         {1, 2},
+         ""},
+        // Every statement of a text is checked before the first one runs.
+        {"later statement's name left unbound",
+         "DELETE FROM p; SELECT a, b FROM p WHERE a = :pA AND b = :pB",
+         {{"pA", 1}},
+         {},
+         "Parâmetro :pB sem valor."},
         {"named text with a NUL",
          "SELECT a, b FROM p WHERE a = :pA AND b = :pB",
          {{"pA", 1}, {"pB", QString::fromUtf8("nul\0depois", 10)}},
@@ -298,7 +313,37 @@ void TestConnection::parameters() {
         QCOMPARE(rs.rows[0][0].toString() + "|" + rs.rows[0][1].toString(), QString("1|2"));
     } catch (const DbError& e) {
         QCOMPARE(e.message(), error);
+        QCOMPARE(c.selectValue("SELECT count(*) FROM p").toInt(), 1);
     }
+}
+
+void TestConnection::codeLists_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("count");
+    for (Engine e : TestDb::engines())
+        for (int n : {0, CodeLists::PerStatement, CodeLists::PerStatement + 1, 1001})
+            QTest::newRow(qPrintable(TestDb::engineName(e) + ": " + QString::number(n))) << e << n;
+}
+
+// A list of codes of any length reaches every code once, each group with the values before it.
+void TestConnection::codeLists() {
+    QFETCH(Engine, engine);
+    QFETCH(int, count);
+    TestDb db(engine, false);
+    Connection& c = db.conn();
+    c.execute("CREATE TABLE k (id INTEGER, m INTEGER)");
+    c.execute("WITH RECURSIVE s (x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < 1002) "
+              "INSERT INTO k (id, m) SELECT x, 0 FROM s");
+    QList<int> codes;
+    for (int i = 1; i <= count; ++i)
+        codes << i;
+    QCOMPARE(CodeLists::execute(c, "UPDATE k SET m = ? WHERE id IN (%1)", {7}, codes), count);
+    const QList<QVariantList> rows =
+        CodeLists::select(c, "SELECT id FROM k WHERE m = ? AND id IN (%1) ORDER BY id", {7}, codes);
+    QCOMPARE(rows.size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(rows.at(i).at(0).toInt(), i + 1);
+    QCOMPARE(c.selectValue("SELECT count(*) FROM k WHERE m = 7").toInt(), count);
 }
 
 void TestConnection::transactions() {
@@ -318,6 +363,13 @@ void TestConnection::transactions() {
         TransactionGuard tx(c);
         c.execute("INSERT INTO n (v) VALUES (1)");
         QVERIFY_THROWS_EXCEPTION(DbError, c.execute("INSERT INTO n (v) VALUES (1)"));
+        // A write is known by how it is run, whatever its text begins with.
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, c.execute("WITH d (x) AS (VALUES (1)) INSERT INTO n (v) SELECT x FROM d"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 c.writeReturning("/* again */ INSERT INTO n (v) VALUES (?) "
+                                                  "RETURNING v",
+                                                  {1}));
         c.execute("INSERT INTO n (v) VALUES (2)");
         tx.commit();
     }
@@ -551,6 +603,10 @@ void TestConnection::undoAtRollback() {
     c.execute("CREATE TABLE f (p_id INTEGER REFERENCES p (id) DEFERRABLE INITIALLY DEFERRED)");
     QStringList ran;
     c.onRollback([&] { ran << "outside"; }); // no transaction: nothing to undo
+    // An undo that fails is a defect: logged, and the others still run.
+    if (!undone.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("Defeito: .*a screen that fails while repainting"));
     try {
         TransactionGuard tx(c);
         c.onRollback([&] { ran << "1"; });

@@ -27,13 +27,6 @@ qint64 lockKey(const QString& name) {
     return qint64(h >> 1);
 }
 
-// Whether a statement inserts, updates or deletes rows: the ones the database's rules refuse.
-bool changesRows(const QString& sql) {
-    const QString s = sql.trimmed().left(7).toLower();
-    return s.startsWith(QLatin1String("insert")) || s.startsWith(QLatin1String("update")) ||
-           s.startsWith(QLatin1String("delete"));
-}
-
 // Stands for a session that broke and could not be opened again: every use tries again.
 class LostSession : public EngineSession {
 public:
@@ -173,24 +166,24 @@ QVariant Connection::bindValue(const QVariant& v) {
     }
 }
 
-ResultSet Connection::run(const QString& sql, const QList<Binding>& params, bool wantRows,
-                          int* affected) const {
+ResultSet Connection::run(const QString& sql, const QList<Binding>& params, StatementKind kind,
+                          bool wantRows, int* affected) const {
     findSession();
     // A refused statement poisons a PostgreSQL transaction, where SQLite undoes just that
     // statement. The statements the database's rules may refuse (a duplicate, a referenced
     // row) run under a savepoint, so both engines go on after such a refusal; the others do
     // not pay for one.
-    const bool guard =
-        m_engine == Engine::PostgreSQL && m_inTransaction && m_savepoints == 0 && changesRows(sql);
+    const bool guard = m_engine == Engine::PostgreSQL && m_inTransaction && m_savepoints == 0 &&
+                       kind == StatementKind::Write;
     if (guard)
         command(QStringLiteral("SAVEPOINT cap_stmt"));
     ResultSet rs;
     try {
         rs = m_session->run(sql, params, wantRows, affected);
     } catch (const DbError& e) {
-        if (e.kind() == DbError::Kind::Lost && !m_inTransaction && !changesRows(sql)) {
-            // A read (or the BEGIN of a transaction) found the connection broken, by a
-            // restarted server say: it changed nothing, so it is tried once on a new one.
+        if (e.kind() == DbError::Kind::Lost && !m_inTransaction && kind == StatementKind::Read) {
+            // A read found the connection broken, by a restarted server say: it changed
+            // nothing, so it is tried once on a new one.
             reconnect();
             return m_session->run(sql, params, wantRows, affected);
         }
@@ -198,13 +191,17 @@ ResultSet Connection::run(const QString& sql, const QList<Binding>& params, bool
             try {
                 command(QStringLiteral("ROLLBACK TO SAVEPOINT cap_stmt"));
                 command(QStringLiteral("RELEASE SAVEPOINT cap_stmt"));
-            } catch (const DbError&) {
+            } catch (const DbError& undo) {
+                // The statement's own failure is the one raised; the transaction can no
+                // longer be trusted, so commit() refuses it.
+                m_spoiled = true;
+                reportUndoFailure("ROLLBACK TO SAVEPOINT cap_stmt", undo);
             }
         }
         // Any other failure spoils the transaction on both engines alike: commit() will roll
         // it back and say so.
         if (m_inTransaction && m_savepoints == 0 &&
-            (m_session->transactionFailed() || !changesRows(sql)))
+            (m_session->transactionFailed() || kind == StatementKind::Read))
             m_spoiled = true;
         throw;
     }
@@ -232,6 +229,10 @@ void Connection::command(const QString& sql) const {
     m_session->run(sql, {}, false, nullptr);
 }
 
+void Connection::reportUndoFailure(const char* what, const std::exception& e) {
+    qCritical("Defeito: falha ao desfazer (%s): %s", what, e.what());
+}
+
 namespace {
 QList<Connection::Binding> positional(const QVariantList& params) {
     QList<Connection::Binding> out;
@@ -243,14 +244,14 @@ QList<Connection::Binding> positional(const QVariantList& params) {
 } // namespace
 
 ResultSet Connection::select(const QString& sql, const QVariantList& params) const {
-    return run(sql, positional(params), true, nullptr);
+    return run(sql, positional(params), StatementKind::Read, true, nullptr);
 }
 
 ResultSet Connection::select(const QString& sql, const QVariantMap& params) const {
     QList<Binding> named;
     for (auto it = params.begin(); it != params.end(); ++it)
         named << Binding(QLatin1Char(':') + it.key(), bindValue(it.value()));
-    return run(sql, named, true, nullptr);
+    return run(sql, named, StatementKind::Read, true, nullptr);
 }
 
 QVariant Connection::selectValue(const QString& sql, const QVariantList& params, int field) const {
@@ -264,12 +265,16 @@ QVariant Connection::selectValue(const QString& sql, const QVariantList& params,
 
 int Connection::execute(const QString& sql, const QVariantList& params) const {
     int affected = 0;
-    run(sql, positional(params), false, &affected);
+    run(sql, positional(params), StatementKind::Write, false, &affected);
     return affected;
 }
 
+ResultSet Connection::writeReturning(const QString& sql, const QVariantList& params) const {
+    return run(sql, positional(params), StatementKind::Write, true, nullptr);
+}
+
 QVariant Connection::insertReturning(const QString& sql, const QVariantList& params) const {
-    const ResultSet rs = select(sql, params);
+    const ResultSet rs = writeReturning(sql, params);
     if (rs.rows.isEmpty() || rs.rows.first().isEmpty())
         throw DbError(QStringLiteral("O banco de dados não devolveu a chave do registro."));
     return rs.rows.first().first();
@@ -314,7 +319,8 @@ void Connection::commit() {
         // Whatever the engine kept of it, the transaction is over and nothing of it stays.
         try {
             rollback();
-        } catch (const DbError&) {
+        } catch (const DbError& undo) {
+            reportUndoFailure("ROLLBACK", undo);
         }
         m_inTransaction = false;
         throw;
@@ -332,10 +338,13 @@ void Connection::runUndos() {
     const QList<std::function<void()>> undos = std::exchange(m_undos, {});
     for (auto it = undos.crbegin(); it != undos.crend(); ++it) {
         // The database has already dropped the work: every cursor is put back, whatever a
-        // screen repainting one of them may raise.
+        // screen repainting one of them may raise; what it raised is a defect, logged.
         try {
             (*it)();
+        } catch (const std::exception& e) {
+            reportUndoFailure("memória da transação", e);
         } catch (...) {
+            qCritical("Defeito: falha ao desfazer (memória da transação): erro desconhecido");
         }
     }
 }
@@ -388,8 +397,10 @@ Connection::Savepoint::~Savepoint() {
     try {
         m_c.command(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
         m_c.command(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
-    } catch (const DbError&) {
+    } catch (const DbError& undo) {
+        // Its statements may have stayed: the transaction can no longer commit.
         m_c.m_spoiled = true;
+        reportUndoFailure("ROLLBACK TO SAVEPOINT", undo);
     }
 }
 
@@ -398,7 +409,8 @@ void Connection::Savepoint::release() {
         return;
     m_active = false;
     --m_c.m_savepoints;
-    m_c.run(QStringLiteral("RELEASE SAVEPOINT ") + m_name, {}, false, nullptr);
+    // Changes no row: its failure spoils the transaction.
+    m_c.run(QStringLiteral("RELEASE SAVEPOINT ") + m_name, {}, StatementKind::Read, false, nullptr);
 }
 
 void Connection::lockNumbering(const QString& name) {
@@ -407,5 +419,5 @@ void Connection::lockNumbering(const QString& name) {
     // SQLite's BEGIN IMMEDIATE already holds the one write lock of the file.
     if (m_engine == Engine::PostgreSQL)
         run(QStringLiteral("select pg_advisory_xact_lock(?)"), {Binding(QString(), lockKey(name))},
-            false, nullptr);
+            StatementKind::Read, false, nullptr);
 }

@@ -20,6 +20,13 @@ struct ResultSet {
     QList<QVariantList> rows;
 };
 
+// What a statement does to the database, as its caller knows it (never guessed from its text).
+// A read changes nothing: one that finds the connection broken outside a transaction is tried
+// once more on a new one, and its failure inside a transaction spoils the transaction. A write
+// may be refused by the database's rules (a duplicate, a referenced row): inside a transaction
+// it runs under a savepoint on PostgreSQL, so that a refusal undoes only itself on both engines.
+enum class StatementKind { Read, Write };
+
 // A bound value: a name (":pCodLote"), or empty for the next "?".
 using DbBinding = QPair<QString, QVariant>;
 
@@ -125,13 +132,16 @@ public:
     // transaction; waits at most busyTimeout().
     void lockNumbering(const QString& name);
 
-    // Positional parameters are written "?", named ones ":name".
+    // Positional parameters are written "?", named ones ":name". select() and selectValue()
+    // read; execute(), writeReturning() and insertReturning() write (see StatementKind).
     ResultSet select(const QString& sql, const QVariantList& params = {}) const;
     ResultSet select(const QString& sql, const QVariantMap& params) const;
     // The field at `field` of the first row, or a null QVariant when there is no row.
     QVariant selectValue(const QString& sql, const QVariantList& params = {}, int field = 0) const;
     // Runs a statement without result; returns the rows it touched.
     int execute(const QString& sql, const QVariantList& params = {}) const;
+    // Runs an INSERT, UPDATE or DELETE ... RETURNING and gives the rows it returned.
+    ResultSet writeReturning(const QString& sql, const QVariantList& params) const;
     // Runs an INSERT ... RETURNING key and gives the key.
     QVariant insertReturning(const QString& sql, const QVariantList& params) const;
     // The columns of a table, lower case, in table order; empty when there is no such table.
@@ -148,8 +158,8 @@ public:
     static void createSqliteFile(const QString& path);
 
 private:
-    ResultSet run(const QString& sql, const QList<Binding>& params, bool wantRows,
-                  int* affected) const;
+    ResultSet run(const QString& sql, const QList<Binding>& params, StatementKind kind,
+                  bool wantRows, int* affected) const;
     void command(const QString& sql) const;
     std::unique_ptr<EngineSession> newSession() const;
     void reconnect() const;
@@ -157,6 +167,8 @@ private:
     // when it was lost outside.
     void findSession() const;
     void runUndos();
+    // Logs, as a defect, a failure to put something back that the caller cannot raise.
+    static void reportUndoFailure(const char* what, const std::exception& e);
 
     mutable std::unique_ptr<EngineSession> m_session;
     QString m_name;

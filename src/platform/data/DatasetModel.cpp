@@ -52,11 +52,6 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows || index.row() >= m_ds->recordCount())
         return {};
     const QString& f = m_fields.at(index.column());
-    if (f == m_checkBox) {
-        if (role == Qt::CheckStateRole)
-            return m_ds->valueAt(index.row(), f).toBool() ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_ds->displayTextAt(index.row(), f);
     if (role == Qt::TextAlignmentRole) {

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // A table model over a Dataset's rows, for grids. The columns are the given fields, titled
-// by their labels; boolean fields can be shown as check boxes.
+// by their labels.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -14,7 +14,6 @@ public:
 
     void setColumns(const QStringList& fields);
     QStringList columns() const { return m_fields; }
-    void setCheckBoxColumn(const QString& field) { m_checkBox = field.toLower(); }
     // Columns the operator may edit in place (an editable grid).
     void setEditable(bool editable) { m_editable = editable; }
     Dataset* dataset() const { return m_ds; }
@@ -29,7 +28,6 @@ public:
 private:
     Dataset* m_ds;
     QStringList m_fields;
-    QString m_checkBox;
     bool m_editable = false;
     int m_rows = 0; // the rows the views know of
 };

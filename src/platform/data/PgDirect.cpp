@@ -1,6 +1,7 @@
 #include "platform/data/PgDirect.h"
 
-#include <QSet>
+#include "platform/data/Parameters.h"
+
 #include <QUrl>
 #include <cerrno>
 #include <libpq-fe.h>
@@ -52,10 +53,6 @@ QVariant column(const PGresult* r, int row, int col) {
     }
 }
 
-bool isNameChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
 DbError::Kind kindOf(const QByteArray& state) {
     using K = DbError::Kind;
     if (state == "23505")
@@ -87,72 +84,6 @@ QString serverOf(const QUrl& url) {
 }
 
 } // namespace
-
-QString numbered(const QString& sql, const QList<DbBinding>& bindings, QList<QVariant>* values) {
-    QString out;
-    out.reserve(sql.size() + 8);
-    QStringList names; // the $n of each name, by position
-    QSet<QString> namesUsed;
-    qsizetype positional = 0;
-    qsizetype positionalUsed = 0;
-    qsizetype positionalGiven = 0;
-    for (const DbBinding& b : bindings)
-        if (b.first.isEmpty())
-            ++positionalGiven;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = sql.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? sql.size() - 1 : end;
-            out += sql.mid(i, stop - i + 1);
-            i = stop;
-        } else if (c == QLatin1Char('?')) {
-            while (positional < bindings.size() && !bindings.at(positional).first.isEmpty())
-                ++positional;
-            if (positional >= bindings.size())
-                throw DbError(QStringLiteral("A instrução tem mais parâmetros \"?\" do que os %1 "
-                                             "valores informados.")
-                                  .arg(positionalGiven));
-            values->append(bindings.at(positional++).second);
-            ++positionalUsed;
-            out += QLatin1Char('$') + QString::number(values->size());
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1) == c) {
-            out += QLatin1String("::"); // a cast
-            ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1).isLetter()) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && isNameChar(sql.at(j)))
-                ++j;
-            const QString name = sql.mid(i, j - i);
-            qsizetype n = names.indexOf(name);
-            if (n < 0) {
-                const DbBinding* found = nullptr;
-                for (const DbBinding& b : bindings)
-                    if (b.first == name)
-                        found = &b;
-                if (!found)
-                    throw DbError(QStringLiteral("Parâmetro %1 sem valor.").arg(name));
-                namesUsed.insert(name);
-                values->append(found->second);
-                names.resize(values->size());
-                names[values->size() - 1] = name;
-                n = values->size() - 1;
-            }
-            out += QLatin1Char('$') + QString::number(n + 1);
-            i = j - 1;
-        } else {
-            out += c;
-        }
-    }
-    for (const DbBinding& b : bindings)
-        if (!b.first.isEmpty() && !namesUsed.contains(b.first))
-            throw DbError(QStringLiteral("Parâmetro %1 não existe na instrução.").arg(b.first));
-    if (positionalUsed != positionalGiven)
-        throw DbError(QStringLiteral("A instrução tem %1 parâmetros \"?\" e recebeu %2 valores.")
-                          .arg(positionalUsed)
-                          .arg(positionalGiven));
-    return out;
-}
 
 Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs)
     : m_statementTimeoutMs(statementTimeoutMs) {
@@ -295,12 +226,12 @@ PGresult* Session::exec(const QByteArray& text, const QList<const char*>& values
 
 ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
                        int* affected) {
-    QList<QVariant> values;
-    const QByteArray text = numbered(sql, bindings, &values).toUtf8();
+    const Parameters::Numbered statement = Parameters::number(sql, bindings, QLatin1Char('$'));
+    const QByteArray text = statement.text.toUtf8();
     // Every value goes as text; the server takes its type from where it stands.
     QList<QByteArray> texts;
     QList<const char*> pointers;
-    for (const QVariant& v : std::as_const(values)) {
+    for (const QVariant& v : statement.values) {
         if (!v.isValid() || v.isNull()) {
             texts << QByteArray();
             pointers << nullptr;

@@ -13,11 +13,6 @@ struct pg_result;
 // (timestamps read "YYYY-MM-DD HH:MM:SS", the form SQLite keeps), NULL as null.
 namespace PgDirect {
 
-// "?" and ":name" placeholders become $1, $2...; text in quotes is left alone. Raises DbError
-// for a name without a value, a value whose name the statement does not have, or a count of
-// "?" values that does not match.
-QString numbered(const QString& sql, const QList<DbBinding>& bindings, QList<QVariant>* values);
-
 class Session : public EngineSession {
 public:
     // Connects to "postgresql://user:password@host:port/database"; refuses a server that only

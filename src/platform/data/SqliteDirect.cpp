@@ -1,9 +1,10 @@
 #include "platform/data/SqliteDirect.h"
 
+#include "platform/data/Parameters.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSet>
 #include <QTemporaryFile>
 #include <cctype>
 #include <cerrno>
@@ -385,15 +386,11 @@ void Session::fail(const QString& subject) const {
 
 ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
                        int* affected) {
-    const QByteArray text = sql.toUtf8();
+    // Every placeholder becomes "?n", so each statement of the text takes its values by number.
+    const Parameters::Numbered statement = Parameters::number(sql, bindings, QLatin1Char('?'));
+    const QByteArray text = statement.text.toUtf8();
     const char* tail = text.constData();
     const char* end = text.constData() + text.size();
-    qsizetype positionalGiven = 0;
-    for (const DbBinding& b : bindings)
-        if (b.first.isEmpty())
-            ++positionalGiven;
-    qsizetype positional = 0; // the next "?" takes the next value without a name
-    QSet<QString> namesUsed;
     ResultSet rs;
     int changes = 0;
     // Several statements separated by ";" run one after the other.
@@ -418,46 +415,18 @@ ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, boo
         }
         const int count = sqlite3_bind_parameter_count(s.st);
         for (int i = 1; i <= count; ++i) {
+            // A number another statement of the text uses has no name here.
             const char* name = sqlite3_bind_parameter_name(s.st, i);
-            const QVariant* value = nullptr;
-            if (!name || name[0] == '?') {
-                while (positional < bindings.size() && !bindings.at(positional).first.isEmpty())
-                    ++positional;
-                if (positional < bindings.size())
-                    value = &bindings.at(positional++).second;
-                if (!value)
-                    throw DbError(QStringLiteral("A instrução tem mais parâmetros \"?\" do que "
-                                                 "os %1 valores informados.")
-                                      .arg(positionalGiven));
-            } else {
-                const QString wanted = QString::fromUtf8(name);
-                for (const DbBinding& b : bindings)
-                    if (b.first == wanted)
-                        value = &b.second;
-                if (!value)
-                    throw DbError(QStringLiteral("Parâmetro %1 sem valor.").arg(wanted));
-                namesUsed.insert(wanted);
-            }
+            if (!name)
+                continue;
+            // A kind of placeholder only SQLite reads ("@name", "$name").
+            if (name[0] != '?' || i > statement.values.size())
+                throw DbError(
+                    QStringLiteral("Parâmetro %1 sem valor.").arg(QString::fromUtf8(name)));
             int rc = SQLITE_OK;
-            bindOne(s.st, i, *value, &rc);
+            bindOne(s.st, i, statement.values.at(i - 1), &rc);
             if (rc != SQLITE_OK)
                 fail();
-        }
-        // Before the last statement runs, every value given must have found its place.
-        if (tail >= end || onlyBlanks(tail, end)) {
-            for (const DbBinding& b : bindings)
-                if (!b.first.isEmpty() && !namesUsed.contains(b.first))
-                    throw DbError(
-                        QStringLiteral("Parâmetro %1 não existe na instrução.").arg(b.first));
-            qsizetype used = 0;
-            for (qsizetype i = 0; i < positional; ++i)
-                if (bindings.at(i).first.isEmpty())
-                    ++used;
-            if (used != positionalGiven)
-                throw DbError(QStringLiteral("A instrução tem %1 parâmetros \"?\" e recebeu %2 "
-                                             "valores.")
-                                  .arg(used)
-                                  .arg(positionalGiven));
         }
         const int n = sqlite3_column_count(s.st);
         const bool rows = wantRows && n > 0;

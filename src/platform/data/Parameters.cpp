@@ -1,0 +1,97 @@
+#include "platform/data/Parameters.h"
+
+#include <algorithm>
+
+namespace Parameters {
+
+namespace {
+
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Where the quoted text or comment that starts at `i` ends (the index of its last character),
+// or -1 when none starts there.
+qsizetype skipped(const QString& sql, qsizetype i) {
+    const QChar c = sql.at(i);
+    const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+    qsizetype end = -1;
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+        end = sql.indexOf(c, i + 1);
+    else if (c == QLatin1Char('-') && next == c)
+        end = sql.indexOf(QLatin1Char('\n'), i + 2);
+    else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+        end = sql.indexOf(QLatin1String("*/"), i + 2);
+        if (end >= 0)
+            ++end;
+    } else
+        return -1;
+    return end < 0 ? sql.size() - 1 : end;
+}
+
+} // namespace
+
+Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar marker) {
+    Numbered out;
+    out.text.reserve(sql.size() + 8);
+    QStringList names;        // the name of each number, empty for a "?"
+    qsizetype positional = 0; // the next "?" takes the next value without a name
+    qsizetype positionalUsed = 0;
+    qsizetype positionalGiven = 0;
+    for (const DbBinding& b : bindings)
+        if (b.first.isEmpty())
+            ++positionalGiven;
+    const auto place = [&](qsizetype n) { out.text += marker + QString::number(n + 1); };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        const qsizetype end = skipped(sql, i);
+        if (end >= 0) {
+            out.text += sql.mid(i, end - i + 1);
+            i = end;
+        } else if (c == QLatin1Char('?')) {
+            while (positional < bindings.size() && !bindings.at(positional).first.isEmpty())
+                ++positional;
+            if (positional >= bindings.size())
+                throw DbError(QStringLiteral("A instrução tem mais parâmetros \"?\" do que os %1 "
+                                             "valores informados.")
+                                  .arg(positionalGiven));
+            out.values << bindings.at(positional++).second;
+            names << QString();
+            ++positionalUsed;
+            place(out.values.size() - 1);
+        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1) == c) {
+            out.text += QLatin1String("::"); // a cast
+            ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1).isLetter()) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && isNameChar(sql.at(j)))
+                ++j;
+            const QString name = sql.mid(i, j - i);
+            qsizetype n = names.indexOf(name);
+            if (n < 0) {
+                const auto found =
+                    std::find_if(bindings.begin(), bindings.end(),
+                                 [&name](const DbBinding& b) { return b.first == name; });
+                if (found == bindings.end())
+                    throw DbError(QStringLiteral("Parâmetro %1 sem valor.").arg(name));
+                out.values << found->second;
+                names << name;
+                n = out.values.size() - 1;
+            }
+            place(n);
+            i = j - 1;
+        } else {
+            out.text += c;
+        }
+    }
+    for (const DbBinding& b : bindings)
+        if (!b.first.isEmpty() && !names.contains(b.first))
+            throw DbError(QStringLiteral("Parâmetro %1 não existe na instrução.").arg(b.first));
+    if (positionalUsed != positionalGiven)
+        throw DbError(QStringLiteral("A instrução tem %1 parâmetros \"?\" e recebeu %2 valores.")
+                          .arg(positionalUsed)
+                          .arg(positionalGiven));
+    return out;
+}
+
+} // namespace Parameters
