@@ -296,10 +296,10 @@ void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos, const Q
             const ColunasCheque colunas(campos.split(QStringLiteral(", ")));
             QHash<int, DepositoCustodia::Cheque> lidos;
             for (const QVariantList& r :
-                 Codigos::seleciona(*m_cnx,
-                                    QStringLiteral("select ") + campos +
-                                        QStringLiteral(" from cheque where cod_cheque in (%1)"),
-                                    {}, codigos))
+                 CodeLists::select(*m_cnx,
+                                   QStringLiteral("select ") + campos +
+                                       QStringLiteral(" from cheque where cod_cheque in (%1)"),
+                                   {}, codigos))
                 lidos.insert(r[0].toInt(), colunas.cheque(r));
             QList<QByteArray> registros;
             registros.reserve(codigos.size());
