@@ -94,7 +94,7 @@ void TestConnection::openFailures_data() {
         << "private" << int(DbError::Kind::CannotOpen)
         << "Sem permissão: o usuário nobody não pode ler e gravar o arquivo /";
     QTest::newRow("folder closed to the -wal and -shm files")
-        << "walfolder" << int(DbError::Kind::CannotOpen)
+        << "walfolder" << int(DbError::Kind::ReadOnly)
         << "Sem permissão: o usuário nobody não pode criar arquivos na pasta /";
     QTest::newRow("postgres address without server")
         << "postgresql://" << int(DbError::Kind::Other)
@@ -143,6 +143,8 @@ void TestConnection::openFailures() {
         QVERIFY(QFile::setPermissions(dir.path(), read | enter | QFile::WriteOwner));
         if (kind == "readonly")
             QVERIFY(QFile::setPermissions(target, read));
+        if (kind == "private")
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
         if (kind == "walfolder")
             QVERIFY(QFile::setPermissions(target, read | write));
     } else if (kind.startsWith("postgresql://")) {

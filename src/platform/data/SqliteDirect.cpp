@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -188,7 +189,8 @@ bool isDatabaseFile(const QString& path) {
 void explainPermission(const QString& file, Mode mode, DbError::Kind kind) {
     const QString folder = QFileInfo(file).absolutePath();
     const auto refused = [](const QString& path, int how) {
-        return ::access(QFile::encodeName(path).constData(), how) != 0 && errno == EACCES;
+        return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), how, AT_EACCESS) != 0 &&
+               errno == EACCES;
     };
     QString what;
     if (refused(folder, X_OK))
