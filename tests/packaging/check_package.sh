@@ -24,7 +24,7 @@ done
 [ "$(dpkg-deb -f "$deb" Recommends)" = "postgresql-client, sqlite3" ] || fail "Recommends"
 [ "$(dpkg-deb -I "$deb" conffiles)" = /etc/capcheque/config.ini ] || fail "conffiles"
 
-listing=$(dpkg-deb -c "$deb" | awk '{print $1, $6, $7, $8}')
+listing=$(dpkg-deb -c "$deb" | awk '{print $1, $6, $7, $8}' | sed 's/ *$//')
 for line in '-rwxr-xr-x ./opt/capcheque/capcheque' '-rwxr-xr-x ./opt/capcheque/capdb' \
             'lrwxrwxrwx ./opt/capcheque/config.ini -> /etc/capcheque/config.ini' \
             'lrwxrwxrwx ./usr/bin/capcheque -> /opt/capcheque/capcheque' \
