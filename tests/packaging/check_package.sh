@@ -2,11 +2,14 @@
 # Packs the built program into a Debian package and checks what an office gets: its files and
 # their modes, its declared dependencies, and then, installed for real, the operators' group,
 # the first start on an empty database, an upgrade and a purge that keep the office's data, and
-# the move of a config.ini an earlier version kept beside the program.
+# the move of a config.ini an earlier version kept beside the program. The installation and the
+# upgrade are the administrator's guide's own commands.
 set -euo pipefail
 build="$1"
 work="$2"
 version="$3"
+guide="$4"
+. "$(dirname "$0")/guide_blocks.sh"
 rm -rf "$work"
 mkdir -p "$work"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null
@@ -57,8 +60,17 @@ upgrade="$work/novo"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$upgrade" -D CPACK_PACKAGE_VERSION="$version+1" >/dev/null
 deb2=$(ls "$upgrade"/capcheque_*.deb)
 mode() { stat -c '%A %U:%G' "$1"; }
+# Block N of the guide's installation commands, run as root with the package made here.
+guia() {
+  local texto
+  texto=$(bloco "$guide" pacote "$1" | sed -e 's/^sudo //' -e "s#\./capcheque_[^ ]*\.deb#$2#" -e "s/maria/$desk/")
+  DEBIAN_FRONTEND=noninteractive bash -euc "$texto" </dev/null >"$work/guia$1.log" 2>&1 ||
+    { cat "$work/guia$1.log"; fail "guide's block $1"; }
+}
+[ "$(blocos "$guide" pacote)" = 2 ] || fail "the guide's installation blocks changed: run them here"
 
-dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg -i"; }
+useradd --system --no-create-home "$desk"
+guia 1 "$deb"
 conf=/etc/capcheque/config.ini db=/var/lib/capcheque/capcheque.db
 [ "$(mode $conf)" = "-rw-r----- root:capcheque" ] || fail "config.ini is $(mode $conf)"
 [ "$(mode /var/lib/capcheque)" = "drwxrws--- root:capcheque" ] || fail "data folder is $(mode /var/lib/capcheque)"
@@ -67,7 +79,6 @@ conf=/etc/capcheque/config.ini db=/var/lib/capcheque/capcheque.db
   fail "capdb and capcheque not on the PATH"
 # An operator of the group opens the empty database as the login does (for writing, the schema
 # checked) and the program, started from the PATH, waits at its login window.
-useradd --system --no-create-home --groups capcheque "$desk"
 runuser -u "$desk" -- capdb --config /opt/capcheque/config.ini feriados 2030 >/dev/null ||
   fail "an operator of the group cannot write the new database"
 set +e
@@ -80,7 +91,7 @@ if runuser -u nobody -- cat $conf >/dev/null 2>&1; then fail "config.ini readabl
 # Upgrade and remove keep the configuration and the data; purge removes the configuration only.
 echo '; mudado pelo administrador' >>$conf
 before=$(md5sum $conf $db)
-dpkg -i "$deb2" >"$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "upgrade"; }
+guia 2 "$deb2"
 [ "$(dpkg-query -W -f='${Version}' capcheque)" = "$version+1" ] || fail "upgrade not installed"
 [ "$(md5sum $conf $db)" = "$before" ] || fail "upgrade changed the configuration or the data"
 dpkg -r capcheque >/dev/null
