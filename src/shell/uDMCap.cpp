@@ -57,7 +57,8 @@ void ConectaBanco() {
     const QString ini = configIniPath();
     if (!QFileInfo(ini).isFile()) {
         ScreenCursor::normal();
-        Dialogs::messageBox(nullptr, NoConfigText, QStringLiteral("Erro"), Dialogs::Icon::Error);
+        Dialogs::messageBox(nullptr, NoConfigText + QStringLiteral("\nProcurado em: %1").arg(ini),
+                            QStringLiteral("Erro"), Dialogs::Icon::Error);
         throw SilentAbort();
     }
 

@@ -89,12 +89,27 @@ void TestConnection::openFailures_data() {
         << "garbage" << int(DbError::Kind::NotADatabase)
         << "O arquivo não é um banco de dados do sistema ou está danificado. Arquivo: ";
     QTest::newRow("folder") << "folder" << int(DbError::Kind::CannotOpen) << cannotOpen;
-    QTest::newRow("read-only file")
-        << "readonly" << int(DbError::Kind::ReadOnly)
-        << "O banco de dados está somente para leitura: nada pode ser gravado nele. Verifique as "
-           "permissões de gravação. Arquivo: ";
-    QTest::newRow("bad postgres uri")
-        << "pguri" << int(DbError::Kind::Other) << "Endereço PostgreSQL inválido: postgresql://";
+    // Told as a permission problem of this account (an ordinary user's, below).
+    QTest::newRow("read-only file") << "readonly" << int(DbError::Kind::ReadOnly)
+                                    << "Sem permissão: o usuário nobody não pode ler e gravar o "
+                                       "arquivo /";
+    QTest::newRow("file of another account")
+        << "private" << int(DbError::Kind::CannotOpen)
+        << "Sem permissão: o usuário nobody não pode ler e gravar o arquivo /";
+    QTest::newRow("folder closed to the -wal and -shm files")
+        << "walfolder" << int(DbError::Kind::ReadOnly)
+        << "Sem permissão: o usuário nobody não pode criar arquivos na pasta /";
+    QTest::newRow("postgres address without server")
+        << "postgresql://" << int(DbError::Kind::Other)
+        << "Endereço PostgreSQL inválido: falta o servidor (postgresql://usuario@servidor:porta/"
+           "banco).";
+    QTest::newRow("postgres password with a bare #")
+        << "postgresql://cap:12#34@127.0.0.1:5432/cap" << int(DbError::Kind::Other)
+        << "Endereço PostgreSQL inválido: o usuário ou a senha contém o caractere #, que no "
+           "endereço se escreve %23 (e o próprio %, %25).";
+    QTest::newRow("postgres port not a number")
+        << "postgresql://cap@127.0.0.1:cinco/cap" << int(DbError::Kind::Other)
+        << "Endereço PostgreSQL inválido: a porta \"cinco\" não é um número de porta.";
     QTest::newRow("no server on that port")
         << "pgrefused" << int(DbError::Kind::Unreachable)
         << "Não foi possível conectar ao servidor do banco de dados. Verifique o endereço no "
@@ -118,14 +133,25 @@ void TestConnection::openFailures() {
         f.write(QByteArray(4096, 'x'));
     } else if (kind == "folder") {
         target = dir.path();
-    } else if (kind == "readonly") {
+    } else if (kind == "readonly" || kind == "private" || kind == "walfolder") {
         Connection::createSqliteFile(target);
+        if (kind == "walfolder") {
+            Connection wal("wal");
+            wal.setConnectionString(target);
+            wal.open();
+        }
         const auto read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const auto write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
         const auto enter = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
         QVERIFY(QFile::setPermissions(dir.path(), read | enter | QFile::WriteOwner));
-        QVERIFY(QFile::setPermissions(target, read));
-    } else if (kind == "pguri") {
-        target = "postgresql://";
+        if (kind == "readonly")
+            QVERIFY(QFile::setPermissions(target, read));
+        if (kind == "private")
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        if (kind == "walfolder")
+            QVERIFY(QFile::setPermissions(target, read | write));
+    } else if (kind.startsWith("postgresql://")) {
+        target = kind;
     } else if (kind == "pgrefused") {
         target = "postgresql://cap@127.0.0.1:1/x";
     } else if (kind == "pgmissing") {
@@ -135,7 +161,7 @@ void TestConnection::openFailures() {
     c.setConnectionString(target);
     try {
         std::optional<AsOrdinaryUser> user;
-        if (kind == "readonly")
+        if (kind == "readonly" || kind == "private" || kind == "walfolder")
             user.emplace();
         c.open();
         QFAIL("opened");

@@ -170,7 +170,8 @@ void TestLogin::refused() {
         QVERIFY(QFile::remove(ini));
         if (kind == "config.ini a folder")
             QVERIFY(QDir().mkdir(ini));
-        r.s.box(QStringLiteral("Erro"), QStringLiteral("O arquivo config.ini não foi encontrado!"));
+        r.s.box(QStringLiteral("Erro"),
+                QStringLiteral("O arquivo config.ini não foi encontrado!\nProcurado em: ") + ini);
         icon = Icon::Error;
     } else {
         // The engine's own text follows ours at once.

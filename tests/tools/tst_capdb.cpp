@@ -15,6 +15,7 @@
 #include <QTest>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -122,6 +123,8 @@ private slots:
     void damagedPage();
     void copiaWhileWritten();
     void copiaOfPostgresql();
+    void restaura_data();
+    void restaura();
     void verificaCommand();
     void atualizaCommand_data();
     void atualizaCommand();
@@ -694,6 +697,75 @@ void TestCapdb::copiaOfPostgresql() {
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains("pg_dump -Fc -f /tmp/x.dump"), qPrintable(r.err));
     QVERIFY2(!r.err.contains("segredo"), qPrintable(r.err));
+}
+
+void TestCapdb::restaura_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err"); // its start
+    QTest::newRow("over the database") << "substitui" << 0 << "";
+    QTest::newRow("where there was none") << "novo" << 0 << "";
+    QTest::newRow("while a copy of the program has it open")
+        << "aberto" << 1 << "capdb restaura: O banco de dados /";
+    QTest::newRow("a damaged copy") << "danificada" << 1 << "capdb restaura: A cópia /";
+    QTest::newRow("PostgreSQL") << "pg" << 1
+                                << "capdb restaura: Um banco PostgreSQL é restaurado com as "
+                                   "ferramentas do próprio servidor: pg_restore --no-owner -d ";
+}
+
+// The copy takes the database's place with the database's owner, group and mode; the database
+// it replaces is kept beside it, its -wal with it; nothing changes when the copy is refused.
+void TestCapdb::restaura() {
+    QFETCH(QString, caso);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const QString banco = dir.filePath("cap.db"), copia = dir.filePath("copia.db");
+    Capdb::demo(banco, Today);
+    QCOMPARE(capdb({"copia", banco, copia}).status, 0);
+    std::optional<Connection> programa;
+    programa.emplace("tst_capdb_restaura");
+    programa->setConnectionString(banco);
+    programa->open();
+    programa->execute("delete from feriado");
+    const QStringList depois = dump(*programa);
+    if (caso != "aberto")
+        programa.reset();
+    QVERIFY(::chmod(QFile::encodeName(banco).constData(), 0640) == 0);
+    if (caso == "novo")
+        QVERIFY(QFile::rename(banco, dir.filePath("outro.db")));
+    if (caso == "danificada") {
+        QFile f(copia);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(5000) && f.write(QByteArray(3000, 'x')));
+    }
+    const QString destino = caso == "pg" ? "postgresql://cap@servidor/cap" : banco;
+    const QStringList antes = QDir(dir.path()).entryList(QDir::Files);
+
+    const Run r = capdb({"restaura", copia, destino});
+    QCOMPARE(r.err.left(err.size()), err);
+    QCOMPARE(r.status, status);
+    if (status != 0) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), antes);
+        return;
+    }
+    struct stat st {
+    }, pasta{};
+    QVERIFY(::stat(QFile::encodeName(banco).constData(), &st) == 0);
+    QVERIFY(::stat(QFile::encodeName(dir.path()).constData(), &pasta) == 0);
+    QCOMPARE(st.st_mode & 07777, caso == "novo" ? pasta.st_mode & 0660 : 0640u);
+    Connection c("tst_capdb_restaurado");
+    c.setConnectionString(banco);
+    c.open();
+    QVERIFY(count(c, "select count(*) from feriado") > 0);
+    if (caso == "substitui") {
+        const QStringList guardado = QDir(dir.path()).entryList({"cap.db.anterior-*"}, QDir::Files);
+        QCOMPARE(guardado.size(), 1);
+        QVERIFY2(r.out.contains(guardado.first()), qPrintable(r.out));
+        Connection g("tst_capdb_guardado");
+        g.setConnectionString(dir.filePath(guardado.first()));
+        g.open();
+        QCOMPARE(dump(g), depois);
+    }
 }
 
 // Through the real executable: one line per problem, the first ones only, the summary, and the

@@ -8,13 +8,19 @@
 #include "platform/data/TransactionGuard.h"
 #include "platform/files/IniFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +153,31 @@ QString caminhoDoConfig(const QString& ini) {
     return Connection::targetIn(caminho, QFileInfo(ini).absolutePath());
 }
 
+const char* const Lados[] = {"-wal", "-shm", "-journal"};
+
+// Whether a copy of the program has the SQLite file at `path` open. Every connection to a
+// database in write-ahead logging holds a read lock on one byte of its -shm file (the one
+// SQLite calls DMS, at offset 128) for as long as it is open. Asked with F_OFD_GETLK, which
+// takes no lock, so nothing of another process's is disturbed.
+bool emUso(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path + QLatin1String("-shm")).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 128;
+    fl.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+[[noreturn]] void falhaDoSistema(const QString& texto, const QString& arquivo) {
+    throw DbError(texto.arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 } // namespace
 
 namespace Capdb {
@@ -225,6 +256,71 @@ void copia(const QString& target, const QString& destino) {
     }
 }
 
+QString restaura(const QString& copia, const QString& destino) {
+    if (Connection::engineOf(destino) == Engine::PostgreSQL)
+        throw DbError(QStringLiteral("Um banco PostgreSQL é restaurado com as ferramentas do "
+                                     "próprio servidor: pg_restore --no-owner -d \"%1\" %2")
+                          .arg(shown(destino), copia));
+    const QString alvo = QFileInfo(destino.trimmed()).absoluteFilePath();
+    try {
+        check(copia);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("A cópia %1 não passou na conferência; nada foi alterado: %2")
+                          .arg(copia, e.message()));
+    }
+    if (emUso(alvo))
+        throw DbError(QStringLiteral("O banco de dados %1 está aberto por uma cópia do programa. "
+                                     "Feche o programa em todos os computadores e tente de novo.")
+                          .arg(alvo));
+    // The restored file takes the owner, group and mode of the file it replaces, so every desk
+    // that opened that one opens this; a new one those of the folder, without execution.
+    const QByteArray alvoC = QFile::encodeName(alvo);
+    struct stat modelo {};
+    const bool substitui = ::stat(alvoC.constData(), &modelo) == 0;
+    if (!substitui) {
+        if (::stat(QFile::encodeName(QFileInfo(alvo).absolutePath()).constData(), &modelo) != 0)
+            falhaDoSistema(QStringLiteral("Não foi possível usar a pasta de %1: %2."), alvo);
+        modelo.st_uid = ::geteuid();
+        modelo.st_mode &= 0660;
+    }
+    const QString novo = alvo + QStringLiteral(".restaurando");
+    QFile::remove(novo);
+    SqliteDirect::backup(copia, novo, 30000);
+    const QByteArray novoC = QFile::encodeName(novo);
+    try {
+        // Root keeps the owner; any other account can give only its own, and then its group.
+        if (::chown(novoC.constData(), modelo.st_uid, modelo.st_gid) != 0 &&
+            ::chown(novoC.constData(), uid_t(-1), modelo.st_gid) != 0)
+            falhaDoSistema(QStringLiteral("Não foi possível dar a %1 o grupo do banco de dados: "
+                                          "%2."),
+                           novo);
+        if (::chmod(novoC.constData(), modelo.st_mode & 07777) != 0)
+            falhaDoSistema(QStringLiteral("Não foi possível dar a %1 as permissões do banco de "
+                                          "dados: %2."),
+                           novo);
+        check(novo);
+    } catch (...) {
+        QFile::remove(novo);
+        throw;
+    }
+    QString anterior;
+    if (substitui) {
+        anterior = alvo + QDateTime::currentDateTime().toString(
+                              QStringLiteral("'.anterior-'yyyyMMdd-HHmmss"));
+        for (const char* lado : Lados)
+            if (QFileInfo::exists(alvo + QLatin1String(lado)) &&
+                ::rename(QFile::encodeName(alvo + QLatin1String(lado)).constData(),
+                         QFile::encodeName(anterior + QLatin1String(lado)).constData()) != 0)
+                falhaDoSistema(QStringLiteral("Não foi possível guardar %1: %2."),
+                               alvo + QLatin1String(lado));
+        if (::rename(alvoC.constData(), QFile::encodeName(anterior).constData()) != 0)
+            falhaDoSistema(QStringLiteral("Não foi possível guardar %1: %2."), alvo);
+    }
+    if (::rename(novoC.constData(), alvoC.constData()) != 0)
+        falhaDoSistema(QStringLiteral("Não foi possível pôr a cópia no lugar de %1: %2."), alvo);
+    return anterior;
+}
+
 int verifica(const QString& arquivo, QTextStream& out) {
     QFile f(arquivo);
     if (QFileInfo(arquivo).isDir() || !f.open(QIODevice::ReadOnly))
@@ -254,7 +350,7 @@ int verifica(const QString& arquivo, QTextStream& out) {
 
 QString helpText() {
     return QStringLiteral(
-               "Uso: capdb [--config ARQUIVO] COMANDO CAMINHO [ARGUMENTO]\n"
+               "Uso: capdb [--config ARQUIVO] COMANDO [COPIA] CAMINHO [ARGUMENTO]\n"
                "\n"
                "Cria, confere e copia o banco de dados do Sistema de captura de cheques.\n"
                "\n"
@@ -292,6 +388,12 @@ QString helpText() {
                "servidor);\n"
                "                          a cópia pode ser lida de um disco somente de leitura,\n"
                "                          e a que não passa na conferência é apagada\n"
+               "  restaura COPIA CAMINHO  põe uma cópia feita com o copia no lugar do banco\n"
+               "                          SQLite CAMINHO: confere a cópia, recusa enquanto o\n"
+               "                          programa estiver com o banco aberto, guarda o banco\n"
+               "                          substituído ao lado (CAMINHO.anterior-DATA-HORA) e dá\n"
+               "                          ao restaurado o dono, o grupo e as permissões dele\n"
+               "                          (para PostgreSQL, use o pg_restore do servidor)\n"
                "  verifica ARQUIVO        confere um arquivo de depósito/custódia ou de pagamento\n"
                "                          de salários antes do envio ao banco: uma linha por\n"
                "                          problema, com o registro e as posições (os %1\n"
@@ -318,6 +420,7 @@ const QList<QPair<QString, QStringList>> Commands = {
     {QStringLiteral("atualiza"), {}},
     {QStringLiteral("feriados"), {QStringLiteral("ANO")}},
     {QStringLiteral("copia"), {QStringLiteral("DESTINO")}},
+    {QStringLiteral("restaura"), {QStringLiteral("DESTINO")}},
     {QStringLiteral("verifica"), {}},
 };
 
@@ -352,6 +455,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
             throw UsageError{QStringLiteral("comando desconhecido: %1").arg(command)};
         const QStringList& more = known->second;
         pos = a.mid(1);
+        // restaura names the copy first and the database it replaces (CAMINHO) second.
+        if (command == QLatin1String("restaura") && pos.size() == 2)
+            pos.swapItemsAt(0, 1);
         // The command line's CAMINHO wins over the environment's; with --config there is none.
         deFora = command != QLatin1String("verifica") &&
                  (!config.isEmpty() || (!ambiente.isEmpty() && pos.size() == more.size()));
@@ -416,6 +522,13 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
             copia(target, pos[1].trimmed());
             out << QStringLiteral("Cópia de %1 gravada em %2 e conferida.\n")
                        .arg(shown(target), pos[1].trimmed());
+        } else if (command == QLatin1String("restaura")) {
+            const QString anterior = restaura(pos[1].trimmed(), target);
+            out << QStringLiteral("Cópia %1 conferida e restaurada em %2.\n")
+                       .arg(pos[1].trimmed(), shown(target));
+            if (!anterior.isEmpty())
+                out << QStringLiteral("O banco de dados que estava lá foi guardado em %1.\n")
+                           .arg(anterior);
         } else {
             const Verificacao v = check(target);
             // The check refuses a database of any other version.

@@ -32,6 +32,12 @@ int feriados(const QString& target, int ano);
 // checks the copy, which is removed when it fails. The copy is in rollback-journal mode, so it
 // can be read from read-only media. For PostgreSQL, raises DbError naming the server's own tool.
 void copia(const QString& target, const QString& destino);
+// Puts the SQLite backup `copia` in place of the database `destino`: checks the backup,
+// refuses while a copy of the program has `destino` open, keeps the file it replaces (with its
+// -wal and -shm) beside it under the name it gives back, and gives the restored file the owner,
+// group and mode of the one replaced, or of the folder when there was none. For PostgreSQL,
+// raises DbError naming the server's own tool.
+QString restaura(const QString& copia, const QString& destino);
 // Checks a bank file, writing one line per problem and then a summary to `out`; gives 0 when
 // the file passes, 1 otherwise. Raises DbError for a file that cannot be read.
 int verifica(const QString& arquivo, QTextStream& out);

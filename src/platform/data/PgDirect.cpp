@@ -2,6 +2,8 @@
 
 #include "platform/data/Parameters.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <cerrno>
 #include <libpq-fe.h>
@@ -79,6 +81,34 @@ DbError::Kind kindOf(const QByteArray& state) {
 void ignoreNotice(void*, const char*) {}
 
 // The server as the operator may read it: host, port and database, without user or password.
+// Which part of a postgresql:// address cannot be read, in the administrator's words, or an
+// empty text. The password is never repeated.
+QString addressProblem(const QString& uri) {
+    const QString rest = uri.mid(uri.indexOf(QLatin1String("://")) + 3);
+    const qsizetype at = rest.lastIndexOf(QLatin1Char('@'));
+    const QString userinfo = at < 0 ? QString() : rest.left(at);
+    for (const char c : {'#', '?', '/', '@', '[', ']'})
+        if (userinfo.contains(QLatin1Char(c)))
+            return QStringLiteral("o usuário ou a senha contém o caractere %1, que no endereço se "
+                                  "escreve %2 (e o próprio %, %25)")
+                .arg(QLatin1Char(c))
+                .arg(QStringLiteral("%%1").arg(int(c), 2, 16, QLatin1Char('0')).toUpper());
+    static const QRegularExpression loosePercent(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    if (userinfo.contains(loosePercent))
+        return QStringLiteral("o usuário ou a senha contém um % que não é o começo de um caractere "
+                              "codificado; o próprio % se escreve %25");
+    const QString server = rest.mid(at + 1).section(QLatin1Char('/'), 0, 0);
+    const QString host = server.section(QLatin1Char(':'), 0, 0);
+    const QString port = server.section(QLatin1Char(':'), 1);
+    if (host.isEmpty())
+        return QStringLiteral("falta o servidor (postgresql://usuario@servidor:porta/banco)");
+    bool number = false;
+    if (server.contains(QLatin1Char(':')) &&
+        (port.toUInt(&number), !number || port.toUInt() > 65535))
+        return QStringLiteral("a porta \"%1\" não é um número de porta").arg(port);
+    return {};
+}
+
 QString serverOf(const QUrl& url) {
     return QStringLiteral("Servidor: %1:%2%3").arg(url.host()).arg(url.port(5432)).arg(url.path());
 }
@@ -88,8 +118,13 @@ QString serverOf(const QUrl& url) {
 Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs)
     : m_statementTimeoutMs(statementTimeoutMs) {
     const QUrl url(uri.trimmed());
-    if (!url.isValid() || url.host().isEmpty())
-        throw DbError(QStringLiteral("Endereço PostgreSQL inválido: %1").arg(uri.trimmed()));
+    const QString problem = addressProblem(uri.trimmed());
+    if (!problem.isEmpty() || !url.isValid() || url.host().isEmpty())
+        throw DbError(QStringLiteral("Endereço PostgreSQL inválido: %1.")
+                          .arg(problem.isEmpty() ? QStringLiteral("escreva-o como postgresql://"
+                                                                  "usuario:senha@servidor:porta/"
+                                                                  "banco")
+                                                 : problem));
     const QByteArray dbname = uri.trimmed().toUtf8();
     // Connecting waits at most 5 s. A network cut is found without waiting for an answer: an
     // idle connection is probed after 10 s and given up 3 unanswered probes 5 s apart later,

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,6 +185,42 @@ bool isDatabaseFile(const QString& path) {
     return false;
 }
 
+// When the engine could not open or write the file, a file or folder this account may not use
+// is told as such, naming both, since the engine's words do not say it.
+void explainPermission(const QString& file, Mode mode, DbError::Kind kind) {
+    const QString folder = QFileInfo(file).absolutePath();
+    const auto refused = [](const QString& path, int how) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), how, AT_EACCESS) != 0 &&
+               errno == EACCES;
+    };
+    QString what;
+    if (refused(folder, X_OK))
+        what = QStringLiteral("entrar na pasta %1").arg(folder);
+    else if (refused(file, mode == Mode::ReadOnly ? R_OK : R_OK | W_OK))
+        what = (mode == Mode::ReadOnly ? QStringLiteral("ler o arquivo %1")
+                                       : QStringLiteral("ler e gravar o arquivo %1"))
+                   .arg(file);
+    else if (mode != Mode::ReadOnly && refused(folder, W_OK))
+        what = QStringLiteral("criar arquivos na pasta %1, onde o banco de dados guarda os "
+                              "arquivos -wal e -shm")
+                   .arg(folder);
+    else
+        return;
+    const passwd* user = ::getpwuid(::geteuid());
+    struct stat st {};
+    const group* grp = ::stat(QFile::encodeName(file).constData(), &st) == 0 ? ::getgrgid(st.st_gid)
+                       : ::stat(QFile::encodeName(folder).constData(), &st) == 0
+                           ? ::getgrgid(st.st_gid)
+                           : nullptr;
+    const QString name =
+        user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+    const QString team = grp ? QString::fromLocal8Bit(grp->gr_name) : QStringLiteral("GRUPO");
+    throw DbError(QStringLiteral("Sem permissão: o usuário %1 não pode %2. O administrador inclui "
+                                 "o usuário no grupo %3 (adduser %1 %3) ou corrige as permissões.")
+                      .arg(name, what, team),
+                  kind);
+}
+
 } // namespace
 
 void refuseDatabaseFile(const QString& path) {
@@ -309,14 +348,23 @@ Session::Session(const QString& path, Mode mode, int busyTimeoutMs)
                 throw;
             throw DbError::fromEngine(e.kind(), e.engineText(), subject);
         }
+    } catch (const DbError& e) {
+        closeAfterFailure();
+        if (e.kind() == DbError::Kind::CannotOpen || e.kind() == DbError::Kind::ReadOnly)
+            explainPermission(file, mode, e.kind());
+        throw;
     } catch (...) {
-        if (m_file.second != 0)
-            g_openFiles.removeOne(m_file);
-        clearCache();
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+        closeAfterFailure();
         throw;
     }
+}
+
+void Session::closeAfterFailure() {
+    if (m_file.second != 0)
+        g_openFiles.removeOne(m_file);
+    clearCache();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 Session::~Session() {

@@ -49,6 +49,8 @@ public:
 private:
     static int busyWait(void* self, int count);
     [[noreturn]] void fail(const QString& subject = {}) const;
+    // Closes what an open that failed had opened.
+    void closeAfterFailure();
     void clearCache();
     bool locksDropped() const;
 

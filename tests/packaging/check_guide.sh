@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs the commands of the administrator's guide, as it writes them, against a temporary office:
+# its folders under a temporary root instead of /var/lib, /etc, /srv and /mnt, the built capdb,
+# an operators' account in the capcheque group, and, when CAP_TEST_PG names a server, its roles,
+# database, backup and restore on that server (its superuser standing for postgres). Every block
+# of the guide is marked with what runs it; the installation's are run by check_package.sh.
+set -euo pipefail
+guide=$(realpath "$1")
+build=$(realpath "$2")
+. "$(dirname "$0")/guide_blocks.sh"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "the guide's commands need root (a group and an operator's account)"
+[ "$(grep -c '^ *```[a-z]' "$guide")" = "$(grep -c '<!-- teste: ' "$guide")" ] ||
+  fail "a block of the guide is not marked with what runs it"
+
+root=$(mktemp -d /tmp/cap-guia.XXXXXX)
+chmod 755 "$root"
+desk=capguia
+hadgroup=$(getent group capcheque >/dev/null && echo yes || echo no)
+pg=${CAP_TEST_PG:-}
+if [ -n "$pg" ]; then
+  [[ "$pg" =~ ^postgresql://([^:@/]+)@([^:/]+):([0-9]+)/ ]] || fail "CAP_TEST_PG: $pg"
+  super=${BASH_REMATCH[1]} host=${BASH_REMATCH[2]} port=${BASH_REMATCH[3]}
+fi
+sem_cap() {
+  PGOPTIONS=--client-min-messages=warning psql -q "$pg" -c 'DROP DATABASE IF EXISTS cap' -c 'DROP ROLE IF EXISTS cap_mesa' \
+    -c 'DROP ROLE IF EXISTS cap_dono' >/dev/null
+}
+cleanup() {
+  rm -rf "$root"
+  userdel "$desk" 2>/dev/null || true
+  [ "$hadgroup" = yes ] || groupdel capcheque 2>/dev/null || true
+  [ -z "$pg" ] || sem_cap
+}
+trap cleanup EXIT
+getent group capcheque >/dev/null || groupadd --system capcheque
+useradd --system --no-create-home --groups capcheque "$desk"
+
+# The guide's paths moved under the root, its server made the test's; sudo is root here, and
+# "sudo -u postgres" the server's superuser.
+local_() {
+  sed -e "s#\([ =]\)/\(var/lib\|etc\|srv\|mnt\)/#\1$root/\2/#g" -e "s#servidor:5432#${host:-}:${port:-}#g"
+}
+usados=()
+roda() {
+  local tag=$1 n=$2 texto
+  usados+=("$tag $n")
+  texto=$(bloco "$guide" "$tag" "$n" | local_)
+  [ -n "$texto" ] || fail "block $n of $tag not found"
+  case "$3" in
+  sql) psql -q -v ON_ERROR_STOP=1 "$pg" <<<"$texto" >/dev/null ;;
+  *) (cd "$root" && PATH="$build/tools/capdb:$PATH" bash -euo pipefail -c "
+        sudo() { if [ \"\$1\" = -u ]; then shift 2; PGHOST=$host PGPORT=$port PGUSER=$super PGDATABASE=postgres \"\$@\"; else \"\$@\"; fi; }
+        $texto") >"$root/saida" 2>&1 || { cat "$root/saida"; fail "block $n of $tag"; } ;;
+  esac
+}
+capdb() { PATH="$build/tools/capdb:$PATH" command capdb "$@"; }
+# An operator of the group writes the database, as the login does.
+mesa() { runuser -u "$desk" -- "$build/tools/capdb/capdb" feriados "$1" 2030 >/dev/null || fail "an operator cannot write $1"; }
+
+# One desk on SQLite, laid out as the package leaves it.
+dados=$root/var/lib/capcheque
+mkdir -p "$root/etc/capcheque" "$root/mnt/backup"
+install -d -m 2770 -g capcheque "$dados"
+capdb init "$dados/capcheque.db" >/dev/null
+printf '[DB]\nCAMINHO=%s\n' "$dados/capcheque.db" >"$root/etc/capcheque/config.ini"
+roda sqlite 1 sh
+mesa "$root/srv/capcheque/cap.db"
+roda sqlite 2 sh
+[ "$(ls "$root/mnt/backup")" = cap-2024-06-14.db ] || fail "the checked backup left $(ls "$root/mnt/backup")"
+roda sqlite 3 sh
+ls "$dados"/capcheque.db.anterior-* >/dev/null || fail "the replaced database was not kept"
+[ "$(stat -c '%a %U:%G' "$dados/capcheque.db")" = "660 root:capcheque" ] || fail "restored as $(stat -c '%a %U:%G' "$dados/capcheque.db")"
+mesa "$dados/capcheque.db"
+roda sqlite 4 sh
+
+if [ -n "$pg" ]; then
+  mesa_pg() {
+    capdb --config "$root/mesa.ini" check >/dev/null || fail "the desks' role cannot use the database"
+    if psql -q "postgresql://cap_mesa@$host:$port/cap" -c 'CREATE TABLE x (i int)' 2>/dev/null; then
+      fail "the desks' role creates tables"
+    fi
+  }
+  sem_cap
+  roda postgresql 1 sh
+  grep -qx '[1-9][0-9]*' <(tail -n 1 "$root/saida") || fail "no ICU collation: $(cat "$root/saida")"
+  roda postgresql 2 sql
+  roda postgresql 3 sh
+  # The server here has no TLS: the desks' config.ini as the guide writes it, without requiring it.
+  bloco "$guide" postgresql 4 | local_ | sed 's/sslmode=require/sslmode=prefer/' >"$root/mesa.ini"
+  usados+=("postgresql 4")
+  mesa_pg
+  roda postgresql 5 sh
+  # A new server: neither the database nor its roles.
+  sem_cap
+  roda postgresql 6 sh
+  mesa_pg
+  roda postgresql 7 sh
+fi
+
+for tag in sqlite postgresql; do
+  [ "$tag" = postgresql ] && [ -z "$pg" ] && continue
+  [ "$(printf '%s\n' "${usados[@]}" | grep -c "^$tag ")" = "$(blocos "$guide" "$tag")" ] ||
+    fail "a block of $tag in the guide is not run"
+done
+echo "guide $guide run"
