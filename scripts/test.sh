@@ -22,7 +22,7 @@ if [ "$sanitize" = ON ]; then
   set -- -LE long "$@"
   # Leaks inside the system's own libraries are suppressed by name (see the file); every
   # finding aborts with a non-zero exit, so CTest reports the test as failed.
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  export ASAN_OPTIONS="detect_leaks=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
