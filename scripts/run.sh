@@ -3,7 +3,7 @@
 # executable on first use (never overwriting either), and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh build run
 bash scripts/build.sh
 bin="$PWD/build/src/shell"
 if [ ! -f "$bin/demo.db" ]; then

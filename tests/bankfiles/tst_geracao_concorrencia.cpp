@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -53,11 +54,38 @@ struct Copia {
     Connection cnx;
 };
 
+// SQLite's busy handler waits for a lock by sleeping through the file-system layer: this
+// program's default layer is SQLite's own with its sleeps counted.
+std::atomic<int> sqliteSleeps{0};
+sqlite3_vfs countingVfs;
+int (*systemSleep)(sqlite3_vfs*, int) = nullptr;
+
+int countedSleep(sqlite3_vfs* vfs, int microseconds) {
+    ++sqliteSleeps;
+    return systemSleep(vfs, microseconds);
+}
+
+// Whether another connection is waiting for a lock of the database `c` opens.
+bool outraEspera(Connection& c) {
+    if (c.engine() == Engine::SQLite)
+        return sqliteSleeps > 0;
+    return c.selectValue("select count(*) from pg_stat_activity where datname = "
+                         "current_database() and wait_event_type = 'Lock'")
+               .toInt() > 0;
+}
+
 } // namespace
 
 class TestGeracaoConcorrencia : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        countingVfs = *sqlite3_vfs_find(nullptr);
+        countingVfs.zName = "contador_de_esperas";
+        systemSleep = countingVfs.xSleep;
+        countingVfs.xSleep = countedSleep;
+        QCOMPARE(sqlite3_vfs_register(&countingVfs, 1), SQLITE_OK);
+    }
     void duasGeracoesDoMesmoLote_data() { TestDb::addEngineRows(); }
     void duasGeracoesDoMesmoLote();
     void segundaGeracaoEsperaAPrimeira_data() { TestDb::addEngineRows(); }
@@ -146,6 +174,7 @@ void TestGeracaoConcorrencia::segundaGeracaoEsperaAPrimeira() {
     outra.cnx.execute("update lote_cheque set ind_gerado = ? where cod_lote = ?", {true, lote});
     std::atomic<int> resultado{0}; // 1 generated, 2 refused as generated, 3 other error
     const QString alvo = dir.filePath("x.txt");
+    sqliteSleeps = 0;
     std::thread t([&] {
         Copia c(db.target());
         TdtmGeraArqDepositoCustodia dtm(&c.cnx);
@@ -158,8 +187,8 @@ void TestGeracaoConcorrencia::segundaGeracaoEsperaAPrimeira() {
             resultado = 3;
         }
     });
-    QTest::qWait(500);
     // Still waiting for the lot.
+    QTRY_VERIFY(outraEspera(db.conn()));
     QCOMPARE(resultado.load(), 0);
     outra.cnx.commit();
     t.join();
@@ -283,6 +312,7 @@ void TestGeracaoConcorrencia::exclusaoDuranteAGeracao() {
                      {lote});
     outra.cnx.execute("update lote_cheque set ind_gerado = ? where cod_lote = ?", {true, lote});
     std::atomic<int> resultado{0}; // 1 deleted, 2 refused as sent, 3 other error
+    sqliteSleeps = 0;
     std::thread t([&] {
         Copia c(db.target());
         TdtmCapturaCheque dtm(&c.cnx);
@@ -295,7 +325,7 @@ void TestGeracaoConcorrencia::exclusaoDuranteAGeracao() {
             resultado = e.message().contains("já foi enviado") ? 2 : 3;
         }
     });
-    QTest::qWait(500);
+    QTRY_VERIFY(outraEspera(db.conn()));
     QCOMPARE(resultado.load(), 0);
     outra.cnx.commit();
     t.join();

@@ -64,44 +64,27 @@ public:
         }
     }
 
-    // Captures one cheque into the current lot the way the capture screen does: an append and
-    // a post of the cheque list. Busy refusals are tried again a few times.
+    // Captures one cheque into the current lot through the capture screen's own save. Busy
+    // refusals are tried again a few times.
     void cheque(const LinhaCheque& l) {
         for (int tentativa = 0; tentativa < 10; ++tentativa) {
             QElapsedTimer t;
             t.start();
-            Dataset& q = m_dtm.qryCheque;
             try {
-                q.append();
-                q.setValue(QStringLiteral("cod_lote"),
-                           m_dtm.qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
-                q.setValue(QStringLiteral("num_banco"), l.banco);
-                q.setValue(QStringLiteral("num_agencia"), l.agencia);
-                q.setValue(QStringLiteral("num_dv2"), l.dv2);
-                q.setValue(QStringLiteral("num_compe"), l.compe);
-                q.setValue(QStringLiteral("num_cheque"), l.numCheque);
-                q.setValue(QStringLiteral("num_tipificacao"), l.tipificacao);
-                q.setValue(QStringLiteral("num_dv1"), l.dv1);
-                q.setValue(QStringLiteral("num_conta"), l.conta);
-                q.setValue(QStringLiteral("num_dv3"), l.dv3);
-                q.setValue(QStringLiteral("vlr_cheque"), Money::fromCents(12345).toVariant());
-                q.setValue(QStringLiteral("ind_devolvido"), false);
-                q.post();
-                write({QStringLiteral("C"), QStringLiteral("gravado"), l.joined(),
-                       QString::number(q.asInteger(QStringLiteral("cod_lote"))), ms(t)});
+                if (m_dtm.gravaCheque(l, Money::fromCents(12345)))
+                    write({QStringLiteral("C"), QStringLiteral("gravado"), l.joined(),
+                           QString::number(m_dtm.qryCheque.asInteger(QStringLiteral("cod_lote"))),
+                           ms(t)});
+                else
+                    write({QStringLiteral("C"), QStringLiteral("duplicado"), l.joined(),
+                           QStringLiteral("-"), ms(t)});
                 return;
             } catch (const DbError& e) {
-                q.cancel();
-                const auto kind = e.kind();
-                const QString outcome = kind == DbError::Kind::Unique ? QStringLiteral("duplicado")
-                                        : kind == DbError::Kind::Busy ? QStringLiteral("ocupado")
-                                                                      : QStringLiteral("erro");
-                write({QStringLiteral("C"), outcome, l.joined(),
-                       kind == DbError::Kind::Unique || kind == DbError::Kind::Busy
-                           ? QStringLiteral("-")
-                           : e.message().simplified(),
-                       ms(t)});
-                if (kind != DbError::Kind::Busy)
+                const bool busy = e.kind() == DbError::Kind::Busy;
+                write({QStringLiteral("C"),
+                       busy ? QStringLiteral("ocupado") : QStringLiteral("erro"), l.joined(),
+                       busy ? QStringLiteral("-") : e.message().simplified(), ms(t)});
+                if (!busy)
                     return;
             }
         }

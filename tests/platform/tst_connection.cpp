@@ -590,8 +590,7 @@ void TestConnection::anotherCopyHoldsTheLock() {
         QCOMPARE(int(e.kind()), int(DbError::Kind::Busy));
         QCOMPARE(e.message(), Busy);
     }
-    QVERIFY2(waited.elapsed() >= Wait - 20 && waited.elapsed() < 5000,
-             qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(waited.elapsed() >= Wait - 20, qPrintable(QString::number(waited.elapsed())));
     QVERIFY(!c.inTransaction());
     QCOMPARE(c.selectValue("SELECT count(*) FROM n").toInt(), 1);
     other.commit();

@@ -21,6 +21,30 @@ void adminExec(const QString& sql) {
     admin.open();
     admin.execute(sql);
 }
+
+// Creating and dropping a PostgreSQL database costs far more than a test case, so each test
+// program keeps one, created at its first use and dropped when the program ends, and hands it
+// emptied to one TestDb at a time; a second TestDb alive at the same time gets one of its own.
+struct SharedPgDatabase {
+    QString name;
+    bool inUse = false;
+    ~SharedPgDatabase() {
+        if (name.isEmpty())
+            return;
+        try {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } catch (...) {
+        }
+    }
+};
+SharedPgDatabase sharedPg;
+
+QString newPgDatabase() {
+    const QString name =
+        QStringLiteral("cap_test_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    return name;
+}
 } // namespace
 
 QString TestDb::pgUri(const QString& database) {
@@ -39,21 +63,36 @@ TestDb::TestDb(Engine engine, bool withSchema) : m_engine(engine) {
         if (!f.open(QIODevice::WriteOnly))
             qFatal("cannot create %s", qPrintable(m_target));
         f.close();
-    } else {
-        m_pgName =
-            QStringLiteral("cap_test_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgName));
+    } else if (sharedPg.inUse) {
+        m_pgName = newPgDatabase();
         m_target = pgUri(m_pgName);
+    } else {
+        if (sharedPg.name.isEmpty())
+            sharedPg.name = newPgDatabase();
+        sharedPg.inUse = true;
+        m_sharedPg = true;
+        m_target = pgUri(sharedPg.name);
+        // What an earlier test left: the connections it did not close (as dropping its database
+        // would have ended them) and every object and row.
+        adminExec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                 "WHERE datname = '%1' AND pid <> pg_backend_pid()")
+                      .arg(sharedPg.name));
     }
     m_conn = std::make_unique<Connection>(QStringLiteral("cap_test_") + tag);
     m_conn->setConnectionString(m_target);
     m_conn->open();
+    if (m_sharedPg) {
+        m_conn->execute(QStringLiteral("DROP SCHEMA public CASCADE"));
+        m_conn->execute(QStringLiteral("CREATE SCHEMA public"));
+    }
     if (withSchema)
         Schema::create(*m_conn);
 }
 
 TestDb::~TestDb() {
     m_conn.reset();
+    if (m_sharedPg)
+        sharedPg.inUse = false;
     if (!m_pgName.isEmpty()) {
         try {
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
@@ -83,6 +122,10 @@ void TestDb::createSchemaOfVersion(int version) {
 }
 
 QList<Engine> TestDb::engines() {
+    // A run that would drop every PostgreSQL case without a word is refused under CI.
+    if (serverUri().isEmpty() && !qEnvironmentVariableIsEmpty("CI"))
+        qFatal("CI is set but CAP_TEST_PG names no PostgreSQL server: the PostgreSQL cases "
+               "would not run");
     QList<Engine> e{Engine::SQLite};
     if (!serverUri().isEmpty())
         e << Engine::PostgreSQL;

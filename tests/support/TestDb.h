@@ -7,7 +7,8 @@
 #include <memory>
 
 // A fresh database with the whole schema, on SQLite (a file in a temporary folder) or on the
-// PostgreSQL server named by CAP_TEST_PG (a new database, dropped at the end).
+// PostgreSQL server named by CAP_TEST_PG (the test program's own database, emptied for each
+// TestDb; a new one when that one is in use).
 class TestDb {
 public:
     explicit TestDb(Engine engine, bool withSchema = true);
@@ -38,7 +39,8 @@ public:
 private:
     Engine m_engine;
     QString m_target;
-    QString m_pgName;
+    QString m_pgName; // a database of its own, dropped at the end
+    bool m_sharedPg = false;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Connection> m_conn;
 };
