@@ -3,10 +3,12 @@
 #include "core/Schema.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
+#include <cstdlib>
 
 namespace {
 QAtomicInt counter;
@@ -25,19 +27,21 @@ void adminExec(const QString& sql) {
 // Creating and dropping a PostgreSQL database costs far more than a test case, so each test
 // program keeps one, created at its first use and dropped when the program ends, and hands it
 // emptied to one TestDb at a time; a second TestDb alive at the same time gets one of its own.
+// It is dropped while the application still stands (a static's destructor would run after the
+// statics the connection uses are gone).
 struct SharedPgDatabase {
     QString name;
     bool inUse = false;
-    ~SharedPgDatabase() {
-        if (name.isEmpty())
-            return;
-        try {
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        } catch (...) {
-        }
-    }
+    static void drop();
 };
 SharedPgDatabase sharedPg;
+
+void SharedPgDatabase::drop() {
+    try {
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(sharedPg.name));
+    } catch (...) {
+    }
+}
 
 QString newPgDatabase() {
     const QString name =
@@ -67,8 +71,13 @@ TestDb::TestDb(Engine engine, bool withSchema) : m_engine(engine) {
         m_pgName = newPgDatabase();
         m_target = pgUri(m_pgName);
     } else {
-        if (sharedPg.name.isEmpty())
+        if (sharedPg.name.isEmpty()) {
             sharedPg.name = newPgDatabase();
+            if (QCoreApplication::instance())
+                qAddPostRoutine(SharedPgDatabase::drop);
+            else
+                std::atexit(SharedPgDatabase::drop);
+        }
         sharedPg.inUse = true;
         m_sharedPg = true;
         m_target = pgUri(sharedPg.name);
