@@ -201,10 +201,12 @@ private:
         setupPrinter(printer, m_title);
         printer.setFromTo(0, 0);
         QPrintDialog dlg(&printer, this);
-        Dialogs::keepFilesClosed(&dlg); // its "print to file" box completes paths
         dlg.setMinMax(1, qMax(1, m_model.pageCount()));
-        if (dlg.exec() != QDialog::Accepted)
+        const Dialogs::Answer answer = Dialogs::print(dlg, m_title);
+        if (answer.button != Dialogs::Button::Ok)
             return;
+        if (!answer.text.isEmpty())
+            printer.setOutputFileName(answer.text);
         // A listing is never written over the database's own files.
         if (printer.outputFormat() == QPrinter::PdfFormat) {
             try {
