@@ -56,9 +56,9 @@ void TestErrorDisplay::uncaught_data() {
         {"std::runtime_error", QStringLiteral("vector::_M_range_check"), true},
         {"something else", QStringLiteral("Erro desconhecido."), true},
     };
-    for (const char* how : {"a guarded click", "a guarded timer", "an unguarded click"})
+    for (const char* how : {"a guarded click", "a guarded timer", "an unguarded timer"})
         for (const auto& k : kinds) {
-            const bool unguarded = qstrcmp(how, "unguarded click") == 0;
+            const bool unguarded = qstrcmp(how, "an unguarded timer") == 0;
             QTest::newRow(qPrintable(
                 QStringLiteral("%1 from %2").arg(QLatin1String(k.kind), QLatin1String(how))))
                 << k.kind << how << k.shown << int(k.defect) + int(unguarded);
@@ -70,20 +70,16 @@ void TestErrorDisplay::uncaught() {
     QFETCH(QString, how);
     QFETCH(QString, shown);
     QFETCH(int, defects);
-    const bool unguarded = how == "an unguarded click";
+    const bool unguarded = how == "an unguarded timer";
     // An error caught where its handler runs leaves the toolkit's event handling whole.
-    if (!unguarded)
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("not accepted")));
     QPushButton button(QStringLiteral("Gravar"));
     int runs = 0;
     const auto action = [&] {
         ++runs;
         raise(kind);
     };
-    if (unguarded)
-        connect(&button, &QPushButton::clicked, action);
-    else
-        connect(&button, &QPushButton::clicked, guard(action));
+    connect(&button, &QPushButton::clicked, guard(action));
     button.show();
     DialogScript s;
     for (int round = 1; round <= 2; ++round) {
@@ -91,13 +87,14 @@ void TestErrorDisplay::uncaught() {
             s.dlg(Kind::Error, shown, Button::Ok, {Button::Ok});
         for (int i = 0; i < defects; ++i)
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Defeito: ")));
-        if (unguarded)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not accepted")));
-        if (how == "a guarded timer") {
-            QTimer::singleShot(0, guard(action));
-            QCoreApplication::processEvents();
-        } else {
+        if (how == "a guarded click") {
             QTest::mouseClick(&button, Qt::LeftButton);
+        } else {
+            if (unguarded)
+                QTimer::singleShot(0, action);
+            else
+                QTimer::singleShot(0, guard(action));
+            QCoreApplication::processEvents();
         }
         VERIFY_SCRIPT(s);
         QCOMPARE(runs, round);
