@@ -148,7 +148,7 @@ bool TfrmLogin::edtSenhaKeyPress(QKeyEvent* key) {
         return true;
     }
     if (isEnter(key)) {
-        Image2Click();
+        guarded([this] { Image2Click(); });
         return true;
     }
     return false;
