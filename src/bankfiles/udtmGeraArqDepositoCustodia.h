@@ -2,21 +2,16 @@
 
 #include "bankformats/DepositoCustodia.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/OperatorError.h"
 
 #include <QObject>
 #include <functional>
-#include <stdexcept>
 
 // The work was refused because another copy changed the same rows first (a lot generated, a
 // cheque re-presented); nothing was written and the lists are to be read again.
-class AlteradoPorOutraEstacao : public std::runtime_error {
+class AlteradoPorOutraEstacao : public OperatorError {
 public:
-    explicit AlteradoPorOutraEstacao(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // Queries and statements of the deposit/custody file generation: all lots with their totals,

@@ -6,6 +6,7 @@
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/DigitLineEdit.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/ScreenCursor.h"
 #include "platform/widgets/SelectionBar.h"
 
@@ -44,7 +45,8 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     busca->addWidget(edLinhaCheque);
     busca->addStretch(1);
     lc->addLayout(busca);
-    connect(edLinhaCheque, &DigitLineEdit::entered, this, &TfrmDevolucaoCheque::edLinhaChequeEnter);
+    connect(edLinhaCheque, &DigitLineEdit::entered, this,
+            guard(this, &TfrmDevolucaoCheque::edLinhaChequeEnter));
     RxDBGrid2 = new DbGrid(gbCheques);
     RxDBGrid2->setObjectName(QStringLiteral("RxDBGrid2"));
     RxDBGrid2->setMinimumSize(920, 220); // every column in view, "Alínea" the last
@@ -79,8 +81,10 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     Pesquisar1 = PopupMenu1->addAction(QStringLiteral("Pesquisar"));
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     RxDBGrid1->setPopupMenu(PopupMenu1);
-    connect(Pesquisar1, &QAction::triggered, this, &TfrmDevolucaoCheque::Pesquisar1Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TfrmDevolucaoCheque::SpeedButton1Click);
+    connect(Pesquisar1, &QAction::triggered, this,
+            guard(this, &TfrmDevolucaoCheque::Pesquisar1Click));
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            guard(this, &TfrmDevolucaoCheque::SpeedButton1Click));
 
     RxDBGrid1->onDrawColumnCell = &DbGrid::paintCurrentRow;
     RxDBGrid2->onDrawColumnCell = &DbGrid::paintCurrentRow;
@@ -89,7 +93,7 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
 void TfrmDevolucaoCheque::showEvent(QShowEvent* event) {
     ScreenFrame::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        guarded([this] { FormShow(); });
 }
 
 void TfrmDevolucaoCheque::FormShow() {

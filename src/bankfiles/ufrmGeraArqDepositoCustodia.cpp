@@ -5,6 +5,7 @@
 #include "platform/files/RecordFile.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DbGrid.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/ScreenCursor.h"
 #include "platform/widgets/SelectionBar.h"
 
@@ -71,15 +72,16 @@ TfrmGeraArqDepositoCustodia::TfrmGeraArqDepositoCustodia(Connection* cnx, QWidge
     Desfazerseleo1->setObjectName(QStringLiteral("Desfazerseleo1"));
 
     RxDBGrid1->setPopupMenu(PopupMenu1);
-    connect(Pesquisar1, &QAction::triggered, this, &TfrmGeraArqDepositoCustodia::Pesquisar1Click);
+    connect(Pesquisar1, &QAction::triggered, this,
+            guard(this, &TfrmGeraArqDepositoCustodia::Pesquisar1Click));
     connect(Regerarlote1, &QAction::triggered, this,
-            &TfrmGeraArqDepositoCustodia::Regerarlote1Click);
+            guard(this, &TfrmGeraArqDepositoCustodia::Regerarlote1Click));
     connect(Selecionartodos1, &QAction::triggered, this,
-            &TfrmGeraArqDepositoCustodia::Selecionartodos1Click);
+            guard(this, &TfrmGeraArqDepositoCustodia::Selecionartodos1Click));
     connect(Desfazerseleo1, &QAction::triggered, this,
-            &TfrmGeraArqDepositoCustodia::Desfazerseleo1Click);
+            guard(this, &TfrmGeraArqDepositoCustodia::Desfazerseleo1Click));
     connect(SpeedButton1, &QPushButton::clicked, this,
-            &TfrmGeraArqDepositoCustodia::SpeedButton1Click);
+            guard(this, &TfrmGeraArqDepositoCustodia::SpeedButton1Click));
 
     const auto draw = [this](DbGridCell& cell) { drawCell(cell); };
     RxDBGrid1->onDrawColumnCell = draw;
@@ -110,7 +112,7 @@ void TfrmGeraArqDepositoCustodia::drawCell(DbGridCell& cell) const {
 void TfrmGeraArqDepositoCustodia::showEvent(QShowEvent* event) {
     ScreenFrame::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        guarded([this] { FormShow(); });
 }
 
 void TfrmGeraArqDepositoCustodia::FormShow() {

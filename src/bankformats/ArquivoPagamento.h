@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Money.h"
+#include "platform/data/OperatorError.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -8,18 +9,12 @@
 #include <QMetaType>
 #include <QString>
 #include <optional>
-#include <stdexcept>
 
 // A value that cannot go into its place in the salary payment file; the text names the member
 // or the employee and the field, for the operator.
-class CampoInvalido : public std::runtime_error {
+class CampoInvalido : public OperatorError {
 public:
-    explicit CampoInvalido(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // The salary payment file the bank receives: a header "01", one detail "1C" per employee and a

@@ -2,20 +2,15 @@
 
 #include "core/uBib.h"
 #include "platform/data/Money.h"
+#include "platform/data/OperatorError.h"
 
 #include <QByteArray>
 #include <QString>
-#include <stdexcept>
 
 // A cheque whose stored data cannot make a correct record; the text names the cheque.
-class RecordError : public std::runtime_error {
+class RecordError : public OperatorError {
 public:
-    explicit RecordError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // The deposit/custody file the bank receives: one 100-character record per cheque, the same

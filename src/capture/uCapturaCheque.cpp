@@ -7,6 +7,7 @@
 #include "platform/widgets/DbDateEdit.h"
 #include "platform/widgets/DbLookupComboBox.h"
 #include "platform/widgets/DigitLineEdit.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/MoneyInput.h"
 #include "platform/widgets/SelectOnEntry.h"
 #include "platform/widgets/ToolIcons.h"
@@ -175,8 +176,10 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     setTabOrder(DBDateEdit2, edLinhaCheque);
     setTabOrder(edLinhaCheque, ceValorCheque);
 
-    connect(btnExcluirCQ, &QToolButton::clicked, this, &TfrmCapturaCheque::btnExcluirCQClick);
-    connect(edLinhaCheque, &QLineEdit::textChanged, this, &TfrmCapturaCheque::edLinhaChequeChange);
+    connect(btnExcluirCQ, &QToolButton::clicked, this,
+            guard(this, &TfrmCapturaCheque::btnExcluirCQClick));
+    connect(edLinhaCheque, &QLineEdit::textChanged, this,
+            guard(this, &TfrmCapturaCheque::edLinhaChequeChange));
 }
 
 QList<QLineEdit*> TfrmCapturaCheque::grupos() const {

@@ -2,6 +2,7 @@
 
 #include "bankformats/ArquivoPagamento.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/OperatorError.h"
 
 #include <QDate>
 #include <QObject>
@@ -9,14 +10,9 @@
 
 // The employee list no longer matches the database: another copy paid some of its employees,
 // or one was dismissed, moved or had the salary zeroed since the list was read.
-class RelacaoDesatualizada : public std::runtime_error {
+class RelacaoDesatualizada : public OperatorError {
 public:
-    explicit RelacaoDesatualizada(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // The queries behind the salary payment screen: the members, the movement codes of the current

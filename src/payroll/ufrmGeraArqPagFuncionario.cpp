@@ -6,6 +6,7 @@
 #include "platform/widgets/DbDateEdit.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/DbLookupComboBox.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/ScreenCursor.h"
 #include "platform/widgets/SelectionBar.h"
 
@@ -43,7 +44,8 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* pesquisar = PopupMenu1->addAction(QStringLiteral("Pesquisar"));
     pesquisar->setObjectName(QStringLiteral("Pesquisar1"));
-    connect(pesquisar, &QAction::triggered, this, &TfrmGeraArqPagFuncionario::Pesquisar1Click);
+    connect(pesquisar, &QAction::triggered, this,
+            guard(this, &TfrmGeraArqPagFuncionario::Pesquisar1Click));
     RxDBGrid1->setPopupMenu(PopupMenu1);
     body()->addWidget(RxDBGrid1);
 
@@ -87,10 +89,12 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     QAction* todos = PopupMenu2->addAction(QStringLiteral("Selecionar todos"));
     todos->setObjectName(QStringLiteral("Selecionartodos1"));
-    connect(todos, &QAction::triggered, this, &TfrmGeraArqPagFuncionario::Selecionartodos1Click);
+    connect(todos, &QAction::triggered, this,
+            guard(this, &TfrmGeraArqPagFuncionario::Selecionartodos1Click));
     QAction* desfazer = PopupMenu2->addAction(QStringLiteral("Desfazer seleção"));
     desfazer->setObjectName(QStringLiteral("Desfazerseleo1"));
-    connect(desfazer, &QAction::triggered, this, &TfrmGeraArqPagFuncionario::Desfazerseleo1Click);
+    connect(desfazer, &QAction::triggered, this,
+            guard(this, &TfrmGeraArqPagFuncionario::Desfazerseleo1Click));
     RxDBGrid2->setPopupMenu(PopupMenu2);
     body()->addWidget(RxDBGrid2);
 
@@ -99,7 +103,7 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     connect(SpeedButton1, &QPushButton::clicked, this,
-            &TfrmGeraArqPagFuncionario::SpeedButton1Click);
+            guard(this, &TfrmGeraArqPagFuncionario::SpeedButton1Click));
     barra = new SelectionBar(QStringLiteral("Registros gerados:"), this);
     barra->follow(RxDBGrid2);
     rodape->addWidget(SpeedButton1);
@@ -112,18 +116,22 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     setTabOrder(ComboBox1, RxDBGrid2);
 
     connect(RxDBLookupCombo1, &DbLookupComboBox::dropDown, this,
-            &TfrmGeraArqPagFuncionario::RxDBLookupCombo1DropDown);
+            guard(this, &TfrmGeraArqPagFuncionario::RxDBLookupCombo1DropDown));
     connect(RxDBLookupCombo1, &DbLookupComboBox::closeUp, this,
-            &TfrmGeraArqPagFuncionario::RxDBLookupCombo1CloseUp);
+            guard(this, &TfrmGeraArqPagFuncionario::RxDBLookupCombo1CloseUp));
     // A pick is written after the list closed up (and a pick with the keys has no drop-down):
     // every pick reads the employee list again, the same code too.
     connect(RxDBLookupCombo1, &DbLookupComboBox::changed, this,
-            &TfrmGeraArqPagFuncionario::RxDBLookupCombo1Change);
+            guard(this, &TfrmGeraArqPagFuncionario::RxDBLookupCombo1Change));
+}
+
+TfrmGeraArqPagFuncionario::~TfrmGeraArqPagFuncionario() {
+    disconnectChildren();
 }
 
 void TfrmGeraArqPagFuncionario::showEvent(QShowEvent* event) {
     ScreenFrame::showEvent(event);
-    FormShow();
+    guarded([this] { FormShow(); });
 }
 
 void TfrmGeraArqPagFuncionario::FormShow() {
@@ -159,7 +167,7 @@ void TfrmGeraArqPagFuncionario::FormShow() {
 
 bool TfrmGeraArqPagFuncionario::eventFilter(QObject* watched, QEvent* event) {
     if (watched == RxDBGrid1 && event->type() == QEvent::FocusIn)
-        RxDBGrid1Enter();
+        guarded([this] { RxDBGrid1Enter(); });
     return ScreenFrame::eventFilter(watched, event);
 }
 

@@ -19,6 +19,7 @@ class TfrmGeraArqPagFuncionario : public ScreenFrame {
     Q_OBJECT
 public:
     explicit TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* parent = nullptr);
+    ~TfrmGeraArqPagFuncionario() override;
 
     TdtmGeraArqPagFuncionario* dtmGeraArqPagFuncionario = nullptr;
 

@@ -4,6 +4,7 @@
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Colors.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/ToolIcons.h"
 
 #include <QCoreApplication>
@@ -263,9 +264,12 @@ TfrmAssociado::TfrmAssociado(Connection* cnx, QWidget* parent)
     btnSalvarMV = makeMovementButton("btnSalvarMV", QStringLiteral("Salvar"), int(G::Save));
     bar->addStretch(1);
     body()->addLayout(bar);
-    connect(btnCancelarMV, &QToolButton::clicked, this, &TfrmAssociado::btnCancelarMVClick);
-    connect(btnExcluirMV, &QToolButton::clicked, this, &TfrmAssociado::btnExcluirMVClick);
-    connect(btnSalvarMV, &QToolButton::clicked, this, &TfrmAssociado::btnSalvarMVClick);
+    connect(btnCancelarMV, &QToolButton::clicked, this,
+            guard(this, &TfrmAssociado::btnCancelarMVClick));
+    connect(btnExcluirMV, &QToolButton::clicked, this,
+            guard(this, &TfrmAssociado::btnExcluirMVClick));
+    connect(btnSalvarMV, &QToolButton::clicked, this,
+            guard(this, &TfrmAssociado::btnSalvarMVClick));
 
     // Until a member list is there to work on, the movement area is off.
     habilitaMovimento(false, false, false, false);
@@ -279,7 +283,8 @@ TfrmAssociado::TfrmAssociado(Connection* cnx, QWidget* parent)
     setTabOrder(RxDBComboBox2, RxDBGrid2);
     setTabOrder(RxDBGrid2, RxDBGrid1);
 
-    connect(RxDBComboBox1, &DbComboBox::changed, this, &TfrmAssociado::RxDBComboBox1Change);
+    connect(RxDBComboBox1, &DbComboBox::changed, this,
+            guard(this, &TfrmAssociado::RxDBComboBox1Change));
 }
 
 TfrmAssociado::~TfrmAssociado() {

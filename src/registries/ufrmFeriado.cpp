@@ -3,6 +3,7 @@
 #include "core/Feriados.h"
 #include "platform/data/DateCodec.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/Guarded.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -68,7 +69,8 @@ TfrmFeriado::TfrmFeriado(Connection* cnx, QWidget* parent)
         row->insertSpacing(end, 12);
         row->insertWidget(end + 1, btnGerarFeriados);
     }
-    connect(btnGerarFeriados, &QToolButton::clicked, this, &TfrmFeriado::btnGerarFeriadosClick);
+    connect(btnGerarFeriados, &QToolButton::clicked, this,
+            guard(this, &TfrmFeriado::btnGerarFeriadosClick));
 
     RxDBGrid1 = mainGrid();
     RxDBGrid1->setMinimumSize(600, 260);

@@ -2,6 +2,7 @@
 
 #include "core/uGlobal.h"
 #include "platform/data/DateCodec.h"
+#include "platform/widgets/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,9 +115,9 @@ TfrmFuncionario::TfrmFuncionario(Connection* cnx, QWidget* parent)
     RxDBGrid1->setWidthFollowsColumns(true);
 
     connect(RxDBLookupCombo2, &DbLookupComboBox::dropDown, this,
-            &TfrmFuncionario::RxDBLookupCombo2DropDown);
+            guard(this, &TfrmFuncionario::RxDBLookupCombo2DropDown));
     connect(RxDBLookupCombo3, &DbLookupComboBox::dropDown, this,
-            &TfrmFuncionario::RxDBLookupCombo3DropDown);
+            guard(this, &TfrmFuncionario::RxDBLookupCombo3DropDown));
 }
 
 void TfrmFuncionario::createDataModule() {

@@ -3,6 +3,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/ReportDef.h"
 #include "platform/widgets/DbDateEdit.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/ScreenCursor.h"
 #include "reports/LookupBox.h"
 #include "reports/udtmRelatorio.h"
@@ -118,11 +119,13 @@ TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
             RadioGroup1Click();
         }
     });
-    connect(RxDBLookupCombo2, &LookupBox::dropDown, this, &TfrmRelatorio::RxDBLookupCombo2DropDown);
+    connect(RxDBLookupCombo2, &LookupBox::dropDown, this,
+            guard(this, &TfrmRelatorio::RxDBLookupCombo2DropDown));
     // The departments belong to the member: another member leaves no department chosen.
     connect(RxDBLookupCombo1, &QComboBox::currentIndexChanged, this,
             [this] { RxDBLookupCombo2->clearChoice(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, &TfrmRelatorio::SpeedButton1Click);
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            guard(this, &TfrmRelatorio::SpeedButton1Click));
     setTabOrder(RxDBLookupCombo1, RadioGroup1Buttons->button(0));
 }
 
@@ -134,10 +137,14 @@ void TfrmRelatorio::setItemIndex(int index) {
     RadioGroup1Buttons->button(index)->setChecked(true);
 }
 
+TfrmRelatorio::~TfrmRelatorio() {
+    disconnectChildren();
+}
+
 void TfrmRelatorio::showEvent(QShowEvent* event) {
     ScreenFrame::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        guarded([this] { FormShow(); });
 }
 
 void TfrmRelatorio::FormShow() {

@@ -21,6 +21,7 @@ class TfrmRelatorio : public ScreenFrame {
     Q_OBJECT
 public:
     explicit TfrmRelatorio(Connection* cnx, QWidget* parent = nullptr);
+    ~TfrmRelatorio() override;
 
     TdtmRelatorio* dtmRelatorio = nullptr; // made on the first showing
 

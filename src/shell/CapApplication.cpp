@@ -1,9 +1,6 @@
 #include "shell/CapApplication.h"
 
-#include "platform/data/DbError.h"
-#include "platform/dialogs/Dialogs.h"
-#include "platform/dialogs/SilentAbort.h"
-#include "platform/widgets/ScreenCursor.h"
+#include "platform/widgets/Guarded.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -48,27 +45,11 @@ bool CapApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        showException(std::current_exception());
+        // Should have been caught where its handler was called (guarded()).
+        showDefect(std::current_exception(),
+                   QStringLiteral("o tratamento do evento %1 de %2")
+                       .arg(int(event->type()))
+                       .arg(QLatin1String(receiver->metaObject()->className())));
     }
     return false;
-}
-
-void CapApplication::showException(std::exception_ptr error) {
-    // The action that failed may have left the hourglass up.
-    ScreenCursor::normal();
-    try {
-        std::rethrow_exception(error);
-    } catch (const SilentAbort&) {
-    } catch (const DbError& e) {
-        showError(e.message());
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    } catch (...) {
-        showError(QStringLiteral("Erro desconhecido."));
-    }
-}
-
-void CapApplication::showError(const QString& text) {
-    ScreenCursor::normal();
-    Dialogs::messageDlg(text, Dialogs::Kind::Error, {Dialogs::Button::Ok});
 }

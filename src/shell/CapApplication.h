@@ -2,21 +2,16 @@
 
 #include <QApplication>
 #include <QTranslator>
-#include <exception>
 
-// The application object. Its event dispatch is the general error display: an exception that
-// no handler caught ends the current action and its text is shown in the standard error
-// dialog; the program goes on. SilentAbort ends the action without a message.
+// The application object. Handlers catch their errors where the toolkit calls them (Guarded.h);
+// an exception that still reaches the event dispatch is a defect of its handler: it is logged as
+// such and shown like any error, and the program goes on.
 class CapApplication : public QApplication {
     Q_OBJECT
 public:
     CapApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
-
-    // The error dialog for an exception caught elsewhere (nothing for SilentAbort).
-    static void showException(std::exception_ptr error);
-    static void showError(const QString& text);
 
 private:
     class TextCorrections : public QTranslator {

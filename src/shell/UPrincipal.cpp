@@ -1,6 +1,7 @@
 #include "shell/UPrincipal.h"
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/Guarded.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -128,7 +129,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
         b->setMinimumSize(ButtonWidth, ButtonHeight);
         b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
-        connect(b, &QPushButton::clicked, this, handler);
+        connect(b, &QPushButton::clicked, this, guard(this, handler));
         return b;
     };
     SpeedButton1 = make("SpeedButton1", QStringLiteral("Cadastro de associado"),

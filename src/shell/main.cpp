@@ -2,6 +2,7 @@
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "capture/uCapturaCheque.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
+#include "platform/widgets/Guarded.h"
 #include "registries/ufrmAssociado.h"
 #include "registries/ufrmDepartamento.h"
 #include "registries/ufrmFeriado.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     try {
         return runProgram(app);
     } catch (...) {
-        CapApplication::showException(std::current_exception());
+        showError(std::current_exception());
         return 1;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/SilentAbort.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/ScreenCursor.h"
 #include "shell/uDMCap.h"
 
@@ -83,8 +84,8 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     };
     SpeedButton1 = makeButton("SpeedButton1", QStringLiteral("OK"));
     SpeedButton2 = makeButton("SpeedButton2", QStringLiteral("Sair"));
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmLogin::Image2Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TfrmLogin::Image3Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, guard(this, &TfrmLogin::Image2Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, guard(this, &TfrmLogin::Image3Click));
 
     auto* lblUsuario = new QLabel(QStringLiteral("Usuário:"), this);
     lblUsuario->setBuddy(edtUsuario);
@@ -147,7 +148,7 @@ bool TfrmLogin::edtSenhaKeyPress(QKeyEvent* key) {
         return true;
     }
     if (isEnter(key)) {
-        Image2Click();
+        guarded([this] { Image2Click(); });
         return true;
     }
     return false;

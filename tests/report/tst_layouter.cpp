@@ -75,7 +75,8 @@ private slots:
     void pagination_data();
     void pagination();
     void noRowsNoPages();
-    void previewExportsPdf();
+    void previewWritesPdf_data();
+    void previewWritesPdf();
     void previewPages();
     void printRange_data();
     void printRange();
@@ -131,21 +132,35 @@ void TestLayouter::noRowsNoPages() {
     QCOMPARE(layout(def(1000), TableRows({"g", "v", "n"})).pageCount(), 0);
 }
 
-// "Exportar PDF" asks for a file in the save dialog and writes every page there.
-void TestLayouter::previewExportsPdf() {
+void TestLayouter::previewWritesPdf_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("refusal"); // told when the folder cannot be written
+    QTest::newRow("export") << "actExportarPdf"
+                            << "Não foi possível criar o arquivo %1";
+    QTest::newRow("print to a file") << "actImprimir"
+                                     << "Não foi possível imprimir a listagem.";
+}
+
+// "Exportar PDF" asks for a file in the save dialog, "Imprimir" for a printer (here a PDF file)
+// in the print dialog, and each writes every page there.
+void TestLayouter::previewWritesPdf() {
+    QFETCH(QString, action);
+    QFETCH(QString, refusal);
     QTemporaryDir dir;
     const QString path = dir.filePath("listagem.pdf");
     const PageModel m = layout(def(1000), rows({{"A", 12}, {"B", 30}}));
     QCOMPARE(m.pageCount(), 4);
     std::unique_ptr<QDialog> preview(makePreview(m, "Listagem", nullptr));
-    auto* action = preview->findChild<QAction*>("actExportarPdf");
-    QVERIFY(action);
-    QCOMPARE(action->text(), QStringLiteral("Exportar PDF"));
+    auto* act = preview->findChild<QAction*>(action);
+    QVERIFY(act);
     DialogScript script;
-    script.save(path);
-    script.save(QString()); // cancelled: nothing written
-    action->trigger();
-    action->trigger();
+    const auto answer = [&](const QString& file) {
+        action == "actImprimir" ? script.print(file) : script.save(file);
+    };
+    answer(path);
+    answer(QString()); // cancelled: nothing written
+    act->trigger();
+    act->trigger();
     VERIFY_SCRIPT(script);
     QVERIFY(QFile::exists(path));
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
@@ -159,14 +174,16 @@ void TestLayouter::previewExportsPdf() {
     // A folder that cannot be written is told, and nothing is left behind.
     const QString bad = dir.filePath("nao/existe.pdf");
     script.clear();
-    script.save(bad);
+    answer(bad);
     script.allowAny(true);
-    action->trigger();
+    if (action == "actImprimir")
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    act->trigger();
     QCOMPARE(script.pending(), 0);
     QCOMPARE(script.seen().size(), 2);
     QCOMPARE(script.seen().last().title, QStringLiteral("Erro"));
-    QVERIFY(script.seen().last().text.startsWith(
-        QString("Não foi possível criar o arquivo %1").arg(bad)));
+    QVERIFY2(script.seen().last().text.startsWith(refusal.replace("%1", bad)),
+             qPrintable(script.seen().last().text));
     QVERIFY(!QFile::exists(bad));
 }
 

@@ -21,6 +21,8 @@ QString kindName(Kind k) {
         return QStringLiteral("prompt");
     case Kind::SaveFile:
         return QStringLiteral("save");
+    case Kind::Print:
+        return QStringLiteral("print");
     }
     return {};
 }
@@ -67,6 +69,13 @@ DialogScript& DialogScript::save(const QString& path) {
     return *this;
 }
 
+DialogScript& DialogScript::print(const QString& path) {
+    m_queue << Expect{Kind::Print, QString(),
+                      QString(),   {path.isEmpty() ? Button::Cancel : Button::Ok, path},
+                      false,       {}};
+    return *this;
+}
+
 Answer DialogScript::handle(const Dialogs::Request& r) {
     m_seen << r;
     if (m_queue.isEmpty()) {
@@ -76,9 +85,10 @@ Answer DialogScript::handle(const Dialogs::Request& r) {
     }
     const Expect e = m_queue.takeFirst();
     bool match = e.kind == r.kind;
-    if (e.kind != Kind::SaveFile)
+    const bool file = e.kind == Kind::SaveFile || e.kind == Kind::Print;
+    if (!file)
         match = match && e.title == r.title;
-    if (e.kind != Kind::InputPrompt && e.kind != Kind::SaveFile)
+    if (e.kind != Kind::InputPrompt && !file)
         match = match && e.text == r.text;
     if (e.checkButtons)
         match = match && e.buttons == r.buttons;

@@ -31,6 +31,8 @@ public:
     DialogScript& prompt(const QString& title, const QString& text, bool ok = true);
     // Expect a save dialog answered with `path` (empty: cancelled).
     DialogScript& save(const QString& path);
+    // Expect a print dialog answered with printing to the PDF file `path` (empty: cancelled).
+    DialogScript& print(const QString& path);
     // Accept any dialog of any kind (answered with no button); for tests that do not care.
     void allowAny(bool allow) { m_allowAny = allow; }
 

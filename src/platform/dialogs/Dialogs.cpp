@@ -227,6 +227,17 @@ QString saveFile(QWidget* owner, const QString& initialDir, const QString& defau
     return dlg.selectedFiles().first();
 }
 
+Answer print(QDialog& dialog, const QString& title) {
+    Request r;
+    r.kind = Kind::Print;
+    r.title = title;
+    r.buttons = {Button::Ok, Button::Cancel};
+    if (g_handler)
+        return g_handler->handle(r);
+    keepFilesClosed(&dialog); // its "print to file" box completes paths
+    return {dialog.exec() == QDialog::Accepted ? Button::Ok : Button::Cancel, {}};
+}
+
 void keepFilesClosed(QWidget* dialog) {
     static NameOnlyIcons icons;
     for (QFileSystemModel* model : dialog->findChildren<QFileSystemModel*>())

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
-// Every message box, confirmation, input prompt, save dialog and beep of the program goes
+// Every message box, confirmation, input prompt, save and print dialog and beep of the program goes
 // through here, so that tests can put a script in place of the real windows.
 namespace Dialogs {
 
@@ -18,6 +19,7 @@ enum class Kind {
     Confirmation, // "Confirmação"
     InputPrompt,  // single-line prompt with "OK" and "Cancela"
     SaveFile,     // file save dialog
+    Print,        // print dialog
 };
 
 enum class Icon { None, Information, Warning, Error, Question };
@@ -36,7 +38,8 @@ struct Request {
     QString filter;        // save dialog
 };
 
-// What came back: the button, and for a prompt or a save dialog the text or path.
+// What came back: the button, and for a prompt or a save dialog the text or path; for a print
+// dialog answered by a script, the PDF file to print to.
 struct Answer {
     Button button = Button::None;
     QString text;
@@ -74,6 +77,10 @@ QString inputBox(const QString& title, const QString& label, const QString& init
 // Save dialog: the chosen path, or empty when cancelled.
 QString saveFile(QWidget* owner, const QString& initialDir, const QString& defaultSuffix,
                  const QString& filter);
+// The toolkit's print dialog `dialog`, made by the caller for its printer (its title is the
+// document's): Ok when the operator chose to print. A script answers in its place; its answer's
+// text, when given, is the PDF file the caller prints to.
+Answer print(QDialog& dialog, const QString& title);
 // Makes the toolkit's file lists inside `dialog` (a folder view, a path completer) tell the
 // files apart by name, never opening them: a file opened and closed by the program drops the
 // locks SQLite holds on it. Every toolkit dialog that lists files goes through here right after

@@ -1,9 +1,10 @@
 #include "platform/files/IniFile.h"
 
+#include "platform/files/RecordFile.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
-#include <stdexcept>
 
 namespace IniFile {
 
@@ -55,14 +56,12 @@ QString readString(const QString& path, const QString& section, const QString& k
                    const QString& fallback) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(path, f.errorString())
-                                     .toStdString());
+        throw FileError(
+            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(path, f.errorString())
-                                     .toStdString());
+        throw FileError(
+            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, f.errorString()));
     return valueIn(bytes, section, key, fallback);
 }
 

@@ -10,7 +10,7 @@
 namespace IniFile {
 
 // The value of `key` in `section`, or `fallback` when the section or the key is not there.
-// Raises std::runtime_error when the file exists but cannot be read.
+// Raises FileError when the file exists but cannot be read.
 QString readString(const QString& path, const QString& section, const QString& key,
                    const QString& fallback = {});
 

@@ -1,22 +1,18 @@
 #pragma once
 
+#include "platform/data/OperatorError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
-#include <stdexcept>
 
 class Connection;
 
 // A file that could not be written, read or put in place; the text is for the operator.
-class FileError : public std::runtime_error {
+class FileError : public OperatorError {
 public:
-    explicit FileError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using OperatorError::OperatorError;
 };
 
 // The files the bank receives: records of plain bytes, each followed by CR LF.

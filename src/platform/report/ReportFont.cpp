@@ -1,5 +1,6 @@
 #include "platform/report/ReportFont.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -62,8 +63,18 @@ QFont makeFont(const FontSpec& spec) {
     return f;
 }
 
+// Made as they are first asked for, and freed when the application ends, before the toolkit's
+// font system the faces hold goes.
+QHash<int, Face*> faces;
+
+void freeFaces() {
+    qDeleteAll(faces);
+    faces.clear();
+}
+
 Face& face(const FontSpec& spec) {
-    static QHash<int, Face*> faces;
+    if (faces.isEmpty())
+        qAddPostRoutine(freeFaces);
     const int key = int(std::lround(spec.points * 100)) * 2 + (spec.bold ? 1 : 0);
     Face*& f = faces[key];
     if (!f) {

@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/data/OperatorError.h"
 #include "platform/data/SqliteDirect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/ReportPainter.h"
@@ -19,7 +20,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
-#include <stdexcept>
 
 namespace Report {
 namespace {
@@ -201,10 +201,12 @@ private:
         setupPrinter(printer, m_title);
         printer.setFromTo(0, 0);
         QPrintDialog dlg(&printer, this);
-        Dialogs::keepFilesClosed(&dlg); // its "print to file" box completes paths
         dlg.setMinMax(1, qMax(1, m_model.pageCount()));
-        if (dlg.exec() != QDialog::Accepted)
+        const Dialogs::Answer answer = Dialogs::print(dlg, m_title);
+        if (answer.button != Dialogs::Button::Ok)
             return;
+        if (!answer.text.isEmpty())
+            printer.setOutputFileName(answer.text);
         // A listing is never written over the database's own files.
         if (printer.outputFormat() == QPrinter::PdfFormat) {
             try {
@@ -225,8 +227,8 @@ private:
             return;
         try {
             writePdf(m_model, path, m_title);
-        } catch (const std::exception& e) {
-            Dialogs::messageBox(this, QString::fromUtf8(e.what()), QStringLiteral("Erro"));
+        } catch (const OperatorError& e) {
+            Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
         }
     }
 
@@ -253,9 +255,8 @@ void writePdf(const PageModel& model, const QString& path, const QString& title)
     SqliteDirect::refuseDatabaseFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+        throw OperatorError(QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                                .arg(path, file.errorString()));
     bool painted = false;
     {
         QPdfWriter pdf(&file);
@@ -268,9 +269,8 @@ void writePdf(const PageModel& model, const QString& path, const QString& title)
     }
     // QSaveFile keeps the previous file unless every write and the final flush succeeded.
     if (!painted || !file.flush() || file.error() != QFileDevice::NoError || !file.commit())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+        throw OperatorError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                .arg(path, file.errorString()));
 }
 
 QDialog* makePreview(const PageModel& model, const QString& title, QWidget* parent) {

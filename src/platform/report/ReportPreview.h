@@ -12,7 +12,7 @@ class QPrinter;
 namespace Report {
 
 // Writes the listing to a PDF file, replacing it only when the whole file was written.
-// Raises std::runtime_error with a Portuguese text when it cannot.
+// Raises OperatorError with a Portuguese text when it cannot.
 void writePdf(const PageModel& model, const QString& path, const QString& title = {});
 
 // Sets the printer to A4 portrait, the whole paper as its page (the model has its margins).

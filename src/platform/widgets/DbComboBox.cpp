@@ -1,5 +1,6 @@
 #include "platform/widgets/DbComboBox.h"
 
+#include "platform/widgets/Guarded.h"
 DbComboBox::DbComboBox(QWidget* parent)
     : QComboBox(parent), m_link(new FieldLink(this, [this] { refresh(); })) {
     setEditable(false);
@@ -43,7 +44,8 @@ void DbComboBox::onActivated(int index) {
         m_link->write(m_entries.at(index).second);
     } catch (...) {
         refresh();
-        throw;
+        showError(std::current_exception());
+        return;
     }
     emit changed();
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/DbEdit.h"
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/SelectOnEntry.h"
 
 #include <QClipboard>
@@ -228,7 +229,8 @@ void DbEdit::onTextEdited(const QString& text) {
     } catch (...) {
         setText(fieldText());
         m_shown = this->text();
-        throw;
+        showError(std::current_exception());
+        return;
     }
     m_shown = this->text();
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/DbGrid.h"
 
 #include "platform/widgets/Colors.h"
+#include "platform/widgets/Guarded.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -373,7 +374,8 @@ void DbGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&) {
     } catch (...) {
         // The move was refused (a post that failed): the grid goes back to the dataset's row.
         syncToDataset();
-        throw;
+        showError(std::current_exception());
+        return;
     }
     syncToDataset();
 }
@@ -410,7 +412,7 @@ void DbGrid::keyPressEvent(QKeyEvent* event) {
     }
     if (m_editable && ds && ds->isOpen() && state() != QAbstractItemView::EditingState) {
         if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-            ds->insert();
+            guarded([ds] { ds->insert(); });
             event->accept();
             return;
         }
@@ -419,7 +421,7 @@ void DbGrid::keyPressEvent(QKeyEvent* event) {
             // Moving down from the last row appends a blank one; a blank row just appended
             // stays as it is.
             if (!(ds->state() == Dataset::State::Insert && !ds->modified()))
-                ds->append();
+                guarded([ds] { ds->append(); });
             event->accept();
             return;
         }

@@ -1,5 +1,6 @@
 #include "platform/widgets/DbLookupComboBox.h"
 
+#include "platform/widgets/Guarded.h"
 DbLookupComboBox::DbLookupComboBox(QWidget* parent)
     : QComboBox(parent), m_link(new FieldLink(this, [this] { refresh(); })) {
     setEditable(false);
@@ -108,7 +109,8 @@ void DbLookupComboBox::onActivated(int index) {
         m_link->write(m_keys.at(index));
     } catch (...) {
         refresh();
-        throw;
+        showError(std::current_exception());
+        return;
     }
     followList(index);
     emit changed();

@@ -1,6 +1,7 @@
 #include "platform/widgets/ScreenFrame.h"
 
 #include "platform/widgets/Colors.h"
+#include "platform/widgets/Guarded.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,6 +52,11 @@ ScreenFrame::~ScreenFrame() {
         qApp->removeEventFilter(this);
 }
 
+void ScreenFrame::disconnectChildren() {
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
+
 QString ScreenFrame::title() const {
     return m_band->text();
 }
@@ -72,7 +78,10 @@ bool ScreenFrame::eventFilter(QObject* watched, QEvent* event) {
     QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
     if (w != first || w->window() != this)
         return QDialog::eventFilter(watched, event);
-    return FormKeyDown(static_cast<QKeyEvent*>(event));
+    // A key whose action failed was handled all the same.
+    bool handled = true;
+    guarded([&] { handled = FormKeyDown(static_cast<QKeyEvent*>(event)); });
+    return handled;
 }
 
 void ScreenFrame::showEvent(QShowEvent* event) {

@@ -23,6 +23,10 @@ public:
     QVBoxLayout* body() const { return m_body; }
 
 protected:
+    // Drops every connection from the screen's widgets to the screen. A screen whose handlers
+    // follow signals its widgets send while they are destroyed (a drop-down closing up, a box
+    // losing the focus) calls it first in its destructor: by then its own part is gone.
+    void disconnectChildren();
     // Every key-down of the window, before the focused control; true when it was handled.
     virtual bool FormKeyDown(QKeyEvent* key);
 

@@ -2,6 +2,7 @@
 
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/Guarded.h"
 #include "platform/widgets/ToolIcons.h"
 
 #include <QFrame>
@@ -50,15 +51,16 @@ TfrmCadastro::TfrmCadastro(Connection* cnx, const QString& title, QWidget* paren
         body()->addWidget(m_toolbar);
     }
 
-    connect(btnInserir, &QToolButton::clicked, this, &TfrmCadastro::btnInserirClick);
-    connect(btnPesquisar, &QToolButton::clicked, this, &TfrmCadastro::btnPesquisarClick);
-    connect(btnCancelar, &QToolButton::clicked, this, &TfrmCadastro::btnCancelarClick);
-    connect(btnExcluir, &QToolButton::clicked, this, &TfrmCadastro::btnExcluirClick);
-    connect(btnSalvar, &QToolButton::clicked, this, &TfrmCadastro::btnSalvarClick);
-    connect(btnPrimeiro, &QToolButton::clicked, this, &TfrmCadastro::btnPrimeiroClick);
-    connect(btnAnterior, &QToolButton::clicked, this, &TfrmCadastro::btnAnteriorClick);
-    connect(btnProximo, &QToolButton::clicked, this, &TfrmCadastro::btnProximoClick);
-    connect(btnUltimo, &QToolButton::clicked, this, &TfrmCadastro::btnUltimoClick);
+    connect(btnInserir, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnInserirClick));
+    connect(btnPesquisar, &QToolButton::clicked, this,
+            guard(this, &TfrmCadastro::btnPesquisarClick));
+    connect(btnCancelar, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnCancelarClick));
+    connect(btnExcluir, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnExcluirClick));
+    connect(btnSalvar, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnSalvarClick));
+    connect(btnPrimeiro, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnPrimeiroClick));
+    connect(btnAnterior, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnAnteriorClick));
+    connect(btnProximo, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnProximoClick));
+    connect(btnUltimo, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnUltimoClick));
 
     // Until the first showing nothing can be done.
     for (QToolButton* b : {btnInserir, btnPesquisar, btnCancelar, btnExcluir, btnSalvar,
@@ -75,7 +77,7 @@ QToolButton* TfrmCadastro::makeButton(const char* name, const QString& hint, int
 void TfrmCadastro::showEvent(QShowEvent* event) {
     ScreenFrame::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        guarded([this] { FormShow(); });
 }
 
 void TfrmCadastro::connectMainSource() {
