@@ -50,7 +50,7 @@ roda() {
   case "$3" in
   sql) psql -q -v ON_ERROR_STOP=1 "$pg" <<<"$texto" >/dev/null ;;
   *) (cd "$root" && PATH="$build/tools/capdb:$PATH" bash -euo pipefail -c "
-        sudo() { if [ \"\$1\" = -u ]; then shift 2; PGHOST=$host PGPORT=$port PGUSER=$super PGDATABASE=postgres \"\$@\"; else \"\$@\"; fi; }
+        sudo() { if [ \"\$1\" = -u ]; then shift 2; PGHOST=${host:-} PGPORT=${port:-} PGUSER=${super:-} PGDATABASE=postgres \"\$@\"; else \"\$@\"; fi; }
         $texto") >"$root/saida" 2>&1 || { cat "$root/saida"; fail "block $n of $tag"; } ;;
   esac
 }
