@@ -52,7 +52,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_STRIP_FILES ON)
-# The libraries the executables link (Qt, SQLite, libpq) are found by dpkg-shlibdeps; Qt's
+# The libraries the executables link (Qt, SQLite, libpq, libsodium) are found by dpkg-shlibdeps; Qt's
 # platform plugins are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # passwd gives groupadd to the installation script; the database's own tools serve the

@@ -1,6 +1,7 @@
 #include "core/Schema.h"
 
 #include "core/Alineas.h"
+#include "core/Senha.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
 
@@ -19,6 +20,7 @@ struct Column {
     int width = 0; // Text and Name only
     bool notNull = false;
     const char* defaultValue = nullptr; // SQL literal; for Bool "true" or "false"
+    const char* check = nullptr;        // a CHECK of its own, on both engines
 };
 
 struct Reference {
@@ -190,6 +192,24 @@ const std::vector<Table>& tables() {
          },
          {},
          {}},
+        // Who may log in. The password only as its hash (core/Senha); five wrong ones within
+        // 15 minutes lock the account until dat_bloqueio (core/Acesso).
+        {"usuario",
+         {
+             {"cod_usuario", Kind::Key},
+             {"nom_login", Kind::Text, 30, NotNull},
+             {"nom_usuario", Kind::Text, 80, NotNull},
+             {"idt_papel", Kind::Text, 13, NotNull, nullptr,
+              "idt_papel IN ('operador', 'supervisor', 'administrador')"},
+             {"ind_ativo", Kind::Bool, 0, NotNull, "true"},
+             {"dsc_senha", Kind::Text, 255, NotNull},
+             {"ind_troca_senha", Kind::Bool, 0, NotNull, "false"}, // must change at next login
+             {"num_falhas", Kind::Integer, 0, NotNull, "0"},       // wrong passwords in the window
+             {"dat_primeira_falha", Kind::Date},                   // the window's start
+             {"dat_bloqueio", Kind::Date},                         // locked until
+         },
+         {},
+         {{"uq_usuario_login", {"nom_login"}}}},
     };
     return t;
 }
@@ -282,6 +302,9 @@ QString columnDdl(Engine e, const Column& c) {
             def = def == QLatin1String("true") ? QStringLiteral("1") : QStringLiteral("0");
         out += QStringLiteral(" DEFAULT ") + def;
     }
+    if (c.check)
+        check = check.isEmpty() ? QLatin1String(c.check)
+                                : QStringLiteral("%1 AND %2").arg(check, QLatin1String(c.check));
     if (!check.isEmpty())
         out += QStringLiteral(" CHECK (%1)").arg(check);
     return out;
@@ -353,6 +376,14 @@ void seedAlineas(const Connection& c) {
         c.execute(QStringLiteral("insert into alinea (num_alinea, dsc_alinea, ind_reapresenta) "
                                  "values (?, ?, ?)"),
                   {a.numero, a.descricao, a.reapresenta});
+}
+
+// The administrator of a new database, with the installation's default password.
+void seedAdministrator(const Connection& c) {
+    c.execute(QStringLiteral("insert into usuario (nom_login, nom_usuario, idt_papel, dsc_senha) "
+                             "values (?, ?, ?, ?)"),
+              {QStringLiteral("chefia"), QStringLiteral("Administrador"),
+               QStringLiteral("administrador"), Senha::hashPadrao()});
 }
 
 void recordVersion(const Connection& c, int version) {
@@ -508,6 +539,27 @@ void toVersion5(const Connection& c, Engine e) {
     c.execute(tableDdl(e, pendente));
 }
 
+void toVersion6(const Connection& c, Engine e) {
+    const Table usuario{"usuario",
+                        {
+                            {"cod_usuario", Kind::Key},
+                            {"nom_login", Kind::Text, 30, NotNull},
+                            {"nom_usuario", Kind::Text, 80, NotNull},
+                            {"idt_papel", Kind::Text, 13, NotNull, nullptr,
+                             "idt_papel IN ('operador', 'supervisor', 'administrador')"},
+                            {"ind_ativo", Kind::Bool, 0, NotNull, "true"},
+                            {"dsc_senha", Kind::Text, 255, NotNull},
+                            {"ind_troca_senha", Kind::Bool, 0, NotNull, "false"},
+                            {"num_falhas", Kind::Integer, 0, NotNull, "0"},
+                            {"dat_primeira_falha", Kind::Date},
+                            {"dat_bloqueio", Kind::Date},
+                        },
+                        {},
+                        {{"uq_usuario_login", {"nom_login"}}}};
+    c.execute(tableDdl(e, usuario));
+    seedAdministrator(c);
+}
+
 const std::vector<Step>& steps() {
     static const std::vector<Step> s = {
         {2,
@@ -520,6 +572,8 @@ const std::vector<Step>& steps() {
          "ferramenta do SQLite",
          &toVersion4},
         {5, "tabela arquivo_pendente dos arquivos do banco a concluir", &toVersion5},
+        {6, "tabela usuario, com o administrador chefia e a senha padrão de instalação",
+         &toVersion6},
     };
     return s;
 }
@@ -585,6 +639,7 @@ void create(Connection& c) {
         for (const QString& s : ddl(c.engine()))
             c.execute(s);
         seedAlineas(c);
+        seedAdministrator(c);
         recordVersion(c, Versao);
     };
     if (c.inTransaction())

@@ -17,7 +17,7 @@ namespace Schema {
 
 // The version of the schema this program works with. Every change of the schema raises it and
 // adds the step that brings a database of the version before up to it (atualiza).
-inline constexpr int Versao = 5;
+inline constexpr int Versao = 6;
 
 // The tables, in an order in which each one's parents come first.
 QStringList tableNames();
@@ -43,7 +43,8 @@ QList<ForeignKey> foreignKeys();
 QStringList ddl(Engine engine);
 // Runs ddl() on an open, empty database inside one transaction: the caller's when one is open
 // (so that creating and filling a database can be all or nothing), otherwise its own; records
-// the version and seeds the return reasons.
+// the version and seeds the return reasons and the administrator chefia with the default
+// password.
 void create(Connection& c);
 // The schema version of an open database: 0 when it holds none of the tables, 1 for a
 // database made before the version was recorded.

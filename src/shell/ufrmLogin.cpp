@@ -1,5 +1,7 @@
 #include "shell/ufrmLogin.h"
 
+#include "core/Acesso.h"
+#include "core/Senha.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/SilentAbort.h"
 #include "platform/widgets/Guarded.h"
@@ -14,8 +16,19 @@
 #include <QVBoxLayout>
 
 namespace {
-const auto FixedUser = QStringLiteral("chefia");
-const auto FixedPassword = QStringLiteral("chavemax");
+const auto Title = QStringLiteral("DB - Atenção");
+const auto BadLoginText = QStringLiteral("Usuário/Senha inválido!");
+const auto NoDatabaseText =
+    QStringLiteral("O config.ini não indica o banco de dados (chave CAMINHO da seção [DB]); sem "
+                   "ele não há como conferir o usuário e a senha.");
+const auto MustChangeText = QStringLiteral("A sua senha foi redefinida pelo administrador do "
+                                           "sistema. Escolha uma nova senha para entrar.");
+const auto DefaultPasswordText =
+    QStringLiteral("O usuário %1 ainda usa a senha padrão de instalação, que qualquer um pode "
+                   "conhecer. Deseja trocá-la agora?");
+const auto NewPasswordText = QStringLiteral("Escolha a nova senha do usuário %1.");
+const auto SameAsDefaultText =
+    QStringLiteral("A nova senha não pode ser a senha padrão de instalação. Escolha outra.");
 
 // Flat single-line border, and '*' for every character of a password.
 const auto EditStyle =
@@ -179,19 +192,54 @@ void TfrmLogin::FormClose(int modalResult, CloseAction& action) {
             action = CloseAction::None;
             return;
         }
-        if (ValidaUsuario()) {
-            action = CloseAction::Free;
-        } else {
-            action = CloseAction::None;
-            ScreenCursor::normal();
-            Dialogs::messageBox(this, QStringLiteral("Usuário/Senha inválido!"),
-                                QStringLiteral("DB - Atenção"), Dialogs::Icon::Information);
-        }
+        action = ValidaUsuario() ? CloseAction::Free : CloseAction::None;
     } else if (modalResult == QDialog::Rejected) {
         action = CloseAction::Free;
     }
 }
 
-bool TfrmLogin::ValidaUsuario() const {
-    return edtUsuario->text() == FixedUser && edtSenha->text() == FixedPassword;
+// Checks the pair against the accounts; tells the operator why when it does not let them in.
+// A password that must change is changed here, or the login waits.
+bool TfrmLogin::ValidaUsuario() {
+    const Connection& c = DMCap->CnxPrincipal;
+    const auto refuse = [this](const QString& text, Dialogs::Icon icon) {
+        ScreenCursor::normal();
+        Dialogs::messageBox(this, text, Title, icon);
+        return false;
+    };
+    if (!c.isOpen())
+        return refuse(NoDatabaseText, Dialogs::Icon::Warning);
+    const QString user = edtUsuario->text();
+    const Acesso::Entrada e = Acesso::entra(c, user, edtSenha->text());
+    switch (e.resultado) {
+    case Acesso::Resultado::Recusado:
+        return refuse(BadLoginText, Dialogs::Icon::Information);
+    case Acesso::Resultado::Bloqueado:
+        return refuse(Acesso::textoBloqueado(e.minutosBloqueado), Dialogs::Icon::Warning);
+    case Acesso::Resultado::Entrou:
+        break;
+    }
+    ScreenCursor::normal();
+    if (e.trocaSenha)
+        return TrocaSenha(user, MustChangeText);
+    if (e.senhaPadrao &&
+        Dialogs::messageDlg(DefaultPasswordText.arg(user), Dialogs::Kind::Confirmation,
+                            {Dialogs::Button::Yes, Dialogs::Button::No},
+                            Dialogs::Button::Yes) == Dialogs::Button::Yes)
+        TrocaSenha(user, NewPasswordText.arg(user));
+    return true;
+}
+
+// Asks for the new password until one is given that is not the default; false when cancelled.
+bool TfrmLogin::TrocaSenha(const QString& user, const QString& text) {
+    for (;;) {
+        const QString nova = Dialogs::newPassword(QStringLiteral("Troca de senha"), text);
+        if (nova.isEmpty())
+            return false;
+        if (!Senha::confere(Senha::hashPadrao(), nova)) {
+            Acesso::trocaSenha(DMCap->CnxPrincipal, user, nova);
+            return true;
+        }
+        Dialogs::messageDlg(SameAsDefaultText, Dialogs::Kind::Warning, {Dialogs::Button::Ok});
+    }
 }

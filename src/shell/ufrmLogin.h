@@ -7,8 +7,9 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-// The first window of the program: the fixed user and password, checked after the connection
-// step. It ends with Accepted when both were right, with Rejected when the operator left.
+// The first window of the program: the user and password, checked against the accounts of the
+// database after the connection step. It ends with Accepted when both were right, with Rejected
+// when the operator left.
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ private:
     bool edtUsuarioKeyPress(QKeyEvent* key);
     bool edtSenhaKeyPress(QKeyEvent* key);
     void FormClose(int modalResult, CloseAction& action);
-    bool ValidaUsuario() const;
+    bool ValidaUsuario();
+    bool TrocaSenha(const QString& user, const QString& text);
     void terminateApplication();
 };

@@ -1,6 +1,7 @@
-// The login: the connection step run at every confirmation, the fixed credentials, Enter and Esc.
+// The login: the connection step run at every confirmation, the accounts, Enter and Esc.
 #include "DialogScript.h"
 #include "ShellTest.h"
+#include "core/Acesso.h"
 #include "core/Schema.h"
 #include "shell/uDMCap.h"
 #include "shell/ufrmLogin.h"
@@ -12,12 +13,17 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using Dialogs::Button;
 using Dialogs::Icon;
+using Dialogs::Kind;
 
 namespace {
 const QString User = QStringLiteral("chefia");
 const QString Password = QStringLiteral("chavemax");
 const QString BadLogin = QStringLiteral("Usuário/Senha inválido!");
+const QString DefaultPrompt =
+    QStringLiteral("O usuário chefia ainda usa a senha padrão de instalação, que qualquer um pode "
+                   "conhecer. Deseja trocá-la agora?");
 
 // A database named by config.ini and the login on screen, with the dialogs scripted.
 struct Run {
@@ -26,6 +32,11 @@ struct Run {
         login.show();
     }
     void expectBadLogin() { s.box(QStringLiteral("DB - Atenção"), BadLogin); }
+    void expectLocked() { s.box(QStringLiteral("DB - Atenção"), Acesso::textoBloqueado(15)); }
+    // chefia still has the installation's password: the offer to change it, declined.
+    void expectDefaultPrompt(Button answer = Button::No) {
+        s.dlg(Kind::Confirmation, DefaultPrompt, answer);
+    }
     // Still open and waiting for the operator, with the cursor back to normal.
     bool waiting() const {
         return login.isVisible() && login.result() == 0 && !QGuiApplication::overrideCursor();
@@ -59,6 +70,10 @@ private slots:
     void reopenedAtEveryConfirmation();
     void credentials_data();
     void credentials();
+    void lockout_data();
+    void lockout();
+    void passwordChange_data();
+    void passwordChange();
     void keys_data();
     void keys();
 };
@@ -106,8 +121,8 @@ void TestLogin::caminho_data() {
                     << e << contents << opens;
 }
 
-// What CAMINHO names is opened; a blank one lets the login through with the connection closed,
-// also when the confirmation before had opened it.
+// What CAMINHO names is opened; a blank one leaves nothing to check the user against: the login
+// says so and waits with the connection closed, also when the confirmation before had opened it.
 void TestLogin::caminho() {
     QFETCH(Engine, engine);
     QFETCH(QByteArray, contents);
@@ -127,9 +142,16 @@ void TestLogin::caminho() {
 
     r.cfg.write(
         QByteArray(contents).replace("%1", r.db.target().toUtf8()).replace("%2", copy.toUtf8()));
+    if (opens)
+        r.expectDefaultPrompt();
+    else
+        r.s.box(QStringLiteral("DB - Atenção"),
+                QStringLiteral("O config.ini não indica o banco de dados (chave CAMINHO da seção "
+                               "[DB]); sem ele não há como conferir o usuário e a senha."));
     confirm(r.login, User, Password);
     VERIFY_SCRIPT(r.s);
-    QVERIFY(r.accepted());
+    QCOMPARE(r.accepted(), opens);
+    QCOMPARE(r.waiting(), !opens);
     QCOMPARE(connected(), opens);
     if (opens) {
         QCOMPARE(DMCap->CnxPrincipal.engine(), engine);
@@ -207,6 +229,7 @@ void TestLogin::olderSchema() {
     QVERIFY(!DMCap->CnxPrincipal.isOpen());
 
     Schema::atualiza(r.db.conn());
+    r.expectDefaultPrompt();
     QTest::mouseClick(r.login.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.accepted());
@@ -225,6 +248,7 @@ void TestLogin::correctedWithoutRestart() {
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.waiting());
     r.cfg.writeCaminho(r.db.target());
+    r.expectDefaultPrompt();
     QTest::mouseClick(r.login.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.accepted());
@@ -241,6 +265,8 @@ void TestLogin::reopenedAtEveryConfirmation() {
          {QStringLiteral("errada"), QStringLiteral("chavemax "), Password}) {
         if (password != Password)
             r.expectBadLogin();
+        else
+            r.expectDefaultPrompt();
         confirm(r.login, User, password);
         VERIFY_SCRIPT(r.s);
         QVERIFY(connected());
@@ -256,38 +282,56 @@ void TestLogin::reopenedAtEveryConfirmation() {
 
 void TestLogin::credentials_data() {
     QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
-    const QList<std::tuple<const char*, QString, QString>> cases{
-        {"right pair", User, Password},
-        {"user in upper case", "CHEFIA", Password},
-        {"user with a trailing blank", "chefia ", Password},
-        {"user with a leading blank", " chefia", Password},
-        {"password in upper case", User, "CHAVEMAX"},
-        {"password with a trailing blank", User, "chavemax "},
-        {"password cut short", User, "chavema"},
-        {"pair swapped", Password, User},
-        {"both empty", "", ""},
+    QTest::addColumn<bool>("in");
+    // maria: a second account, password "segredo-maria".
+    const QList<std::tuple<const char*, const char*, QString, QString, bool>> cases{
+        {"right pair", "", User, Password, true},
+        {"user in upper case", "", "CHEFIA", Password, false},
+        {"user with a trailing blank", "", "chefia ", Password, false},
+        {"user with a leading blank", "", " chefia", Password, false},
+        {"password in upper case", "", User, "CHAVEMAX", false},
+        {"password with a trailing blank", "", User, "chavemax ", false},
+        {"password cut short", "", User, "chavema", false},
+        {"pair swapped", "", Password, User, false},
+        {"both empty", "", "", "", false},
+        {"unknown user", "", "maria", "segredo-maria", false},
+        {"inactive user, right pair", "inactive", User, Password, false},
+        {"second account, its own pair", "maria", "maria", "segredo-maria", true},
+        {"second account, the other's password", "maria", "maria", Password, false},
+        {"first account, the second's password", "maria", User, "segredo-maria", false},
     };
     for (Engine e : TestDb::engines())
-        for (const auto& [name, user, password] : cases)
-            QTest::newRow(qPrintable(rowName(e, QLatin1String(name)))) << e << user << password;
+        for (const auto& [name, setup, user, password, in] : cases)
+            QTest::newRow(qPrintable(rowName(e, QLatin1String(name))))
+                << e << QString(setup) << user << password << in;
 }
 
-// The connection is opened whatever was typed; a wrong pair leaves the login as it was.
+// The connection is opened whatever was typed; a wrong pair leaves the login as it was, and an
+// unknown or inactive user reads the same as a wrong password.
 void TestLogin::credentials() {
     QFETCH(Engine, engine);
+    QFETCH(QString, setup);
     QFETCH(QString, user);
     QFETCH(QString, password);
-    const bool right = user == User && password == Password;
+    QFETCH(bool, in);
     Run r(engine);
-    if (!right)
+    if (setup == "inactive")
+        r.db.conn().execute(QStringLiteral("update usuario set ind_ativo = ?"), {false});
+    else if (setup == "maria")
+        QVERIFY(Acesso::defineAdministrador(r.db.conn(), QStringLiteral("maria"),
+                                            QStringLiteral("segredo-maria")));
+    if (!in)
         r.expectBadLogin();
+    else if (user == User)
+        r.expectDefaultPrompt();
     r.login.edtSenha->setFocus();
     confirm(r.login, user, password);
     VERIFY_SCRIPT(r.s);
     QVERIFY(connected());
-    if (right) {
+    if (in) {
         QVERIFY(r.accepted());
         return;
     }
@@ -296,6 +340,131 @@ void TestLogin::credentials() {
     QCOMPARE(r.login.edtUsuario->text(), user);
     QCOMPARE(r.login.edtSenha->text(), password);
     QCOMPARE(r.login.focusWidget(), r.login.edtSenha);
+}
+
+void TestLogin::lockout_data() {
+    QTest::addColumn<Engine>("engine");
+    // w: a wrong password, refused; W: one that locks the user; r: the right one, let in;
+    // R: the right one, refused for the lock; restart: a new program with a new connection;
+    // "age x": the time in column x moved 16 minutes back.
+    QTest::addColumn<QStringList>("steps");
+    const QList<std::pair<const char*, const char*>> cases{
+        {"four wrong, the right one clears them", "w w w w r w w w w W"},
+        {"the fifth within the window locks, across a restart", "w w w w W restart R"},
+        {"a window over starts a new one", "w w w w age:dat_primeira_falha w w w w W"},
+        {"the lock over", "w w w w W age:dat_bloqueio r"},
+    };
+    for (Engine e : TestDb::engines())
+        for (const auto& [name, steps] : cases)
+            QTest::newRow(qPrintable(rowName(e, QLatin1String(name))))
+                << e << QString::fromLatin1(steps).split(QLatin1Char(' '));
+}
+
+// Wrong passwords are counted in the database, so the count and the lock outlive the program.
+void TestLogin::lockout() {
+    QFETCH(Engine, engine);
+    QFETCH(QStringList, steps);
+    Run r(engine);
+    for (const QString& step : steps) {
+        if (step == "restart") {
+            delete DMCap;
+            continue;
+        }
+        if (step.startsWith("age:")) {
+            const QString column = step.mid(4);
+            r.db.conn().execute(
+                (engine == Engine::PostgreSQL
+                     ? QStringLiteral("update usuario set %1 = %1 - interval '16 minutes'")
+                     : QStringLiteral("update usuario set %1 = datetime(%1, '-16 minutes')"))
+                    .arg(column));
+            continue;
+        }
+        if (step == "w")
+            r.expectBadLogin();
+        else if (step == "W" || step == "R")
+            r.expectLocked();
+        else
+            r.expectDefaultPrompt();
+        r.login.show();
+        confirm(r.login, User,
+                step.compare("r", Qt::CaseInsensitive) ? QStringLiteral("x") : Password);
+        VERIFY_SCRIPT(r.s);
+        QCOMPARE(r.accepted(), step == "r");
+    }
+}
+
+void TestLogin::passwordChange_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("mustChange");   // set by the administrator; else the default password
+    QTest::addColumn<Button>("offer");      // the answer to the offer to change the default one
+    QTest::addColumn<QStringList>("typed"); // in the new-password dialog; "" cancels it
+    QTest::addColumn<bool>("in");
+    const QList<std::tuple<const char*, bool, Button, QStringList, bool>> cases{
+        {"default kept", false, Button::No, {}, true},
+        {"default changed", false, Button::Yes, {"nova-senha-1"}, true},
+        {"default change cancelled", false, Button::Yes, {""}, true},
+        {"the default refused as the new one",
+         false,
+         Button::Yes,
+         {Password, "nova-senha-1"},
+         true},
+        {"must change, changed", true, Button::None, {"nova-senha-1"}, true},
+        {"must change, cancelled", true, Button::None, {""}, false},
+    };
+    for (Engine e : TestDb::engines())
+        for (const auto& [name, mustChange, offer, typed, in] : cases)
+            QTest::newRow(qPrintable(rowName(e, QLatin1String(name))))
+                << e << mustChange << offer << typed << in;
+}
+
+// The password is stored only as its hash; a changed one is the one that lets in afterwards.
+void TestLogin::passwordChange() {
+    QFETCH(Engine, engine);
+    QFETCH(bool, mustChange);
+    QFETCH(Button, offer);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, in);
+    Run r(engine);
+    if (mustChange)
+        r.db.conn().execute(QStringLiteral("update usuario set ind_troca_senha = ?"), {true});
+    if (offer != Button::None)
+        r.expectDefaultPrompt(offer);
+    for (const QString& t : typed) {
+        r.s.newPassword(mustChange ? QStringLiteral("A sua senha foi redefinida pelo "
+                                                    "administrador do sistema. Escolha uma nova "
+                                                    "senha para entrar.")
+                                   : QStringLiteral("Escolha a nova senha do usuário chefia."),
+                        t);
+        if (t == Password)
+            r.s.dlg(Kind::Warning,
+                    QStringLiteral("A nova senha não pode ser a senha padrão de instalação. "
+                                   "Escolha outra."),
+                    Button::Ok);
+    }
+    confirm(r.login, User, Password);
+    VERIFY_SCRIPT(r.s);
+    QCOMPARE(r.accepted(), in);
+    const QString now = in && !typed.value(typed.size() - 1).isEmpty() ? typed.last() : Password;
+    const ResultSet rows = r.db.conn().select(QStringLiteral("select * from usuario"));
+    for (const QVariant& v : rows.rows.value(0))
+        QVERIFY2(!v.toString().contains(now) && !v.toString().contains(Password),
+                 qPrintable(v.toString()));
+    QCOMPARE(
+        r.db.conn().selectValue(QStringLiteral("select ind_troca_senha from usuario")).toBool(),
+        mustChange && !in);
+
+    // Once more with what should now be the password: in, without any question.
+    delete DMCap;
+    if (now == Password && !mustChange)
+        r.expectDefaultPrompt();
+    if (now == Password && mustChange)
+        r.s.newPassword(QStringLiteral("A sua senha foi redefinida pelo administrador do sistema. "
+                                       "Escolha uma nova senha para entrar."),
+                        QString());
+    r.login.show();
+    confirm(r.login, User, now);
+    VERIFY_SCRIPT(r.s);
+    QCOMPARE(r.accepted(), !mustChange || in);
 }
 
 void TestLogin::keys_data() {
@@ -323,6 +492,8 @@ void TestLogin::keys() {
     Run r(Engine::SQLite);
     if (outcome == "refused")
         r.expectBadLogin();
+    if (outcome == "in")
+        r.expectDefaultPrompt();
     QTest::keyClicks(r.login.edtUsuario, User);
     QTest::keyClicks(r.login.edtSenha, password);
     QLineEdit* box = action.startsWith("user") ? r.login.edtUsuario : r.login.edtSenha;

@@ -241,6 +241,11 @@ void TestPrincipal::loginRunsMenuUntilClosed() {
     DialogScript s;
     QPointer<QDialog> screen;
     bool menuSeen = false;
+    // The administrator of a new database still has the installation's password.
+    s.dlg(Kind::Confirmation,
+          QStringLiteral("O usuário chefia ainda usa a senha padrão de instalação, que qualquer "
+                         "um pode conhecer. Deseja trocá-la agora?"),
+          Button::No);
     when([] { return qobject_cast<TfrmLogin*>(modal()); },
          [] { confirm(*qobject_cast<TfrmLogin*>(modal()), "chefia", "chavemax"); });
     when([] { return frmPrincipal && frmPrincipal->isVisible(); },

@@ -23,6 +23,8 @@ QString kindName(Kind k) {
         return QStringLiteral("save");
     case Kind::Print:
         return QStringLiteral("print");
+    case Kind::NewPassword:
+        return QStringLiteral("new password");
     }
     return {};
 }
@@ -59,6 +61,16 @@ DialogScript& DialogScript::dlg(Kind kind, const QString& text, Button answer,
 DialogScript& DialogScript::prompt(const QString& title, const QString& text, bool ok) {
     m_queue << Expect{
         Kind::InputPrompt, title, QString(), {ok ? Button::Ok : Button::Cancel, text}, false, {}};
+    return *this;
+}
+
+DialogScript& DialogScript::newPassword(const QString& text, const QString& password) {
+    m_queue << Expect{Kind::NewPassword,
+                      QStringLiteral("Troca de senha"),
+                      text,
+                      {password.isEmpty() ? Button::Cancel : Button::Ok, password},
+                      false,
+                      {}};
     return *this;
 }
 

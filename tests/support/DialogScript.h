@@ -29,6 +29,9 @@ public:
                       const QList<Dialogs::Button>& buttons = {});
     // Expect an input prompt with this title, answered OK with `text`, or Cancela.
     DialogScript& prompt(const QString& title, const QString& text, bool ok = true);
+    // Expect the new-password dialog of the login with this text, answered with `password`
+    // typed twice (empty: cancelled).
+    DialogScript& newPassword(const QString& text, const QString& password);
     // Expect a save dialog answered with `path` (empty: cancelled).
     DialogScript& save(const QString& path);
     // Expect a print dialog answered with printing to the PDF file `path` (empty: cancelled).

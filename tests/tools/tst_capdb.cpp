@@ -2,6 +2,7 @@
 #include "Consistency.h"
 #include "TestDb.h"
 #include "bankformats/VerificaArquivo.h"
+#include "core/Acesso.h"
 #include "core/Alineas.h"
 #include "core/Schema.h"
 #include "platform/data/DateCodec.h"
@@ -60,11 +61,13 @@ struct Run {
     QString err;
 };
 
-Run capdb(const QStringList& args) {
+// `input`: what the standard input holds.
+Run capdb(const QStringList& args, QString input = {}) {
     Run r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
-    r.status = Capdb::run(args, out, err);
+    QTextStream in(&input);
+    r.status = Capdb::run(args, out, err, &in);
     return r;
 }
 
@@ -130,6 +133,8 @@ private slots:
     void atualizaCommand();
     void atualizaRefused_data();
     void atualizaRefused();
+    void usuarioCommand_data();
+    void usuarioCommand();
 
 private:
     // A demo database per engine, shared by the cases that only read it or that damage it
@@ -166,6 +171,11 @@ void TestCapdb::commandLine_data() {
     QTest::newRow("feriados with a word for a year")
         << QStringList{"feriados", "@dir/x.db", "dois mil"} << 2
         << "capdb feriados: ano inválido: dois mil (de 1900 a 2199)" + help;
+    QTest::newRow("usuario without a login")
+        << QStringList{"usuario", "@dir/x.db"} << 2 << "capdb usuario: falta o LOGIN" + help;
+    QTest::newRow("usuario of a missing file")
+        << QStringList{"usuario", "@dir/nada.db", "ana"} << 1
+        << "capdb usuario: O arquivo @dir/nada.db não existe.";
     QTest::newRow("verifica without a file")
         << QStringList{"verifica"} << 2 << "capdb verifica: falta o ARQUIVO" + help;
     QTest::newRow("verifica of a missing file")
@@ -285,8 +295,8 @@ void TestCapdb::refusesExisting() {
         QCOMPARE(st.st_mode & 0777, 0660u);
     Schema::verify(t.conn());
     const QStringList before = dump(t.conn());
-    // init fills only the reasons and the version.
-    QCOMPARE(before.filter(QRegularExpression("^(alinea|versao_esquema)\\|")).size() ==
+    // init fills only the reasons, the version and the administrator.
+    QCOMPARE(before.filter(QRegularExpression("^(alinea|versao_esquema|usuario)\\|")).size() ==
                  before.size(),
              first == QLatin1String("init"));
 
@@ -879,7 +889,9 @@ void TestCapdb::atualizaCommand_data() {
                        "nomes refeitos, legíveis por qualquer ferramenta do "
                        "SQLite.\n"
                        "  Versão 5: tabela arquivo_pendente dos arquivos do "
-                       "banco a concluir.\n");
+                       "banco a concluir.\n"
+                       "  Versão 6: tabela usuario, com o administrador chefia e a "
+                       "senha padrão de instalação.\n");
     for (Engine e : TestDb::engines()) {
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
             << e << 1
@@ -926,8 +938,8 @@ void TestCapdb::atualizaCommand() {
     TestDb fresh(engine);
     QCOMPARE(columns(old.conn()), columns(fresh.conn()));
     QCOMPARE(indexes(old.conn()), indexes(fresh.conn()));
-    QCOMPARE(dump(old.conn(), {"alinea", "versao_esquema"}),
-             dump(fresh.conn(), {"alinea", "versao_esquema"}));
+    QCOMPARE(dump(old.conn(), {"alinea", "versao_esquema", "usuario"}),
+             dump(fresh.conn(), {"alinea", "versao_esquema", "usuario"}));
     QCOMPARE(dump(old.conn(), kept), before);
     QCOMPARE(count(old.conn(),
                    "select count(*) from cheque where ind_devolvido = ? and "
@@ -963,8 +975,8 @@ void TestCapdb::atualizaRefused_data() {
         };
         row("no tables", "O banco de dados não tem as tabelas do sistema; crie-o com o capdb "
                          "init.");
-        row("later version", "O banco de dados está na versão 6 do esquema, mais nova que a "
-                             "deste programa (5).");
+        row("later version", "O banco de dados está na versão 7 do esquema, mais nova que a "
+                             "deste programa (6).");
         // A statement that fails half-way undoes the statements before it.
         row("a table in the way", "");
     }
@@ -992,6 +1004,64 @@ void TestCapdb::atualizaRefused() {
     QCOMPARE(columns(db.conn()), before);
     QVERIFY(db.conn().tableColumns(QStringLiteral("alinea")).isEmpty() ||
             kind == QLatin1String("later version"));
+}
+
+void TestCapdb::usuarioCommand_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("input"); // the standard input
+    QTest::addColumn<QString>("out");   // empty: refused, nothing changed
+    for (Engine e : TestDb::engines()) {
+        const auto row = [e](const char* name, const char* login, const char* input,
+                             const char* out) {
+            QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": ") + name))
+                << e << QString(login) << QString(input) << QString::fromUtf8(out);
+        };
+        row("a new administrator", "ana", "senha-da-ana\n", "Administrador ana criado em %1.\n");
+        row("the locked, inactive operator chefia reset", "chefia", "senha-nova\nresto\n",
+            "Administrador chefia ativo, desbloqueado e com a nova senha em %1.\n");
+        row("an empty password", "chefia", "\n", "");
+    }
+}
+
+// The lost administrator's way back: the password from the standard input, stored hashed; the
+// account active, unlocked, an administrator, and no other account touched.
+void TestCapdb::usuarioCommand() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, login);
+    QFETCH(QString, input);
+    QFETCH(QString, out);
+    Target t(engine);
+    QCOMPARE(capdb({"init", t.path()}).status, 0);
+    t.conn().execute(QStringLiteral("update usuario set idt_papel = ?, ind_ativo = ?, "
+                                    "num_falhas = 5, dat_bloqueio = ?"),
+                     {QStringLiteral("operador"), false, QDateTime::currentDateTime().addDays(1)});
+    const QStringList before = dump(t.conn());
+    const Run r = capdb({"usuario", t.path(), login}, input);
+    if (out.isEmpty()) {
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QStringLiteral("capdb usuario: a senha está vazia; nada foi alterado.\n"));
+        QCOMPARE(dump(t.conn()), before);
+        return;
+    }
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, out.arg(t.path()));
+    const QString senha = input.section(QLatin1Char('\n'), 0, 0);
+    const Acesso::Entrada in = Acesso::entra(t.conn(), login, senha);
+    QCOMPARE(in.resultado, Acesso::Resultado::Entrou);
+    QVERIFY(!in.senhaPadrao && !in.trocaSenha);
+    QCOMPARE(t.conn()
+                 .selectValue(QStringLiteral("select idt_papel from usuario where nom_login = ?"),
+                              {login})
+                 .toString(),
+             QStringLiteral("administrador"));
+    const QStringList after = dump(t.conn(), {"usuario"});
+    QVERIFY2(!after.join(' ').contains(senha), qPrintable(after.join(' ')));
+    // chefia stays as it was when another account is made.
+    QCOMPARE(after.size(), login == "chefia" ? 1 : 2);
+    if (login != "chefia")
+        QCOMPARE(after.first(), before.filter(QRegularExpression("^usuario\\|")).first());
 }
 
 QTEST_GUILESS_MAIN(TestCapdb)

@@ -2,6 +2,7 @@
 
 #include "DemoData.h"
 #include "bankformats/VerificaArquivo.h"
+#include "core/Acesso.h"
 #include "core/Feriados.h"
 #include "core/Schema.h"
 #include "platform/data/SqliteDirect.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -174,6 +176,41 @@ bool emUso(const QString& path) {
     return held;
 }
 
+// One line of the standard input; on a terminal `pergunta` is shown first on `err` and what is
+// typed is not echoed.
+QString linhaSemEco(const QString& pergunta, QTextStream& err) {
+    termios antes{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (terminal) {
+        err << pergunta;
+        err.flush();
+        termios semEco = antes;
+        semEco.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco);
+    }
+    QTextStream in(stdin);
+    const QString linha = in.readLine();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+        err << '\n';
+        err.flush();
+    }
+    return linha;
+}
+
+// The password for capdb usuario: from `in` when given, else from the standard input, twice
+// on a terminal.
+QString senhaNova(QTextStream* in, QTextStream& err) {
+    if (in)
+        return in->readLine();
+    const QString senha = linhaSemEco(QStringLiteral("Nova senha: "), err);
+    if (::isatty(STDIN_FILENO) &&
+        linhaSemEco(QStringLiteral("Repita a nova senha: "), err) != senha)
+        throw DbError(
+            QStringLiteral("as duas senhas digitadas não são iguais; nada foi alterado."));
+    return senha;
+}
+
 [[noreturn]] void falhaDoSistema(const QString& texto, const QString& arquivo) {
     throw DbError(texto.arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
 }
@@ -217,6 +254,17 @@ QStringList atualiza(const QString& target) {
     // What the steps made must be the whole schema of this version.
     Schema::verify(*c);
     return done;
+}
+
+bool usuario(const QString& target, const QString& login, const std::function<QString()>& senha) {
+    exigeArquivo(target);
+    const auto c = connectionTo(target);
+    c->open();
+    Schema::verify(*c);
+    const QString nova = senha();
+    if (nova.isEmpty())
+        throw DbError(QStringLiteral("a senha está vazia; nada foi alterado."));
+    return Acesso::defineAdministrador(*c, login, nova);
 }
 
 int feriados(const QString& target, int ano) {
@@ -394,6 +442,10 @@ QString helpText() {
                "                          substituído ao lado (CAMINHO.anterior-DATA-HORA) e dá\n"
                "                          ao restaurado o dono, o grupo e as permissões dele\n"
                "                          (para PostgreSQL, use o pg_restore do servidor)\n"
+               "  usuario CAMINHO LOGIN   torna LOGIN um administrador ativo e desbloqueado,\n"
+               "                          criando-o se não existir, com a senha lida da entrada\n"
+               "                          (pedida duas vezes, sem eco, num terminal): para quando\n"
+               "                          a senha de todos os administradores foi perdida\n"
                "  verifica ARQUIVO        confere um arquivo de depósito/custódia ou de pagamento\n"
                "                          de salários antes do envio ao banco: uma linha por\n"
                "                          problema, com o registro e as posições (os %1\n"
@@ -422,11 +474,12 @@ const QList<QPair<QString, QStringList>> Commands = {
     {QStringLiteral("copia"), {QStringLiteral("DESTINO")}},
     {QStringLiteral("restaura"), {QStringLiteral("DESTINO")}},
     {QStringLiteral("verifica"), {}},
+    {QStringLiteral("usuario"), {QStringLiteral("LOGIN")}},
 };
 
 } // namespace
 
-int run(const QStringList& args, QTextStream& out, QTextStream& err) {
+int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream* in) {
     QStringList a = args;
     QString config; // the config.ini that gives CAMINHO, from "--config ARQUIVO"
     if (a.value(0) == QLatin1String("--config")) {
@@ -512,6 +565,18 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
                            .arg(shown(target))
                            .arg(Schema::Versao)
                     << QStringLiteral("  ") << done.join(QStringLiteral("\n  ")) << '\n';
+        } else if (command == QLatin1String("usuario")) {
+            const QString login = pos[1].trimmed();
+            if (login.size() >
+                Schema::width(QStringLiteral("usuario"), QStringLiteral("nom_login")))
+                throw DbError(QStringLiteral("o LOGIN tem mais de %1 caracteres.")
+                                  .arg(Schema::width(QStringLiteral("usuario"),
+                                                     QStringLiteral("nom_login"))));
+            out << (usuario(target, login, [&] { return senhaNova(in, err); })
+                        ? QStringLiteral("Administrador %1 criado em %2.\n")
+                        : QStringLiteral("Administrador %1 ativo, desbloqueado e com a nova senha "
+                                         "em %2.\n"))
+                       .arg(login, shown(target));
         } else if (command == QLatin1String("feriados")) {
             out << Feriados::descreveInclusao(feriados(target, ano)) << '\n';
         } else if (command == QLatin1String("verifica")) {

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 
 // The administrator's tool: creates a database with the schema, fills one with demo data,
 // checks one. A target is what config.ini's CAMINHO holds: an SQLite file path or a
@@ -38,6 +39,10 @@ void copia(const QString& target, const QString& destino);
 // group and mode of the one replaced, or of the folder when there was none. For PostgreSQL,
 // raises DbError naming the server's own tool.
 QString restaura(const QString& copia, const QString& destino);
+// Makes `login` an active, unlocked administrator of an existing database, creating the account
+// when there is none, with the password `senha` gives once the database is open and current;
+// true when it was created. Raises DbError, also for an empty password; then nothing changed.
+bool usuario(const QString& target, const QString& login, const std::function<QString()>& senha);
 // Checks a bank file, writing one line per problem and then a summary to `out`; gives 0 when
 // the file passes, 1 otherwise. Raises DbError for a file that cannot be read.
 int verifica(const QString& arquivo, QTextStream& out);
@@ -46,7 +51,9 @@ int verifica(const QString& arquivo, QTextStream& out);
 // failed, 2 the command line is wrong. A failure is one line on `err`. CAMINHO may be left out
 // of it, so that a password does not show among the processes: "--config ARQUIVO" before the
 // command reads it from that config.ini, or the environment variable CAPDB_CAMINHO gives it.
-int run(const QStringList& args, QTextStream& out, QTextStream& err);
+// A password (usuario) is read from `in`, or when it is null from the standard input: asked
+// twice without echo on a terminal, the first line otherwise; never from the command line.
+int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream* in = nullptr);
 QString helpText();
 
 } // namespace Capdb

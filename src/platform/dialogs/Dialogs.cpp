@@ -1,11 +1,15 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
@@ -194,6 +198,41 @@ QString inputBox(const QString& title, const QString& label, const QString& init
     dlg.setOkButtonText(caption(Button::Ok));
     dlg.setCancelButtonText(caption(Button::Cancel));
     return dlg.exec() == QDialog::Accepted ? dlg.textValue() : QString();
+}
+
+QString newPassword(const QString& title, const QString& text) {
+    Request r;
+    r.kind = Kind::NewPassword;
+    r.title = title;
+    r.text = text;
+    r.buttons = {Button::Ok, Button::Cancel};
+    if (g_handler) {
+        const Answer a = g_handler->handle(r);
+        return a.button == Button::Ok ? a.text : QString();
+    }
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(title);
+    auto* layout = new QFormLayout(&dlg);
+    layout->addRow(new QLabel(shownText(text), &dlg));
+    auto* first = new QLineEdit(&dlg);
+    auto* second = new QLineEdit(&dlg);
+    first->setEchoMode(QLineEdit::Password);
+    second->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("Nova senha:"), first);
+    layout->addRow(QStringLiteral("Repita a nova senha:"), second);
+    auto* buttons = new QDialogButtonBox(&dlg);
+    QPushButton* ok = buttons->addButton(caption(Button::Ok), QDialogButtonBox::AcceptRole);
+    buttons->addButton(caption(Button::Cancel), QDialogButtonBox::RejectRole);
+    layout->addRow(buttons);
+    const auto same = [=] {
+        ok->setEnabled(!first->text().isEmpty() && first->text() == second->text());
+    };
+    same();
+    QObject::connect(first, &QLineEdit::textChanged, &dlg, same);
+    QObject::connect(second, &QLineEdit::textChanged, &dlg, same);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    return dlg.exec() == QDialog::Accepted ? first->text() : QString();
 }
 
 QString saveFile(QWidget* owner, const QString& initialDir, const QString& defaultSuffix,

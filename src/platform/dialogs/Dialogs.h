@@ -20,6 +20,7 @@ enum class Kind {
     InputPrompt,  // single-line prompt with "OK" and "Cancela"
     SaveFile,     // file save dialog
     Print,        // print dialog
+    NewPassword,  // a new password typed twice, "OK" and "Cancela"
 };
 
 enum class Icon { None, Information, Warning, Error, Question };
@@ -74,6 +75,9 @@ Button messageDlg(const QString& text, Kind kind, const QList<Button>& buttons,
                   Button defaultButton = Button::None);
 // Single-line prompt: the typed text on "OK"; the empty text on "Cancela" or when closed.
 QString inputBox(const QString& title, const QString& label, const QString& initial = {});
+// A new password, typed twice in hidden boxes; "OK" is enabled once both hold the same
+// non-empty text. The password on "OK"; the empty text on "Cancela" or when closed.
+QString newPassword(const QString& title, const QString& text);
 // Save dialog: the chosen path, or empty when cancelled.
 QString saveFile(QWidget* owner, const QString& initialDir, const QString& defaultSuffix,
                  const QString& filter);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/data/Connection.h"
+
+#include <QString>
+
+// The accounts of table usuario: the login's check of a user and password, the lock after
+// repeated wrong passwords, and the change of a password. Times are the database's own clock,
+// the one every desk shares.
+namespace Acesso {
+
+// Wrong passwords of one user within JanelaMinutos lock it for JanelaMinutos.
+inline constexpr int MaxFalhas = 5;
+inline constexpr int JanelaMinutos = 15;
+
+enum class Resultado {
+    Entrou,
+    Recusado,  // unknown, inactive or wrong password: the operator is told the same
+    Bloqueado, // locked, whatever the password typed
+};
+
+struct Entrada {
+    Resultado resultado = Resultado::Recusado;
+    int minutosBloqueado = 0; // Bloqueado: the minutes until the lock ends
+    bool trocaSenha = false;  // Entrou: the password must be changed now
+    bool senhaPadrao = false; // Entrou: still the installation's password
+};
+
+// Checks `login` (exact, as typed) and `senha` against the table. A wrong password of an
+// existing user counts towards its lock, which the MaxFalhas-th sets; a right one clears the
+// count. Raises DbError when the table cannot be read or written.
+Entrada entra(const Connection& c, const QString& login, const QString& senha);
+
+// Stores the hash of `nova` as the password of `login` and clears its must-change flag.
+void trocaSenha(const Connection& c, const QString& login, const QString& nova);
+
+// Makes `login` an active administrator with the password `senha`, unlocked, creating it when
+// there is none; true when it was created. For when every administrator's password is lost.
+bool defineAdministrador(const Connection& c, const QString& login, const QString& senha);
+
+// What the operator reads when the user is locked.
+QString textoBloqueado(int minutos);
+
+} // namespace Acesso

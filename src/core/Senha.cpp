@@ -1,0 +1,47 @@
+#include "core/Senha.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr unsigned long long Passes = 3;
+constexpr size_t Memoria = size_t(64) << 20;
+
+// Made once with the parameters above; the password itself is not in the program.
+const char* const HashPadrao = "$argon2id$v=19$m=65536,t=3,p=1$hvGusr9KCHR4dSwxxT0+qQ$"
+                               "N1S93DdyZGR6lKZMgqqNd+rkXz1sTsdY3CppRa0NvcI";
+
+void iniciaBiblioteca() {
+    static const bool pronta = sodium_init() >= 0;
+    if (!pronta)
+        throw std::runtime_error("libsodium: falha ao iniciar a biblioteca");
+}
+
+} // namespace
+
+namespace Senha {
+
+QString hash(const QString& senha) {
+    iniciaBiblioteca();
+    const QByteArray texto = senha.toUtf8();
+    char saida[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(saida, texto.constData(), size_t(texto.size()), Passes, Memoria,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("libsodium: memória insuficiente para o hash da senha");
+    return QString::fromLatin1(saida);
+}
+
+bool confere(const QString& hash, const QString& senha) {
+    iniciaBiblioteca();
+    const QByteArray h = hash.toLatin1();
+    const QByteArray texto = senha.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), texto.constData(), size_t(texto.size())) == 0;
+}
+
+QString hashPadrao() {
+    return QString::fromLatin1(HashPadrao);
+}
+
+} // namespace Senha
