@@ -74,15 +74,17 @@ Entrada entra(const Connection& c, const QString& login, const QString& senha) {
         out.minutosBloqueado = minutos;
         return out;
     }
-    if (!Senha::confere(hash, senha)) {
+    const bool certa = Senha::confere(hash, senha);
+    // An inactive user is refused as an unknown one: no count, no lock that would tell it apart.
+    if (!r.value(2).toBool())
+        return out;
+    if (!certa) {
         if (const int minutos = contaFalha(c, id); minutos > 0) {
             out.resultado = Resultado::Bloqueado;
             out.minutosBloqueado = minutos;
         }
         return out;
     }
-    if (!r.value(2).toBool())
-        return out;
     c.execute(QStringLiteral("update usuario set num_falhas = 0, dat_primeira_falha = null "
                              "where cod_usuario = ? and num_falhas <> 0"),
               {id});

@@ -27,7 +27,7 @@ struct Entrada {
 };
 
 // Checks `login` (exact, as typed) and `senha` against the table. A wrong password of an
-// existing user counts towards its lock, which the MaxFalhas-th sets; a right one clears the
+// active user counts towards its lock, which the MaxFalhas-th sets; a right one clears the
 // count. Raises DbError when the table cannot be read or written.
 Entrada entra(const Connection& c, const QString& login, const QString& senha);
 

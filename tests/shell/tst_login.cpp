@@ -346,13 +346,14 @@ void TestLogin::lockout_data() {
     QTest::addColumn<Engine>("engine");
     // w: a wrong password, refused; W: one that locks the user; r: the right one, let in;
     // R: the right one, refused for the lock; restart: a new program with a new connection;
-    // "age x": the time in column x moved 16 minutes back.
+    // "age x": the time in column x moved 16 minutes back; inactive: the user deactivated.
     QTest::addColumn<QStringList>("steps");
     const QList<std::pair<const char*, const char*>> cases{
         {"four wrong, the right one clears them", "w w w w r w w w w W"},
         {"the fifth within the window locks, across a restart", "w w w w W restart R"},
         {"a window over starts a new one", "w w w w age:dat_primeira_falha w w w w W"},
         {"the lock over", "w w w w W age:dat_bloqueio r"},
+        {"an inactive user is never locked", "inactive w w w w w w"},
     };
     for (Engine e : TestDb::engines())
         for (const auto& [name, steps] : cases)
@@ -368,6 +369,10 @@ void TestLogin::lockout() {
     for (const QString& step : steps) {
         if (step == "restart") {
             delete DMCap;
+            continue;
+        }
+        if (step == "inactive") {
+            r.db.conn().execute(QStringLiteral("update usuario set ind_ativo = ?"), {false});
             continue;
         }
         if (step.startsWith("age:")) {
