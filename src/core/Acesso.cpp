@@ -1,15 +1,14 @@
 #include "core/Acesso.h"
 
+#include "core/Auditoria.h"
 #include "core/Senha.h"
+#include "platform/data/TransactionGuard.h"
 
 namespace {
 
-// The database's clock, to the second, and that clock moved by some minutes.
-QString agora(Engine e) {
-    return e == Engine::PostgreSQL ? QStringLiteral("localtimestamp(0)")
-                                   : QStringLiteral("datetime('now', 'localtime')");
-}
+using Auditoria::agora;
 
+// The database's clock moved by some minutes.
 QString agoraMais(Engine e, int minutos) {
     return e == Engine::PostgreSQL
                ? QStringLiteral("(localtimestamp(0) + interval '%1 minutes')").arg(minutos)
@@ -52,12 +51,12 @@ int contaFalha(const Connection& c, int usuario) {
 
 namespace Acesso {
 
-Entrada entra(const Connection& c, const QString& login, const QString& senha) {
+Entrada entra(Connection& c, const QString& login, const QString& senha) {
     const Engine e = c.engine();
     const ResultSet rs =
         c.select(QStringLiteral("select cod_usuario, dsc_senha, ind_ativo, ind_troca_senha, "
-                                "case when dat_bloqueio > %1 then %2 else 0 end "
-                                "from usuario where nom_login = ?")
+                                "case when dat_bloqueio > %1 then %2 else 0 end, nom_usuario, "
+                                "idt_papel from usuario where nom_login = ?")
                      .arg(agora(e), minutosAteDesbloqueio(e)),
                  {login});
     Entrada out;
@@ -69,48 +68,91 @@ Entrada entra(const Connection& c, const QString& login, const QString& senha) {
     const QVariantList& r = rs.rows.first();
     const int id = r.value(0).toInt();
     const QString hash = r.value(1).toString();
+    const auto registra = [&](Auditoria::Acao acao, const QString& detalhe) {
+        Auditoria::registra(c, id, {acao, login, {}, detalhe, {}});
+    };
+    TransactionGuard tx(c);
     if (const int minutos = r.value(4).toInt(); minutos > 0) {
         out.resultado = Resultado::Bloqueado;
         out.minutosBloqueado = minutos;
+        registra(Auditoria::Acao::AcaoRecusada,
+                 QStringLiteral("Entrada recusada: usuário bloqueado por mais %1 minuto(s).")
+                     .arg(minutos));
+        tx.commit();
         return out;
     }
     const bool certa = Senha::confere(hash, senha);
     // An inactive user is refused as an unknown one: no count, no lock that would tell it apart.
-    if (!r.value(2).toBool())
+    if (!r.value(2).toBool()) {
+        registra(Auditoria::Acao::AcaoRecusada, QStringLiteral("Entrada recusada: usuário "
+                                                               "inativo."));
+        tx.commit();
         return out;
+    }
     if (!certa) {
-        if (const int minutos = contaFalha(c, id); minutos > 0) {
+        const int minutos = contaFalha(c, id);
+        if (minutos > 0) {
             out.resultado = Resultado::Bloqueado;
             out.minutosBloqueado = minutos;
         }
+        registra(minutos > 0 ? Auditoria::Acao::Bloqueio : Auditoria::Acao::SenhaErrada,
+                 minutos > 0 ? textoBloqueado(minutos) : QString());
+        tx.commit();
         return out;
     }
     c.execute(QStringLiteral("update usuario set num_falhas = 0, dat_primeira_falha = null "
                              "where cod_usuario = ? and num_falhas <> 0"),
               {id});
+    registra(Auditoria::Acao::Entrada, {});
+    tx.commit();
     out.resultado = Resultado::Entrou;
+    out.usuario = {id, login, r.value(5).toString(), Sessao::papelDeTexto(r.value(6).toString())};
     out.trocaSenha = r.value(3).toBool();
     out.senhaPadrao = hash == Senha::hashPadrao();
     return out;
 }
 
-void trocaSenha(const Connection& c, const QString& login, const QString& nova) {
-    c.execute(QStringLiteral("update usuario set dsc_senha = ?, ind_troca_senha = ? "
-                             "where nom_login = ?"),
-              {Senha::hash(nova), false, login});
+void trocaSenha(Connection& c, const QString& login, const QString& nova) {
+    const QString hash = Senha::hash(nova);
+    TransactionGuard tx(c);
+    const ResultSet rs = c.writeReturning(QStringLiteral("update usuario set dsc_senha = ?, "
+                                                         "ind_troca_senha = ? where nom_login = ? "
+                                                         "returning cod_usuario"),
+                                          {hash, false, login});
+    for (const QVariantList& r : rs.rows)
+        Auditoria::registra(c, r.value(0).toInt(),
+                            {Auditoria::Acao::SenhaTrocada, login, {}, {}, {}});
+    tx.commit();
 }
 
-bool defineAdministrador(const Connection& c, const QString& login, const QString& senha) {
+bool defineAdministrador(Connection& c, const QString& login, const QString& senha) {
     const QString hash = Senha::hash(senha);
-    if (c.execute(QStringLiteral("update usuario set dsc_senha = ?, idt_papel = ?, ind_ativo = ?, "
+    const QString papel = Sessao::textoPapel(Papel::Administrador);
+    TransactionGuard tx(c);
+    const ResultSet antes = c.select(QStringLiteral("select cod_usuario from usuario "
+                                                    "where nom_login = ?"),
+                                     {login});
+    const bool criado = antes.rows.isEmpty();
+    const QVariant id =
+        criado ? c.insertReturning(QStringLiteral("insert into usuario (nom_login, nom_usuario, "
+                                                  "idt_papel, dsc_senha) values (?, ?, ?, ?) "
+                                                  "returning cod_usuario"),
+                                   {login, login, papel, hash})
+               : antes.rows.first().value(0);
+    if (!criado)
+        c.execute(QStringLiteral("update usuario set dsc_senha = ?, idt_papel = ?, ind_ativo = ?, "
                                  "ind_troca_senha = ?, num_falhas = 0, dat_primeira_falha = null, "
-                                 "dat_bloqueio = null where nom_login = ?"),
-                  {hash, QStringLiteral("administrador"), true, false, login}) > 0)
-        return false;
-    c.execute(QStringLiteral("insert into usuario (nom_login, nom_usuario, idt_papel, dsc_senha) "
-                             "values (?, ?, ?, ?)"),
-              {login, login, QStringLiteral("administrador"), hash});
-    return true;
+                                 "dat_bloqueio = null where cod_usuario = ?"),
+                  {hash, papel, true, false, id});
+    Auditoria::registra(
+        c, id.toInt(),
+        {criado ? Auditoria::Acao::UsuarioIncluido : Auditoria::Acao::SenhaRedefinida,
+         login,
+         {},
+         QStringLiteral("Pelo capdb usuario: administrador ativo e desbloqueado."),
+         {}});
+    tx.commit();
+    return criado;
 }
 
 QString textoBloqueado(int minutos) {

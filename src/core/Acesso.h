@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Sessao.h"
 #include "platform/data/Connection.h"
 
 #include <QString>
@@ -24,19 +25,23 @@ struct Entrada {
     int minutosBloqueado = 0; // Bloqueado: the minutes until the lock ends
     bool trocaSenha = false;  // Entrou: the password must be changed now
     bool senhaPadrao = false; // Entrou: still the installation's password
+    Sessao::Usuario usuario;  // Entrou: who
 };
 
 // Checks `login` (exact, as typed) and `senha` against the table. A wrong password of an
 // active user counts towards its lock, which the MaxFalhas-th sets; a right one clears the
-// count. Raises DbError when the table cannot be read or written.
-Entrada entra(const Connection& c, const QString& login, const QString& senha);
+// count. Every outcome for a known user is logged in the audit trail, with the count or lock
+// it goes with. Raises DbError when the table cannot be read or written.
+Entrada entra(Connection& c, const QString& login, const QString& senha);
 
-// Stores the hash of `nova` as the password of `login` and clears its must-change flag.
-void trocaSenha(const Connection& c, const QString& login, const QString& nova);
+// Stores the hash of `nova` as the password of `login` and clears its must-change flag; logged
+// as done by that user.
+void trocaSenha(Connection& c, const QString& login, const QString& nova);
 
 // Makes `login` an active administrator with the password `senha`, unlocked, creating it when
-// there is none; true when it was created. For when every administrator's password is lost.
-bool defineAdministrador(const Connection& c, const QString& login, const QString& senha);
+// there is none; true when it was created. For when every administrator's password is lost;
+// logged as done by that user from this machine.
+bool defineAdministrador(Connection& c, const QString& login, const QString& senha);
 
 // What the operator reads when the user is locked.
 QString textoBloqueado(int minutos);

@@ -46,6 +46,27 @@ struct Index {
 
 constexpr bool NotNull = true;
 
+// The audit trail (core/Auditoria), as version 7 made it. Only ever added to: the triggers of
+// auditTriggersDdl refuse any change or removal. The lot is its number, kept as text without a
+// reference, so that a deleted lot keeps its history.
+const Table& auditoriaV7() {
+    static const Table t{"auditoria",
+                         {
+                             {"cod_auditoria", Kind::Key},
+                             {"dat_evento", Kind::Date, 0, NotNull}, // the database's clock
+                             {"cod_usuario", Kind::Integer, 0, NotNull},
+                             {"nom_estacao", Kind::Text, 255, NotNull}, // the desk's host name
+                             {"idt_acao", Kind::Text, 30, NotNull},
+                             {"num_lote", Kind::Text, 10},
+                             {"dsc_objeto", Kind::Text, 4096},
+                             {"dsc_detalhe", Kind::Text, 4000},
+                             {"dsc_resumo", Kind::Text, 64}, // SHA-256 of a file written, in hex
+                         },
+                         {{"cod_usuario", "usuario", "cod_usuario"}},
+                         {}};
+    return t;
+}
+
 const std::vector<Table>& tables() {
     static const std::vector<Table> t = {
         {"associado",
@@ -210,9 +231,19 @@ const std::vector<Table>& tables() {
          },
          {},
          {{"uq_usuario_login", {"nom_login"}}}},
+        auditoriaV7(),
     };
     return t;
 }
+
+// The audit screen reads a period newest first, a lot's history, and capdb verifica a file's
+// digest; the user column leads its own as every foreign key does.
+const Index ix_auditoria[] = {
+    {"ix_auditoria_data", "auditoria", QStringLiteral("dat_evento, cod_auditoria")},
+    {"ix_auditoria_usuario", "auditoria", QStringLiteral("cod_usuario")},
+    {"ix_auditoria_lote", "auditoria", QStringLiteral("num_lote"), "num_lote IS NOT NULL"},
+    {"ix_auditoria_resumo", "auditoria", QStringLiteral("dsc_resumo"), "dsc_resumo IS NOT NULL"},
+};
 
 // Every foreign key column leads an index (PostgreSQL does not index them by itself, and a
 // refused delete looks the children up through it); the rest serve the screens' orderings
@@ -250,7 +281,32 @@ std::vector<Index> indexes(Engine e) {
         {"ix_funcionario_movimento", "funcionario", QStringLiteral("cod_movimento")},
         {"ix_feriado_data", "feriado", QStringLiteral("dat_feriado")},
         {"ix_pagamento_funcionario", "pagamento_funcionario", QStringLiteral("cod_funcionario")},
+        ix_auditoria[0],
+        ix_auditoria[1],
+        ix_auditoria[2],
+        ix_auditoria[3],
     };
+}
+
+// The audit trail is only ever added to; the engine itself refuses the rest.
+QStringList auditTriggersDdl(Engine e) {
+    const QString refusal = QStringLiteral("A auditoria não pode ser alterada nem apagada.");
+    if (e == Engine::SQLite)
+        return {QStringLiteral("CREATE TRIGGER tg_auditoria_sem_alteracao BEFORE UPDATE ON "
+                               "auditoria BEGIN SELECT RAISE(ABORT, '%1'); END")
+                    .arg(refusal),
+                QStringLiteral("CREATE TRIGGER tg_auditoria_sem_exclusao BEFORE DELETE ON "
+                               "auditoria BEGIN SELECT RAISE(ABORT, '%1'); END")
+                    .arg(refusal)};
+    return {QStringLiteral("CREATE FUNCTION fn_auditoria_somente_inclusao() RETURNS trigger "
+                           "LANGUAGE plpgsql AS 'BEGIN RAISE EXCEPTION ''%1''; END'")
+                .arg(refusal),
+            QStringLiteral("CREATE TRIGGER tg_auditoria_sem_alteracao BEFORE UPDATE OR DELETE ON "
+                           "auditoria FOR EACH ROW EXECUTE PROCEDURE "
+                           "fn_auditoria_somente_inclusao()"),
+            QStringLiteral("CREATE TRIGGER tg_auditoria_sem_esvaziamento BEFORE TRUNCATE ON "
+                           "auditoria FOR EACH STATEMENT EXECUTE PROCEDURE "
+                           "fn_auditoria_somente_inclusao()")};
 }
 
 // "YYYY-MM-DD HH:MM:SS", the only date text SQLite columns accept.
@@ -450,6 +506,24 @@ void verifyIndexes(const Connection& c) {
     }
 }
 
+// Raises DbError naming the first trigger of the schema the database lacks.
+void verifyTriggers(const Connection& c) {
+    static const QRegularExpression name(QStringLiteral("CREATE TRIGGER (\\w+)"));
+    const bool pg = c.engine() == Engine::PostgreSQL;
+    for (const QString& ddl : auditTriggersDdl(c.engine())) {
+        const QString trigger = name.match(ddl).captured(1);
+        if (trigger.isEmpty())
+            continue;
+        if (c.selectValue(pg ? QStringLiteral("select count(*) from pg_trigger where tgname = ?")
+                             : QStringLiteral("select count(*) from sqlite_master "
+                                              "where type = 'trigger' and name = ?"),
+                          {trigger})
+                .toInt() == 0)
+            throw DbError(
+                QStringLiteral("Gatilho %1 não encontrado no banco de dados.").arg(trigger));
+    }
+}
+
 void toVersion2(const Connection& c, Engine e) {
     const Table alinea{"alinea",
                        {
@@ -560,6 +634,14 @@ void toVersion6(const Connection& c, Engine e) {
     seedAdministrator(c);
 }
 
+void toVersion7(const Connection& c, Engine e) {
+    c.execute(tableDdl(e, auditoriaV7()));
+    for (const Index& i : ix_auditoria)
+        c.execute(indexDdl(e, i));
+    for (const QString& t : auditTriggersDdl(e))
+        c.execute(t);
+}
+
 const std::vector<Step>& steps() {
     static const std::vector<Step> s = {
         {2,
@@ -574,6 +656,7 @@ const std::vector<Step>& steps() {
         {5, "tabela arquivo_pendente dos arquivos do banco a concluir", &toVersion5},
         {6, "tabela usuario, com o administrador chefia e a senha padrão de instalação",
          &toVersion6},
+        {7, "tabela auditoria, que o banco de dados não deixa alterar nem apagar", &toVersion7},
     };
     return s;
 }
@@ -629,6 +712,7 @@ QStringList ddl(Engine engine) {
         out << tableDdl(engine, t);
     for (const Index& i : indexes(engine))
         out << indexDdl(engine, i);
+    out << auditTriggersDdl(engine);
     return out;
 }
 
@@ -725,6 +809,7 @@ void verify(const Connection& c) {
         }
     }
     verifyIndexes(c);
+    verifyTriggers(c);
     if (c.engine() == Engine::PostgreSQL &&
         c.selectValue(QStringLiteral("select count(*) from pg_collation where collname = ?"),
                       {QLatin1String(Dialect::NameCollation)})

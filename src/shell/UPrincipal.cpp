@@ -1,5 +1,6 @@
 #include "shell/UPrincipal.h"
 
+#include "core/Sessao.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Guarded.h"
 
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <array>
+#include <optional>
 
 TfrmPrincipal* frmPrincipal = nullptr;
 
@@ -31,6 +33,22 @@ std::array<ScreenSlot, ScreenCount> g_screens;
 
 ScreenSlot& slotOf(Screen s) {
     return g_screens[static_cast<size_t>(s)];
+}
+
+// What the role must allow for a screen's button to be enabled; nothing for the screens every
+// role uses.
+std::optional<Permissao> permissaoDe(Screen s) {
+    switch (s) {
+    case Screen::GeraArqDepositoCustodia:
+    case Screen::GeraArqPagFuncionario:
+        return Permissao::GerarArquivos;
+    case Screen::Auditoria:
+        return Permissao::LerAuditoria;
+    case Screen::Usuario:
+        return Permissao::AdministrarUsuarios;
+    default:
+        return std::nullopt;
+    }
 }
 
 constexpr int ButtonWidth = 280;
@@ -152,6 +170,9 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
         make("SpeedButton9", QStringLiteral("Relatórios"), &TfrmPrincipal::Relatorios1Click);
     SpeedButton10 = make("SpeedButton10", QStringLiteral("Sair do sistema"),
                          &TfrmPrincipal::Sairdosistema1Click);
+    btnAuditoria =
+        make("btnAuditoria", QStringLiteral("Auditoria"), &TfrmPrincipal::AuditoriaClick);
+    btnUsuarios = make("btnUsuarios", QStringLiteral("Usuários"), &TfrmPrincipal::UsuariosClick);
 
     const QList<QPushButton*> left{SpeedButton1, SpeedButton4, SpeedButton2, SpeedButton3,
                                    SpeedButton5};
@@ -165,8 +186,10 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
         grid->addWidget(left[row], row, 0);
         grid->addWidget(right[row], row, 1);
     }
+    grid->addWidget(btnAuditoria, 5, 0);
+    grid->addWidget(btnUsuarios, 5, 1);
     QWidget* previous = nullptr;
-    for (QPushButton* b : left + right) {
+    for (QPushButton* b : left + right + QList<QPushButton*>{btnAuditoria, btnUsuarios}) {
         if (previous)
             setTabOrder(previous, b);
         previous = b;
@@ -212,6 +235,10 @@ QPushButton* TfrmPrincipal::buttonFor(Screen s) const {
         return SpeedButton8;
     case Screen::Relatorio:
         return SpeedButton9;
+    case Screen::Auditoria:
+        return btnAuditoria;
+    case Screen::Usuario:
+        return btnUsuarios;
     }
     return nullptr;
 }
@@ -239,8 +266,11 @@ void TfrmPrincipal::clearScreenFactories() {
 }
 
 void TfrmPrincipal::updateButtons() {
-    for (int i = 0; i < ScreenCount; ++i)
-        buttonFor(Screen(i))->setEnabled(hasScreenFactory(Screen(i)));
+    for (int i = 0; i < ScreenCount; ++i) {
+        const std::optional<Permissao> p = permissaoDe(Screen(i));
+        buttonFor(Screen(i))->setEnabled(hasScreenFactory(Screen(i)) &&
+                                         (!p || Sessao::permite(*p)));
+    }
 }
 
 void TfrmPrincipal::openScreen(Screen s) {
@@ -279,6 +309,13 @@ void TfrmPrincipal::Gerararquivopagsal1Click() {
 }
 void TfrmPrincipal::Relatorios1Click() {
     openScreen(Screen::Relatorio);
+}
+
+void TfrmPrincipal::AuditoriaClick() {
+    openScreen(Screen::Auditoria);
+}
+void TfrmPrincipal::UsuariosClick() {
+    openScreen(Screen::Usuario);
 }
 
 void TfrmPrincipal::Sairdosistema1Click() {

@@ -7,7 +7,8 @@ class QDialog;
 class QLabel;
 class QPushButton;
 
-// The nine working screens the main menu opens.
+// The working screens the main menu opens: the nine of every office's work, then the audit
+// trail and the users, which only some roles may open.
 enum class Screen {
     Associado,
     Departamento,
@@ -18,13 +19,16 @@ enum class Screen {
     DevolucaoCheque,
     GeraArqPagFuncionario,
     Relatorio,
+    Auditoria,
+    Usuario,
 };
-inline constexpr int ScreenCount = 9;
+inline constexpr int ScreenCount = 11;
 
 // Makes a screen's one instance, with no owner. Called on the first click of its button.
 using ScreenFactory = std::function<QDialog*()>;
 
-// The main window: ten buttons, nine opening the working screens modally, one leaving.
+// The main window: a button per working screen, opening it modally, and one leaving. A button
+// whose screen the logged-in user's role may not use is disabled.
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
 public:
@@ -53,6 +57,8 @@ public:
     QPushButton* SpeedButton8;
     QPushButton* SpeedButton9;
     QPushButton* SpeedButton10;
+    QPushButton* btnAuditoria;
+    QPushButton* btnUsuarios;
 
 public slots:
     void Associado1Click();
@@ -64,6 +70,8 @@ public slots:
     void Consultacapturados1Click();
     void Gerararquivopagsal1Click();
     void Relatorios1Click();
+    void AuditoriaClick();
+    void UsuariosClick();
     void Sairdosistema1Click();
 
 protected:

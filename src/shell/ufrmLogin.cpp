@@ -2,6 +2,7 @@
 
 #include "core/Acesso.h"
 #include "core/Senha.h"
+#include "core/Sessao.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/SilentAbort.h"
 #include "platform/widgets/Guarded.h"
@@ -201,7 +202,7 @@ void TfrmLogin::FormClose(int modalResult, CloseAction& action) {
 // Checks the pair against the accounts; tells the operator why when it does not let them in.
 // A password that must change is changed here, or the login waits.
 bool TfrmLogin::ValidaUsuario() {
-    const Connection& c = DMCap->CnxPrincipal;
+    Connection& c = DMCap->CnxPrincipal;
     const auto refuse = [this](const QString& text, Dialogs::Icon icon) {
         ScreenCursor::normal();
         Dialogs::messageBox(this, text, Title, icon);
@@ -220,13 +221,16 @@ bool TfrmLogin::ValidaUsuario() {
         break;
     }
     ScreenCursor::normal();
-    if (e.trocaSenha)
-        return TrocaSenha(user, MustChangeText);
-    if (e.senhaPadrao &&
-        Dialogs::messageDlg(DefaultPasswordText.arg(user), Dialogs::Kind::Confirmation,
-                            {Dialogs::Button::Yes, Dialogs::Button::No},
-                            Dialogs::Button::Yes) == Dialogs::Button::Yes)
+    if (e.trocaSenha) {
+        if (!TrocaSenha(user, MustChangeText))
+            return false;
+    } else if (e.senhaPadrao &&
+               Dialogs::messageDlg(DefaultPasswordText.arg(user), Dialogs::Kind::Confirmation,
+                                   {Dialogs::Button::Yes, Dialogs::Button::No},
+                                   Dialogs::Button::Yes) == Dialogs::Button::Yes) {
         TrocaSenha(user, NewPasswordText.arg(user));
+    }
+    Sessao::define(e.usuario);
     return true;
 }
 

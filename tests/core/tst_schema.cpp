@@ -80,6 +80,11 @@ QHash<QString, qint64> buildFixture(Connection& c) {
                              "dat_pagamento, mes_referencia, vlr_salario) values (?, ?, ?, ?, ?)"),
               {k[QStringLiteral("empPaid")], QDate(2024, 3, 5), QDate(2024, 3, 6), "202403",
                Money::fromCents(150000).toVariant()});
+    k[QStringLiteral("audit")] =
+        insert(c,
+               QStringLiteral("insert into auditoria (dat_evento, cod_usuario, nom_estacao, "
+                              "idt_acao) values (?, 1, 'mesa', 'entrada') returning cod_auditoria"),
+               {QDateTime(QDate(2024, 3, 5), QTime(9, 0))});
     return k;
 }
 
@@ -191,6 +196,20 @@ void TestSchema::refusals_data() {
             true);
         row("delete employee without payments", del("funcionario", "cod_funcionario"),
             {"@empOfMember"}, false);
+
+        // The audit trail is only ever added to, whoever writes to the database.
+        row("audit: entry changed",
+            QStringLiteral("update auditoria set dsc_detalhe = 'x' where cod_auditoria = ?"),
+            {"@audit"}, true);
+        row("audit: entry deleted", del("auditoria", "cod_auditoria"), {"@audit"}, true);
+        row("audit: entry of an unknown user",
+            QStringLiteral("insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao) "
+                           "values ('2024-03-05 09:00:00', 99, 'mesa', 'entrada') "
+                           "returning cod_auditoria"),
+            {}, true);
+        row("delete user in the audit trail", del("usuario", "cod_usuario"), {1}, true);
+        if (e == Engine::PostgreSQL)
+            row("audit: emptied", QStringLiteral("truncate auditoria"), {}, true);
 
         if (e == Engine::SQLite) {
             // PostgreSQL's types refuse these by themselves; on SQLite the checks do.

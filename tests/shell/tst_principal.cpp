@@ -2,6 +2,7 @@
 // sequence around it.
 #include "DialogScript.h"
 #include "ShellTest.h"
+#include "core/Sessao.h"
 #include "shell/Startup.h"
 #include "shell/UPrincipal.h"
 #include "shell/uDMCap.h"
@@ -58,6 +59,12 @@ private slots:
     void cleanup();
     void buttons_data();
     void buttons();
+    void initTestCase() {
+        Sessao::define(
+            {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
+    }
+    void byRole_data();
+    void byRole();
     void disabledUntilPlugged();
     void closing_data();
     void closing();
@@ -79,6 +86,7 @@ void TestPrincipal::buttons_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("screen"); // -1: leaves the program
+    QTest::addColumn<int>("tab");    // Tab presses from the first button
     const QList<std::tuple<const char*, const char*, int, int, int>> rows{
         {"SpeedButton1", "Cadastro de associado", 0, 0, int(Screen::Associado)},
         {"SpeedButton4", "Cadastro de departamento", 0, 1, int(Screen::Departamento)},
@@ -92,9 +100,13 @@ void TestPrincipal::buttons_data() {
          int(Screen::GeraArqPagFuncionario)},
         {"SpeedButton9", "Relatórios", 1, 3, int(Screen::Relatorio)},
         {"SpeedButton10", "Sair do sistema", 1, 4, -1},
+        {"btnAuditoria", "Auditoria", 0, 5, int(Screen::Auditoria)},
+        {"btnUsuarios", "Usuários", 1, 5, int(Screen::Usuario)},
     };
+    int tab = 0;
     for (const auto& [name, caption, column, row, screen] : rows)
-        QTest::newRow(name) << name << QString::fromUtf8(caption) << column << row << screen;
+        QTest::newRow(name) << name << QString::fromUtf8(caption) << column << row << screen
+                            << tab++;
 }
 
 // Where each button stands (its column by its left edge, its row by its height), where Tab
@@ -106,6 +118,7 @@ void TestPrincipal::buttons() {
     QFETCH(int, column);
     QFETCH(int, row);
     QFETCH(int, screen);
+    QFETCH(int, tab);
     int made = 0;
     plugAll(&made);
     DialogScript s;
@@ -127,11 +140,11 @@ void TestPrincipal::buttons() {
     std::sort(tops.begin(), tops.end());
     QCOMPARE(lefts.size(), 2);
     QCOMPARE(lefts.indexOf(b->x()), column);
-    QCOMPARE(tops.size(), 5);
+    QCOMPARE(tops.size(), 6);
     QCOMPARE(tops.indexOf(b->y()), row);
 
     QCOMPARE(QApplication::focusWidget(), m->SpeedButton1);
-    for (int i = 0; i < column * 5 + row; ++i)
+    for (int i = 0; i < tab; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), b);
     if (screen < 0)
@@ -151,6 +164,32 @@ void TestPrincipal::buttons() {
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], shown[1]);
     QVERIFY(!shown[0]->isVisible() && m->isVisible());
+}
+
+void TestPrincipal::byRole_data() {
+    QTest::addColumn<Papel>("papel");
+    QTest::addColumn<QList<Screen>>("closed");
+    const QList<Screen> supervisor{Screen::Usuario};
+    QTest::newRow("operador") << Papel::Operador
+                              << supervisor + QList<Screen>{Screen::GeraArqDepositoCustodia,
+                                                            Screen::GeraArqPagFuncionario,
+                                                            Screen::Auditoria};
+    QTest::newRow("supervisor") << Papel::Supervisor << supervisor;
+    QTest::newRow("administrador") << Papel::Administrador << QList<Screen>{};
+}
+
+// A button the role may not use is disabled; the others, all plugged, are enabled.
+void TestPrincipal::byRole() {
+    QFETCH(Papel, papel);
+    QFETCH(QList<Screen>, closed);
+    const Sessao::Usuario antes = Sessao::atual();
+    Sessao::define({7, QStringLiteral("ana"), QStringLiteral("Ana"), papel});
+    plugAll();
+    auto* m = new TfrmPrincipal;
+    Sessao::define(antes);
+    for (int i = 0; i < ScreenCount; ++i)
+        QVERIFY2(m->buttonFor(Screen(i))->isEnabled() != closed.contains(Screen(i)),
+                 qPrintable(m->buttonFor(Screen(i))->text()));
 }
 
 void TestPrincipal::disabledUntilPlugged() {

@@ -1,6 +1,7 @@
 #include "TestDb.h"
 
 #include "core/Schema.h"
+#include "core/Sessao.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -94,8 +95,12 @@ TestDb::TestDb(Engine engine, bool withSchema) : m_engine(engine) {
         m_conn->execute(QStringLiteral("DROP SCHEMA public CASCADE"));
         m_conn->execute(QStringLiteral("CREATE SCHEMA public"));
     }
-    if (withSchema)
+    if (withSchema) {
         Schema::create(*m_conn);
+        // What the program does is logged as done by whoever logged in: the administrator.
+        Sessao::define(
+            {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
+    }
 }
 
 TestDb::~TestDb() {

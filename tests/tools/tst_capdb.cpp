@@ -891,7 +891,9 @@ void TestCapdb::atualizaCommand_data() {
                        "  Versão 5: tabela arquivo_pendente dos arquivos do "
                        "banco a concluir.\n"
                        "  Versão 6: tabela usuario, com o administrador chefia e a "
-                       "senha padrão de instalação.\n");
+                       "senha padrão de instalação.\n"
+                       "  Versão 7: tabela auditoria, que o banco de dados não deixa "
+                       "alterar nem apagar.\n");
     for (Engine e : TestDb::engines()) {
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
             << e << 1
@@ -969,14 +971,16 @@ void TestCapdb::atualizaRefused_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
     for (Engine e : TestDb::engines()) {
-        const auto row = [e](const char* kind, const char* error) {
+        const auto row = [e](const char* kind, const QString& error) {
             QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": ") + kind))
-                << e << QString(kind) << QString::fromUtf8(error);
+                << e << QString(kind) << error;
         };
         row("no tables", "O banco de dados não tem as tabelas do sistema; crie-o com o capdb "
                          "init.");
-        row("later version", "O banco de dados está na versão 7 do esquema, mais nova que a "
-                             "deste programa (6).");
+        row("later version", QStringLiteral("O banco de dados está na versão %1 do esquema, "
+                                            "mais nova que a deste programa (%2).")
+                                 .arg(Schema::Versao + 1)
+                                 .arg(Schema::Versao));
         // A statement that fails half-way undoes the statements before it.
         row("a table in the way", "");
     }

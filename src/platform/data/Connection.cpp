@@ -201,7 +201,7 @@ ResultSet Connection::run(const QString& sql, const QList<Binding>& params, Stat
         // Any other failure spoils the transaction on both engines alike: commit() will roll
         // it back and say so.
         if (m_inTransaction && m_savepoints == 0 &&
-            (m_session->transactionFailed() || kind == StatementKind::Read))
+            (m_session->transactionFailed() || kind != StatementKind::Write))
             m_spoiled = true;
         throw;
     }
@@ -271,6 +271,10 @@ int Connection::execute(const QString& sql, const QVariantList& params) const {
 
 ResultSet Connection::writeReturning(const QString& sql, const QVariantList& params) const {
     return run(sql, positional(params), StatementKind::Write, true, nullptr);
+}
+
+void Connection::append(const QString& sql, const QVariantList& params) const {
+    run(sql, positional(params), StatementKind::Append, false, nullptr);
 }
 
 QVariant Connection::insertReturning(const QString& sql, const QVariantList& params) const {

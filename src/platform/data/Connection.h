@@ -25,7 +25,10 @@ struct ResultSet {
 // once more on a new one, and its failure inside a transaction spoils the transaction. A write
 // may be refused by the database's rules (a duplicate, a referenced row): inside a transaction
 // it runs under a savepoint on PostgreSQL, so that a refusal undoes only itself on both engines.
-enum class StatementKind { Read, Write };
+// An append adds a row no rule refuses while the program is right (an entry of the audit
+// trail): it takes no savepoint, and its failure spoils the transaction, so that what it records
+// never commits without it.
+enum class StatementKind { Read, Write, Append };
 
 // A bound value: a name (":pCodLote"), or empty for the next "?".
 using DbBinding = QPair<QString, QVariant>;
@@ -133,7 +136,8 @@ public:
     void lockNumbering(const QString& name);
 
     // Positional parameters are written "?", named ones ":name". select() and selectValue()
-    // read; execute(), writeReturning() and insertReturning() write (see StatementKind).
+    // read; execute(), writeReturning() and insertReturning() write; append() appends (see
+    // StatementKind).
     ResultSet select(const QString& sql, const QVariantList& params = {}) const;
     ResultSet select(const QString& sql, const QVariantMap& params) const;
     // The field at `field` of the first row, or a null QVariant when there is no row.
@@ -144,6 +148,8 @@ public:
     ResultSet writeReturning(const QString& sql, const QVariantList& params) const;
     // Runs an INSERT ... RETURNING key and gives the key.
     QVariant insertReturning(const QString& sql, const QVariantList& params) const;
+    // Runs an INSERT of StatementKind::Append.
+    void append(const QString& sql, const QVariantList& params) const;
     // The columns of a table, lower case, in table order; empty when there is no such table.
     QStringList tableColumns(const QString& table) const;
 
