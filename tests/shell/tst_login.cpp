@@ -362,10 +362,12 @@ void TestLogin::lockout_data() {
 }
 
 // Wrong passwords are counted in the database, so the count and the lock outlive the program.
+// Every attempt leaves one entry in the audit trail.
 void TestLogin::lockout() {
     QFETCH(Engine, engine);
     QFETCH(QStringList, steps);
     Run r(engine);
+    QStringList logged;
     for (const QString& step : steps) {
         if (step == "restart") {
             delete DMCap;
@@ -395,7 +397,21 @@ void TestLogin::lockout() {
                 step.compare("r", Qt::CaseInsensitive) ? QStringLiteral("x") : Password);
         VERIFY_SCRIPT(r.s);
         QCOMPARE(r.accepted(), step == "r");
+        logged << (step == "r"                             ? "entrada"
+                   : step == "W"                           ? "bloqueio"
+                   : step == "w" && steps[0] != "inactive" ? "senha_errada"
+                                                           : "acao_recusada");
     }
+    QStringList found;
+    for (const QVariantList& row :
+         r.db.conn()
+             .select(QStringLiteral("select idt_acao from auditoria a join usuario u on "
+                                    "u.cod_usuario = a.cod_usuario and u.nom_login = ? "
+                                    "order by cod_auditoria"),
+                     {User})
+             .rows)
+        found << row.value(0).toString();
+    QCOMPARE(found, logged);
 }
 
 void TestLogin::passwordChange_data() {
@@ -450,10 +466,17 @@ void TestLogin::passwordChange() {
     VERIFY_SCRIPT(r.s);
     QCOMPARE(r.accepted(), in);
     const QString now = in && !typed.value(typed.size() - 1).isEmpty() ? typed.last() : Password;
-    const ResultSet rows = r.db.conn().select(QStringLiteral("select * from usuario"));
-    for (const QVariant& v : rows.rows.value(0))
-        QVERIFY2(!v.toString().contains(now) && !v.toString().contains(Password),
-                 qPrintable(v.toString()));
+    for (const char* table : {"usuario", "auditoria"})
+        for (const QVariantList& row :
+             r.db.conn().select(QStringLiteral("select * from %1").arg(table)).rows)
+            for (const QVariant& v : row)
+                QVERIFY2(!v.toString().contains(now) && !v.toString().contains(Password),
+                         qPrintable(v.toString()));
+    QCOMPARE(r.db.conn()
+                 .selectValue(QStringLiteral("select count(*) from auditoria where idt_acao = ?"),
+                              {QStringLiteral("senha_trocada")})
+                 .toInt(),
+             now == Password ? 0 : 1);
     QCOMPARE(
         r.db.conn().selectValue(QStringLiteral("select ind_troca_senha from usuario")).toBool(),
         mustChange && !in);
