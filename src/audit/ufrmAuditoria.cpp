@@ -69,6 +69,7 @@ TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
     cmbUsuario->setMinimumWidth(140);
     cmbAcao = new QComboBox(filtros);
     cmbAcao->setObjectName(QStringLiteral("cmbAcao"));
+    cmbAcao->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbAcao->addItem(QStringLiteral("(todas)"));
     for (const Auditoria::Acao a : Auditoria::acoes())
         cmbAcao->addItem(Auditoria::descricao(a), int(a));
@@ -97,14 +98,17 @@ TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
     btnImprimir->setAutoDefault(false);
     g->addWidget(btnPesquisar, 1, int(campos.size()));
     g->addWidget(btnImprimir, 1, int(campos.size()) + 1);
-    g->setColumnStretch(3, 1);
+    g->setColumnStretch(int(campos.size()) + 2, 1);
 
     grdAuditoria = new QTableView(this);
     grdAuditoria->setObjectName(QStringLiteral("grdAuditoria"));
     comoLista(grdAuditoria);
     grdAuditoria->setModel(dtmAuditoria);
     grdAuditoria->setMinimumSize(1000, 420);
-    const int larguras[] = {130, 90, 110, 230, 70, 190};
+    // The date and time whole; the other columns as wide as their usual texts.
+    const QFontMetrics fm = grdAuditoria->fontMetrics();
+    const int larguras[] = {
+        fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16, 90, 110, 230, 70, 190};
     for (int i = 0; i < int(std::size(larguras)); ++i)
         grdAuditoria->setColumnWidth(i, larguras[i]);
 

@@ -8,14 +8,22 @@ QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const E
                       int limite) {
     QStringList onde;
     QVariantMap p;
+    const bool novas = ordem == Ordem::MaisNovas;
     if (!f.lote.isEmpty()) {
         onde << QStringLiteral("a.num_lote = :lote");
         p[QStringLiteral("lote")] = f.lote;
     } else {
-        // The last day is whole: up to the midnight after it, that midnight excluded.
-        onde << QStringLiteral("a.dat_evento >= :de and a.dat_evento < :ate");
-        p[QStringLiteral("de")] = QDateTime(f.de, QTime(0, 0));
-        p[QStringLiteral("ate")] = QDateTime(f.ate.addDays(1), QTime(0, 0));
+        // The last day is whole: up to the midnight after it, that midnight excluded. The end a
+        // next page starts from is left to the page's own bound below: given two bounds on one
+        // side, SQLite seeks by one of them only, and would walk the whole period each page.
+        if (!depois || novas) {
+            onde << QStringLiteral("a.dat_evento >= :de");
+            p[QStringLiteral("de")] = QDateTime(f.de, QTime(0, 0));
+        }
+        if (!depois || !novas) {
+            onde << QStringLiteral("a.dat_evento < :ate");
+            p[QStringLiteral("ate")] = QDateTime(f.ate.addDays(1), QTime(0, 0));
+        }
     }
     if (f.usuario != 0) {
         onde << QStringLiteral("a.cod_usuario = :usuario");
@@ -25,8 +33,7 @@ QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const E
         onde << QStringLiteral("a.idt_acao = :acao");
         p[QStringLiteral("acao")] = Auditoria::codigo(*f.acao);
     }
-    const bool novas = ordem == Ordem::MaisNovas;
-    // The next page starts where the last one ended, read from the index, never skipped over.
+    // The next page starts where the last one ended, sought in the index, never counted over.
     if (depois) {
         onde << QStringLiteral("(a.dat_evento, a.cod_auditoria) %1 (:quando, :codigo)")
                     .arg(novas ? QLatin1Char('<') : QLatin1Char('>'));
