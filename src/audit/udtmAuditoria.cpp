@@ -94,9 +94,12 @@ int TdtmAuditoria::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TdtmAuditoria::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
-    return texto(m_linhas.at(index.row()), index.column());
+    // A long object or detail, cut at the column's edge, is read whole over it.
+    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() >= 5))
+        return texto(m_linhas.at(index.row()), index.column());
+    return {};
 }
 
 QVariant TdtmAuditoria::headerData(int section, Qt::Orientation o, int role) const {
