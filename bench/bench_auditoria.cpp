@@ -52,9 +52,12 @@ void enche(Connection& c) {
         const qint64 passo = de.secsTo(ate) * 1000 / n; // ms between entries
         const QString quando =
             c.engine() == Engine::PostgreSQL
-                ? QStringLiteral("(?::timestamp + (i * %1 / 1000) * interval '1 second')")
+                ? QStringLiteral(
+                      "(?::timestamp + (cast(i as bigint) * %1 / 1000) * interval '1 second')")
                       .arg(passo)
-                : QStringLiteral("datetime(?, '+' || (i * %1 / 1000) || ' seconds')").arg(passo);
+                : QStringLiteral(
+                      "datetime(?, '+' || (cast(i as bigint) * %1 / 1000) || ' seconds')")
+                      .arg(passo);
         const QString serie = c.engine() == Engine::PostgreSQL
                                   ? QStringLiteral("generate_series(0, %1 - 1) as s(i)").arg(n)
                                   : QStringLiteral("n");
