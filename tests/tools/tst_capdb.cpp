@@ -135,6 +135,8 @@ private slots:
     void atualizaRefused();
     void usuarioCommand_data();
     void usuarioCommand();
+    void auditoriaCommand_data() { TestDb::addEngineRows(); }
+    void auditoriaCommand();
 
 private:
     // A demo database per engine, shared by the cases that only read it or that damage it
@@ -176,6 +178,15 @@ void TestCapdb::commandLine_data() {
     QTest::newRow("usuario of a missing file")
         << QStringList{"usuario", "@dir/nada.db", "ana"} << 1
         << "capdb usuario: O arquivo @dir/nada.db não existe.";
+    QTest::newRow("auditoria without its last day")
+        << QStringList{"auditoria", "@dir/x.db", "01/03/2026"} << 2
+        << "capdb auditoria: falta o ATE" + help;
+    QTest::newRow("auditoria of an impossible day")
+        << QStringList{"auditoria", "@dir/x.db", "31/02/2026", "31/03/2026"} << 2
+        << "capdb auditoria: data inválida: 31/02/2026 (dd/mm/aaaa)" + help;
+    QTest::newRow("auditoria of a period backwards")
+        << QStringList{"auditoria", "@dir/x.db", "31/03/2026", "01/03/2026"} << 2
+        << "capdb auditoria: DE (31/03/2026) é posterior a ATE (01/03/2026)" + help;
     QTest::newRow("verifica without a file")
         << QStringList{"verifica"} << 2 << "capdb verifica: falta o ARQUIVO" + help;
     QTest::newRow("verifica of a missing file")
@@ -1066,6 +1077,70 @@ void TestCapdb::usuarioCommand() {
     QCOMPARE(after.size(), login == "chefia" ? 1 : 2);
     if (login != "chefia")
         QCOMPARE(after.first(), before.filter(QRegularExpression("^usuario\\|")).first());
+}
+
+// The CSV read back as a spreadsheet reads it: every field whole, separators, quotes, line
+// breaks and accents included, the period's first and last seconds in, the ones around out.
+void TestCapdb::auditoriaCommand() {
+    QFETCH(Engine, engine);
+    Target t(engine);
+    QCOMPARE(capdb({"init", t.path()}).status, 0);
+    const int chefia =
+        count(t.conn(), "select cod_usuario from usuario where nom_login = 'chefia'");
+    const QString resumo(64, QLatin1Char('a'));
+    const auto entrada = [&](const QString& quando, const QString& objeto, const QString& detalhe) {
+        t.conn().execute("insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, "
+                         "num_lote, dsc_objeto, dsc_detalhe, dsc_resumo) values (?, ?, "
+                         "'caixa-1', 'arquivo_gerado', '12', ?, ?, ?)",
+                         {quando, chefia, objeto, detalhe, resumo});
+    };
+    entrada("2026-02-28 23:59:59", "antes", "");
+    entrada("2026-03-31 23:59:59", "último",
+            "Associado: Padaria \"Pão\" Quente\r\nValor; R$ 10,00");
+    entrada("2026-03-01 00:00:00", "/home/caixa/Remessa; Março.txt", "simples");
+    entrada("2026-04-01 00:00:00", "depois", "");
+
+    QProcess p;
+    p.start(QStringLiteral(CAPDB_EXE), {"auditoria", t.path(), "01/03/2026", "31/03/2026"});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QCOMPARE(p.exitCode(), 0);
+    QByteArray csv = p.readAllStandardOutput();
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(csv.endsWith("\r\n"));
+    const QString text = QString::fromUtf8(csv.mid(3));
+    // A spreadsheet's reading: ";" and line ends count only outside quotes.
+    QList<QStringList> linhas(1);
+    QString campo;
+    bool aspas = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QString par = text.mid(i, 2);
+        if (aspas && par == "\"\"") {
+            campo += '"';
+            ++i;
+        } else if (text[i] == '"') {
+            aspas = !aspas;
+        } else if (!aspas && (text[i] == ';' || par == "\r\n")) {
+            linhas.last() << campo;
+            campo.clear();
+            if (par == "\r\n") {
+                linhas << QStringList();
+                ++i;
+            }
+        } else {
+            campo += text[i];
+        }
+    }
+    QCOMPARE(linhas.takeLast(), QStringList());
+    QCOMPARE(linhas,
+             (QList<QStringList>{
+                 {"Data/hora", "Usuário", "Estação", "Ação", "Lote", "Objeto", "Detalhe",
+                  "Resumo SHA-256"},
+                 {"01/03/2026 00:00:00", "chefia", "caixa-1", "Arquivo de depósito/custódia gerado",
+                  "12", "/home/caixa/Remessa; Março.txt", "simples", resumo},
+                 {"31/03/2026 23:59:59", "chefia", "caixa-1", "Arquivo de depósito/custódia gerado",
+                  "12", "último", "Associado: Padaria \"Pão\" Quente\r\nValor; R$ 10,00", resumo},
+             }));
 }
 
 QTEST_GUILESS_MAIN(TestCapdb)

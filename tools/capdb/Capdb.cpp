@@ -3,8 +3,10 @@
 #include "DemoData.h"
 #include "bankformats/VerificaArquivo.h"
 #include "core/Acesso.h"
+#include "core/AuditoriaLeitura.h"
 #include "core/Feriados.h"
 #include "core/Schema.h"
+#include "platform/data/DateCodec.h"
 #include "platform/data/SqliteDirect.h"
 #include "platform/data/TransactionGuard.h"
 #include "platform/files/IniFile.h"
@@ -396,6 +398,58 @@ int verifica(const QString& arquivo, QTextStream& out) {
     return r.ok() ? 0 : 1;
 }
 
+namespace {
+
+// A field as a spreadsheet reads it back whole: quoted, its quotes doubled, when it holds the
+// separator, a quote or a line break.
+QString campoCsv(const QString& s) {
+    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) &&
+        !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
+        return s;
+    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+void linhaCsv(QTextStream& out, const QStringList& campos) {
+    QStringList l;
+    for (const QString& c : campos)
+        l << campoCsv(c);
+    out << l.join(QLatin1Char(';')) << QStringLiteral("\r\n");
+}
+
+} // namespace
+
+int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out) {
+    exigeArquivo(target);
+    const auto c = connectionTo(target);
+    c->setReadOnly(true);
+    c->open();
+    Schema::verify(*c);
+    AuditoriaLeitura::Filtro f;
+    f.de = de;
+    f.ate = ate;
+    // The byte-order mark tells a spreadsheet that the text is UTF-8, not the Windows code page.
+    out << QChar(0xFEFF);
+    linhaCsv(out,
+             {QStringLiteral("Data/hora"), QStringLiteral("Usuário"), QStringLiteral("Estação"),
+              QStringLiteral("Ação"), QStringLiteral("Lote"), QStringLiteral("Objeto"),
+              QStringLiteral("Detalhe"), QStringLiteral("Resumo SHA-256")});
+    // Read a page at a time: a year of a busy office is millions of entries.
+    constexpr int Pagina = 5000;
+    int total = 0;
+    QList<AuditoriaLeitura::Entrada> p;
+    do {
+        p = AuditoriaLeitura::pagina(*c, f, AuditoriaLeitura::Ordem::MaisAntigas,
+                                     p.isEmpty() ? nullptr : &p.last(), Pagina);
+        for (const AuditoriaLeitura::Entrada& e : p)
+            linhaCsv(out, {e.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), e.login,
+                           e.estacao, e.acao, e.lote, e.objeto, e.detalhe, e.resumo});
+        total += int(p.size());
+    } while (p.size() == Pagina);
+    out.flush();
+    return total;
+}
+
 QString helpText() {
     return QStringLiteral(
                "Uso: capdb [--config ARQUIVO] COMANDO [COPIA] CAMINHO [ARGUMENTO]\n"
@@ -446,6 +500,12 @@ QString helpText() {
                "                          criando-o se não existir, com a senha lida da entrada\n"
                "                          (pedida duas vezes, sem eco, num terminal): para quando\n"
                "                          a senha de todos os administradores foi perdida\n"
+               "  auditoria CAMINHO DE ATE\n"
+               "                          escreve na saída as entradas da auditoria dos dias DE\n"
+               "                          a ATE (dd/mm/aaaa, ambos inteiros), da mais antiga à\n"
+               "                          mais nova, em CSV para planilha: UTF-8, campos\n"
+               "                          separados por \";\", uma linha de títulos (para\n"
+               "                          gravar num arquivo: > auditoria.csv); só lê o banco\n"
                "  verifica ARQUIVO        confere um arquivo de depósito/custódia ou de pagamento\n"
                "                          de salários antes do envio ao banco: uma linha por\n"
                "                          problema, com o registro e as posições (os %1\n"
@@ -475,6 +535,7 @@ const QList<QPair<QString, QStringList>> Commands = {
     {QStringLiteral("restaura"), {QStringLiteral("DESTINO")}},
     {QStringLiteral("verifica"), {}},
     {QStringLiteral("usuario"), {QStringLiteral("LOGIN")}},
+    {QStringLiteral("auditoria"), {QStringLiteral("DE"), QStringLiteral("ATE")}},
 };
 
 } // namespace
@@ -521,8 +582,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
                 command == QLatin1String("verifica")
                     ? QStringLiteral("capdb verifica: falta o ARQUIVO")
                     : QStringLiteral("capdb %1: falta o CAMINHO do banco de dados").arg(command)};
-        if (!more.isEmpty() && pos.value(1).trimmed().isEmpty())
-            throw UsageError{QStringLiteral("capdb %1: falta o %2").arg(command, more.value(0))};
+        for (int i = 0; i < more.size(); ++i)
+            if (pos.value(1 + i).trimmed().isEmpty())
+                throw UsageError{QStringLiteral("capdb %1: falta o %2").arg(command, more[i])};
         if (pos.size() > 1 + more.size())
             throw UsageError{QStringLiteral("capdb %1: argumento a mais: %2")
                                  .arg(command, pos.mid(1 + more.size()).join(QLatin1Char(' ')))};
@@ -532,6 +594,16 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
             if (!ok || ano < 1900 || ano > 2199)
                 throw UsageError{QStringLiteral("capdb feriados: ano inválido: %1 (de 1900 a 2199)")
                                      .arg(pos[1])};
+        }
+        if (command == QLatin1String("auditoria")) {
+            for (int i = 1; i <= 2; ++i)
+                if (!DateCodec::fromText(pos[i].trimmed()).isValid())
+                    throw UsageError{QStringLiteral("capdb auditoria: data inválida: %1 "
+                                                    "(dd/mm/aaaa)")
+                                         .arg(pos[i])};
+            if (DateCodec::fromText(pos[1].trimmed()) > DateCodec::fromText(pos[2].trimmed()))
+                throw UsageError{QStringLiteral("capdb auditoria: DE (%1) é posterior a ATE (%2)")
+                                     .arg(pos[1].trimmed(), pos[2].trimmed())};
         }
     } catch (const UsageError& e) {
         const QString m = e.message.startsWith(QLatin1String("capdb"))
@@ -577,6 +649,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
                         : QStringLiteral("Administrador %1 ativo, desbloqueado e com a nova senha "
                                          "em %2.\n"))
                        .arg(login, shown(target));
+        } else if (command == QLatin1String("auditoria")) {
+            auditoria(target, DateCodec::fromText(pos[1].trimmed()),
+                      DateCodec::fromText(pos[2].trimmed()), out);
         } else if (command == QLatin1String("feriados")) {
             out << Feriados::descreveInclusao(feriados(target, ano)) << '\n';
         } else if (command == QLatin1String("verifica")) {

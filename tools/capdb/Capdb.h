@@ -47,6 +47,12 @@ bool usuario(const QString& target, const QString& login, const std::function<QS
 // the file passes, 1 otherwise. Raises DbError for a file that cannot be read.
 int verifica(const QString& arquivo, QTextStream& out);
 
+// Writes the audit trail's entries of the days `de` to `ate` (both whole), oldest first, to
+// `out` as CSV for a spreadsheet: UTF-8 with its byte-order mark, fields separated by ";",
+// quoted when they hold a ";", a quote or a line break, a header line, CR LF line ends. Gives
+// how many entries it wrote. Only reads the database. Raises DbError.
+int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out);
+
 // The command line without the program name; returns the exit status: 0 done, 1 the command
 // failed, 2 the command line is wrong. A failure is one line on `err`. CAMINHO may be left out
 // of it, so that a password does not show among the processes: "--config ARQUIVO" before the

@@ -1,0 +1,171 @@
+// Benchmark of the audit screen on the large database (see BenchBase) with a busy office's
+// month in the trail: 300,000 entries this month and as many over the eleven months before.
+// Times the screen's first showing (this month's newest entries listed), a search again, a
+// search of one user, of one action and of a lot's history, and the reading of the whole month
+// page after page as if the list were scrolled to its end.
+//
+//   bench_auditoria [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
+#include "BenchBase.h"
+
+#include "audit/udtmAuditoria.h"
+#include "audit/ufrmAuditoria.h"
+#include "core/Schema.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DateCodec.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <cstdio>
+
+using namespace Bench;
+
+namespace {
+
+constexpr int NoMes = 300000;
+constexpr int Usuarios = 8;
+
+// Fills the trail once: the month of today and the eleven before it, in one statement per
+// engine, the entries spread evenly over their seconds and among the users and actions.
+void enche(Connection& c) {
+    const QDate hoje = QDate::currentDate();
+    const QDate inicioMes(hoje.year(), hoje.month(), 1);
+    if (c.selectValue(QStringLiteral("select count(*) from auditoria where dat_evento >= ?"),
+                      {QDateTime(inicioMes, QTime(0, 0))})
+            .toInt() >= NoMes)
+        return;
+    printf("filling the audit trail...\n");
+    fflush(stdout);
+    for (int u = 1; u <= Usuarios; ++u)
+        if (c.selectValue(QStringLiteral("select count(*) from usuario where nom_login = ?"),
+                          {QStringLiteral("op%1").arg(u)})
+                .toInt() == 0)
+            c.execute(QStringLiteral("insert into usuario (nom_login, nom_usuario, idt_papel, "
+                                     "dsc_senha) values (?, ?, 'operador', 'x')"),
+                      {QStringLiteral("op%1").arg(u), QStringLiteral("Operador %1").arg(u)});
+    const qint64 min = c.selectValue(QStringLiteral("select min(cod_usuario) from usuario where "
+                                                    "nom_login like 'op%'"))
+                           .toLongLong();
+    const auto periodo = [&](const QDateTime& de, const QDateTime& ate, int n) {
+        const qint64 passo = de.secsTo(ate) * 1000 / n; // ms between entries
+        const QString quando =
+            c.engine() == Engine::PostgreSQL
+                ? QStringLiteral(
+                      "(?::timestamp + (cast(i as bigint) * %1 / 1000) * interval '1 second')")
+                      .arg(passo)
+                : QStringLiteral(
+                      "datetime(?, '+' || (cast(i as bigint) * %1 / 1000) || ' seconds')")
+                      .arg(passo);
+        const QString serie = c.engine() == Engine::PostgreSQL
+                                  ? QStringLiteral("generate_series(0, %1 - 1) as s(i)").arg(n)
+                                  : QStringLiteral("n");
+        const QString com =
+            c.engine() == Engine::PostgreSQL
+                ? QString()
+                : QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n "
+                                 "where i + 1 < %1) ")
+                      .arg(n);
+        c.execute(
+            com + QStringLiteral(
+                      "insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, "
+                      "num_lote, dsc_objeto, dsc_detalhe) select %1, %2 + i % %3, 'caixa-' || "
+                      "(i % 5), case i % 4 when 0 then 'lote_gravado' when 1 then "
+                      "'cheque_capturado' when 2 then 'cheque_capturado' else 'arquivo_gerado' "
+                      "end, cast(100000 + i / 50 as varchar(10)), 'Lote ' || (100000 + i / 50), "
+                      "'Valor: R$ 1.234,56' from %4")
+                      .arg(quando)
+                      .arg(min)
+                      .arg(Usuarios)
+                      .arg(serie),
+            {DateCodec::toSql(de)});
+    };
+    c.setStatementTimeout(3'600'000);
+    c.beginTransaction();
+    periodo(QDateTime(inicioMes.addMonths(-11), QTime(0, 0)), QDateTime(inicioMes, QTime(0, 0)),
+            NoMes);
+    periodo(QDateTime(inicioMes, QTime(0, 0)), QDateTime(hoje, QTime(0, 0)), NoMes);
+    c.commit();
+    if (c.engine() == Engine::PostgreSQL)
+        c.execute(QStringLiteral("analyze auditoria"));
+    else
+        c.execute(QStringLiteral("analyze"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ConfirmaTudo operador;
+    Dialogs::setHandler(&operador);
+    int runs = 11;
+    bool postgres = false;
+    const QString path = prepara(argc, argv, runs, postgres);
+
+    Connection cnx(QStringLiteral("CnxPrincipal"));
+    cnx.setConnectionString(path);
+    cnx.open();
+    if (Schema::versao(cnx) < Schema::Versao) {
+        fprintf(stderr, "run capdb atualiza on the database first\n");
+        return 1;
+    }
+    const double encheMs = timeMs([&] { enche(cnx); });
+    printf("trail: %lld entries (%.1f s to fill)\n",
+           cnx.selectValue(QStringLiteral("select count(*) from auditoria")).toLongLong(),
+           encheMs / 1000);
+    Sessao::define(
+        {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
+
+    // The first showing, the month of today listed; then each search pressed again.
+    std::vector<double> show, mes, usuario, acao, lote;
+    for (int r = 0; r < runs; ++r) {
+        TfrmAuditoria frm(&cnx);
+        show.push_back(timeMs([&] {
+            frm.show();
+            QCoreApplication::processEvents();
+        }));
+        if (frm.dtmAuditoria->rowCount() != TdtmAuditoria::Pagina) {
+            fprintf(stderr, "the month was not listed\n");
+            return 1;
+        }
+        const auto busca = [&](std::vector<double>& v) {
+            v.push_back(timeMs([&] {
+                frm.btnPesquisarClick();
+                QCoreApplication::processEvents();
+            }));
+        };
+        busca(mes);
+        frm.cmbUsuario->setCurrentIndex(frm.cmbUsuario->findText(QStringLiteral("op3")));
+        busca(usuario);
+        frm.cmbUsuario->setCurrentIndex(0);
+        frm.cmbAcao->setCurrentIndex(frm.cmbAcao->findText(QStringLiteral("Arquivo de depósito/"
+                                                                          "custódia gerado")));
+        busca(acao);
+        frm.cmbAcao->setCurrentIndex(0);
+        frm.edtLote->setText(QString::number(100000 + r * 97));
+        busca(lote);
+    }
+    printf("first showing, the month listed: median %.1f ms, max %.1f ms\n", median(show),
+           *std::max_element(show.begin(), show.end()));
+    printf("search of the month again: median %.1f ms\n", median(mes));
+    printf("search of one user of %d: median %.1f ms\n", Usuarios, median(usuario));
+    printf("search of one action of four: median %.1f ms\n", median(acao));
+    printf("search of a lot's history: median %.1f ms\n", median(lote));
+
+    // The whole month, page after page, as the list scrolled to its end would read it.
+    TfrmAuditoria frm(&cnx);
+    frm.show();
+    QCoreApplication::processEvents();
+    TdtmAuditoria& m = *frm.dtmAuditoria;
+    const double todo = timeMs([&] {
+        while (m.canFetchMore({}))
+            m.fetchMore({});
+    });
+    printf("whole month read in pages of %d: %d entries in %.1f s (%.2f ms a page)\n",
+           TdtmAuditoria::Pagina, m.rowCount(), todo / 1000,
+           todo / (double(m.rowCount()) / TdtmAuditoria::Pagina));
+    printf("peak memory %ld MB\n", peakMb());
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/AuditoriaLeitura.h"
+#include "platform/widgets/ScreenFrame.h"
+
+class Connection;
+class DbDateEdit;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TdtmAuditoria;
+
+// The audit screen: the entries of a period, of one user, one action or one lot's whole
+// history, newest first, read a page at a time as the list scrolls; and their listing.
+class TfrmAuditoria : public ScreenFrame {
+    Q_OBJECT
+public:
+    explicit TfrmAuditoria(Connection* cnx, QWidget* parent = nullptr);
+    ~TfrmAuditoria() override;
+
+    TdtmAuditoria* dtmAuditoria;
+
+    DbDateEdit* DateEdit1; // from
+    DbDateEdit* DateEdit2; // until
+    QComboBox* cmbUsuario;
+    QComboBox* cmbAcao;
+    QLineEdit* edtLote;
+    QPushButton* btnPesquisar;
+    QPushButton* btnImprimir;
+    QTableView* grdAuditoria;
+    QLabel* lblTotal;
+
+public slots:
+    void btnPesquisarClick();
+    void btnImprimirClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    // The filter the boxes hold; false (after saying why) when a date is missing or wrong.
+    bool filtro(AuditoriaLeitura::Filtro& f);
+    QString descreve(const AuditoriaLeitura::Filtro& f) const;
+    void mostraTotal();
+
+    Connection* m_cnx;
+};
