@@ -1099,6 +1099,7 @@ void TestCapdb::auditoriaCommand() {
             "Associado: Padaria \"Pão\" Quente\r\nValor; R$ 10,00");
     entrada("2026-03-01 00:00:00", "/home/caixa/Remessa; Março.txt", "simples");
     entrada("2026-04-01 00:00:00", "depois", "");
+    entrada("2026-03-15 12:00:00", "=HIPERLINK(\"http://x\")", "-1+1");
 
     QProcess p;
     p.start(QStringLiteral(CAPDB_EXE), {"auditoria", t.path(), "01/03/2026", "31/03/2026"});
@@ -1138,6 +1139,9 @@ void TestCapdb::auditoriaCommand() {
                   "Resumo SHA-256"},
                  {"01/03/2026 00:00:00", "chefia", "caixa-1", "Arquivo de depósito/custódia gerado",
                   "12", "/home/caixa/Remessa; Março.txt", "simples", resumo},
+                 // What a spreadsheet would run as a formula is read as text.
+                 {"15/03/2026 12:00:00", "chefia", "caixa-1", "Arquivo de depósito/custódia gerado",
+                  "12", "'=HIPERLINK(\"http://x\")", "'-1+1", resumo},
                  {"31/03/2026 23:59:59", "chefia", "caixa-1", "Arquivo de depósito/custódia gerado",
                   "12", "último", "Associado: Padaria \"Pão\" Quente\r\nValor; R$ 10,00", resumo},
              }));

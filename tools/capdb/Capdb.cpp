@@ -401,8 +401,12 @@ int verifica(const QString& arquivo, QTextStream& out) {
 namespace {
 
 // A field as a spreadsheet reads it back whole: quoted, its quotes doubled, when it holds the
-// separator, a quote or a line break.
-QString campoCsv(const QString& s) {
+// separator, a quote or a line break. One that a spreadsheet would take for a formula (a name
+// typed by an operator as "=HIPERLINK(...)") is led by an apostrophe, which makes it text.
+QString campoCsv(QString s) {
+    static const QString formula = QStringLiteral("=+-@\t\r");
+    if (!s.isEmpty() && formula.contains(s.front()))
+        s.prepend(QLatin1Char('\''));
     if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) &&
         !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
         return s;
