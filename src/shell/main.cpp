@@ -1,3 +1,4 @@
+#include "accounts/ufrmUsuario.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "capture/uCapturaCheque.h"
@@ -36,6 +37,8 @@ static void registerScreens() {
     });
     TfrmPrincipal::setScreenFactory(Screen::DevolucaoCheque,
                                     [] { return new TfrmDevolucaoCheque(&DMCap->CnxPrincipal); });
+    TfrmPrincipal::setScreenFactory(Screen::Usuario,
+                                    [] { return new TfrmUsuario(&DMCap->CnxPrincipal); });
 }
 
 int main(int argc, char** argv) {
