@@ -137,7 +137,7 @@ void TfrmUsuario::btnNovoClick() {
 }
 
 QString TfrmUsuario::pedeSenha(const QString& texto) {
-    return Dialogs::newPassword(QStringLiteral("Senha do usuário"), texto);
+    return Dialogs::newPassword(QStringLiteral("Troca de senha"), texto);
 }
 
 void TfrmUsuario::btnSalvarClick() {

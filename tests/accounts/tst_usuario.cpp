@@ -24,7 +24,7 @@ namespace {
 int insertBob(Connection& c, bool locked) {
     const QString until = !locked ? QStringLiteral("null")
                           : c.engine() == Engine::PostgreSQL
-                              ? QStringLiteral("localtimestamp + interval '10 minutes'")
+                              ? QStringLiteral("localtimestamp(0) + interval '10 minutes'")
                               : QStringLiteral("datetime('now', 'localtime', '10 minutes')");
     return c
         .insertReturning(QStringLiteral("INSERT INTO usuario (nom_login, nom_usuario, idt_papel, "
