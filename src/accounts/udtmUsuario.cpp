@@ -8,6 +8,9 @@ namespace {
 
 const Papel papeis[] = {Papel::Operador, Papel::Supervisor, Papel::Administrador};
 
+const auto Excluido = QStringLiteral("O registro não existe mais na base de dados. Ele foi "
+                                     "excluído por outro usuário.");
+
 QString nomeUsuario(const QString& login, const QString& nome) {
     return QStringLiteral("Usuário %1 — %2").arg(login, nome);
 }
@@ -71,8 +74,7 @@ QString TdtmUsuario::objeto(int codigo) {
                                                       "where cod_usuario = ?"),
                                        {codigo});
     if (rs.rows.isEmpty())
-        throw DbError(QStringLiteral("O registro não existe mais na base de dados. Ele foi "
-                                     "excluído por outro usuário."));
+        throw DbError(Excluido);
     return nomeUsuario(rs.rows.first().value(0).toString(), rs.rows.first().value(1).toString());
 }
 
@@ -135,7 +137,7 @@ void TdtmUsuario::altera(int codigo, const QString& nome, Papel papel) {
                                                          "usuario where cod_usuario = ?"),
                                           {codigo});
     if (antes.rows.isEmpty())
-        objeto(codigo); // raises: removed meanwhile
+        throw DbError(Excluido);
     const QString nomeAntes = antes.rows.first().value(0).toString();
     const Papel papelAntes = Sessao::papelDeTexto(antes.rows.first().value(1).toString());
     QStringList mudou;

@@ -54,6 +54,7 @@ TfrmUsuario::TfrmUsuario(Connection* cnx, QWidget* parent)
     for (Papel p : {Papel::Operador, Papel::Supervisor, Papel::Administrador})
         cbPapel->addItem(Sessao::nomePapel(p), int(p));
     caixa("cbPapel", QStringLiteral("Papel:"), cbPapel);
+    campos->setColumnStretch(2, 1);
     body()->addLayout(campos);
 
     auto* botoes = new QHBoxLayout;
