@@ -2,6 +2,7 @@
 
 #include "core/Schema.h"
 #include "platform/data/Dialect.h"
+#include "registries/AuditaCadastro.h"
 
 TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmAssociado"));
@@ -37,7 +38,8 @@ TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
     qryMovimento->setParam(QStringLiteral("pCodAssociado"), 0);
     qryMovimento->setUpdateTable(QStringLiteral("movimento"), QStringLiteral("cod_movimento"));
     qryMovimento->defineField(QStringLiteral("cod_movimento"), FieldKind::Integer).readOnly = true;
-    qryMovimento->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    qryMovimento->defineField(QStringLiteral("cod_associado"), FieldKind::Integer,
+                              QStringLiteral("Associado"));
     Schema::textField(*qryMovimento, QStringLiteral("movimento"),
                       QStringLiteral("num_cod_movimento"), QStringLiteral("Cod. movimento"));
     Schema::textField(*qryMovimento, QStringLiteral("movimento"), QStringLiteral("dsc_movimento"),
@@ -49,6 +51,20 @@ TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
     qryAssociado->afterInsert = [this] { qryAssociadoAfterInsert(); };
     qryMovimento->beforeOpen = [this] { qryMovimentoBeforeOpen(); };
     qryMovimento->afterInsert = [this] { qryMovimentoAfterInsert(); };
+    auditaCadastro(qryAssociado, [this] {
+        return nomeCadastro(QStringLiteral("Associado"),
+                            qryAssociado->asString(QStringLiteral("cod_associado")),
+                            qryAssociado->asString(QStringLiteral("nom_associado")));
+    });
+    auditaCadastro(qryMovimento, [this] {
+        return nomeCadastro(QStringLiteral("Movimento"),
+                            qryMovimento->asString(QStringLiteral("num_cod_movimento")),
+                            qryMovimento->asString(QStringLiteral("dsc_movimento"))) +
+               QStringLiteral(" (%1)").arg(
+                   nomeCadastro(QStringLiteral("Associado"),
+                                qryMovimento->asString(QStringLiteral("cod_associado")),
+                                qryAssociado->asString(QStringLiteral("nom_associado"))));
+    });
 
     dtsAssociado = new DataSource(this);
     dtsAssociado->setObjectName(QStringLiteral("dtsAssociado"));

@@ -2,6 +2,7 @@
 
 #include "core/Schema.h"
 #include "platform/data/Dialect.h"
+#include "registries/AuditaCadastro.h"
 
 TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmDepartamento"));
@@ -35,6 +36,11 @@ TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(ow
                                     QStringLiteral("cod_associado"), qryLkpAssociado,
                                     QStringLiteral("cod_associado"),
                                     QStringLiteral("nom_associado"), QStringLiteral("Associado"));
+    auditaCadastro(qryDepartamento, [this] {
+        return nomeCadastro(QStringLiteral("Departamento"),
+                            qryDepartamento->asString(QStringLiteral("cod_departamento")),
+                            qryDepartamento->asString(QStringLiteral("nom_departamento")));
+    });
 
     dtsDepartamento = new DataSource(this);
     dtsDepartamento->setObjectName(QStringLiteral("dtsDepartamento"));

@@ -1,6 +1,7 @@
 #include "registries/udtmFeriado.h"
 
 #include "core/Schema.h"
+#include "registries/AuditaCadastro.h"
 
 TdtmFeriado::TdtmFeriado(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmFeriado"));
@@ -19,6 +20,11 @@ TdtmFeriado::TdtmFeriado(Connection* cnx, QObject* owner) : QObject(owner) {
                       QStringLiteral("Descrição"));
     qryFeriado->defineField(QStringLiteral("ind_dia_fixo"), FieldKind::Boolean,
                             QStringLiteral("Data fixa?"));
+    auditaCadastro(qryFeriado, [this] {
+        return nomeCadastro(QStringLiteral("Feriado"),
+                            qryFeriado->displayText(QStringLiteral("dat_feriado")),
+                            qryFeriado->asString(QStringLiteral("dsc_feriado")));
+    });
 
     dtsFeriado = new DataSource(this);
     dtsFeriado->setObjectName(QStringLiteral("dtsFeriado"));

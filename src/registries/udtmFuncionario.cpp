@@ -2,6 +2,7 @@
 
 #include "core/Schema.h"
 #include "platform/data/Dialect.h"
+#include "registries/AuditaCadastro.h"
 
 TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmFuncionario"));
@@ -93,6 +94,11 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
                                    QStringLiteral("Cód. movimento"));
     qryFuncionario->afterPost = [this] { qryFuncionarioAfterPost(); };
     qryFuncionario->afterCancel = [this] { qryFuncionarioAfterPost(); };
+    auditaCadastro(qryFuncionario, [this] {
+        return nomeCadastro(QStringLiteral("Funcionário"),
+                            qryFuncionario->asString(QStringLiteral("cod_funcionario")),
+                            qryFuncionario->asString(QStringLiteral("nom_funcionario")));
+    });
 
     dtsFuncionario = new DataSource(this);
     dtsFuncionario->setObjectName(QStringLiteral("dtsFuncionario"));

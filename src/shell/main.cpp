@@ -1,3 +1,4 @@
+#include "accounts/ufrmUsuario.h"
 #include "audit/ufrmAuditoria.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
@@ -39,6 +40,8 @@ static void registerScreens() {
                                     [] { return new TfrmDevolucaoCheque(&DMCap->CnxPrincipal); });
     TfrmPrincipal::setScreenFactory(Screen::Auditoria,
                                     [] { return new TfrmAuditoria(&DMCap->CnxPrincipal); });
+    TfrmPrincipal::setScreenFactory(Screen::Usuario,
+                                    [] { return new TfrmUsuario(&DMCap->CnxPrincipal); });
 }
 
 int main(int argc, char** argv) {

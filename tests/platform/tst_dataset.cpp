@@ -449,16 +449,18 @@ void TestDataset::rollbackPutsBack_data() {
         {"delete", "open next", "delete"},
     };
     for (Engine e : TestDb::engines()) {
-        QStringList causes{"commit refused", "connection lost"};
+        // The write hook's failure undoes the write in the transaction post opened for it.
+        QStringList causes{"commit refused", "connection lost", "write hook refused"};
         // SQLite's writer holds the only write lock from BEGIN on, so only a server can refuse
         // a later statement for another session's lock.
         if (e == Engine::PostgreSQL)
             causes << "table locked";
         for (const QString& cause : causes)
             for (const auto& sc : scripts)
-                QTest::addRow("%s, %s: %s", qPrintable(TestDb::engineName(e)), qPrintable(cause),
-                              sc[0])
-                    << e << cause << QString(sc[1]) << QString(sc[2]);
+                if (cause != "write hook refused" || !QString(sc[2]).contains(' '))
+                    QTest::addRow("%s, %s: %s", qPrintable(TestDb::engineName(e)),
+                                  qPrintable(cause), sc[0])
+                        << e << cause << QString(sc[1]) << QString(sc[2]);
     }
 }
 
@@ -495,17 +497,23 @@ void TestDataset::rollbackPutsBack() {
     int states = 0, resets = 0;
     connect(&ds, &Dataset::stateChanged, this, [&] { ++states; });
     connect(&ds, &Dataset::rowsReset, this, [&] { ++resets; });
-    try {
-        TransactionGuard tx(c);
-        run(ds, inside);
-        QVERIFY(ds.state() == Dataset::State::Browse);
-        if (cause == "connection lost")
-            c.close();
-        else
-            c.execute("INSERT INTO r (t_id) VALUES (-1)"); // refused when "table locked"
-        tx.commit();
-        QFAIL("the transaction must fail");
-    } catch (const DbError&) {
+    if (cause == "write hook refused") {
+        ds.afterWrite = [](const Dataset::RowChange&) { throw DbError("recusado"); };
+        QVERIFY_THROWS_EXCEPTION(DbError, run(ds, inside));
+        ds.afterWrite = nullptr;
+    } else {
+        try {
+            TransactionGuard tx(c);
+            run(ds, inside);
+            QVERIFY(ds.state() == Dataset::State::Browse);
+            if (cause == "connection lost")
+                c.close();
+            else
+                c.execute("INSERT INTO r (t_id) VALUES (-1)"); // refused when "table locked"
+            tx.commit();
+            QFAIL("the transaction must fail");
+        } catch (const DbError&) {
+        }
     }
     QCOMPARE(run(ds, ""), expected);
     QCOMPARE(datasetNames(ds), expectedRows);
@@ -528,8 +536,10 @@ void TestDataset::vanishedRecord_data() {
     QTest::addColumn<QString>("script"); // ends on the row another copy deletes
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("current"); // the current row after the failure
+    QTest::addColumn<bool>("hooked");     // a write hook set, which post runs in a transaction
     struct Case {
         const char *tag, *script, *action, *current;
+        bool hooked = false;
     };
     const Case cases[] = {
         {"edit of a middle row", "open next edit set:x", "post", "c"},
@@ -537,11 +547,13 @@ void TestDataset::vanishedRecord_data() {
         {"edit posted by a move", "open next edit set:x", "next", "c"},
         {"delete of a middle row", "open next", "delete", "c"},
         {"delete of the last row", "open last", "delete", "b"},
+        {"edit, with a write hook", "open next edit set:x", "post", "c", true},
+        {"delete, with a write hook", "open next", "delete", "c", true},
     };
     for (Engine e : TestDb::engines())
         for (const Case& k : cases)
             QTest::addRow("%s: %s", qPrintable(TestDb::engineName(e)), k.tag)
-                << e << QString(k.script) << QString(k.action) << QString(k.current);
+                << e << QString(k.script) << QString(k.action) << QString(k.current) << k.hooked;
 }
 
 // A write of a row another copy deleted tells the operator so and reads the rows again.
@@ -550,6 +562,7 @@ void TestDataset::vanishedRecord() {
     QFETCH(QString, script);
     QFETCH(QString, action);
     QFETCH(QString, current);
+    QFETCH(bool, hooked);
     TestDb db(engine, false);
     createTable(db.conn());
     for (const char* n : {"a", "b", "c"})
@@ -557,6 +570,9 @@ void TestDataset::vanishedRecord() {
     Dataset ds(&db.conn());
     ds.setSql("SELECT id, nome FROM t ORDER BY id");
     ds.setUpdateTable("t", "id");
+    int written = 0;
+    if (hooked)
+        ds.afterWrite = [&](const Dataset::RowChange&) { ++written; };
     run(ds, script);
     const QString gone = ds.state() == Dataset::State::Edit
                              ? ds.valueAt(ds.currentRow(), "id").toString()
@@ -580,6 +596,7 @@ void TestDataset::vanishedRecord() {
     QVERIFY(datasetNames(ds).endsWith(",d"));
     QCOMPARE(tableNames(db.conn()).size(), 3);
     QVERIFY(!tableNames(db.conn()).contains("x"));
+    QCOMPARE(written, 0);
 }
 
 // A list that reads some columns only for the rows looked at gives the same values as one that

@@ -4,6 +4,10 @@
 #include "ScreenDriver.h"
 #include "TestDb.h"
 #include "platform/data/DbError.h"
+#include "registries/udtmAssociado.h"
+#include "registries/udtmDepartamento.h"
+#include "registries/udtmFeriado.h"
+#include "registries/udtmFuncionario.h"
 #include "registries/ufrmDepartamento.h"
 
 #include <QTest>
@@ -77,6 +81,8 @@ private slots:
     void escWhileInserting_data() { TestDb::addEngineRows(); }
     void escWhileInserting();
     void frame();
+    void auditTrail_data();
+    void auditTrail();
 };
 
 void TestCadastro::enabling_data() {
@@ -355,6 +361,120 @@ void TestCadastro::frame() {
         QTest::keyClick(focused, Qt::Key_Escape);
         QVERIFY2(!w.isVisible(), focused->metaObject()->className());
     }
+}
+
+void TestCadastro::auditTrail_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("entries");
+    const char* cases[][2] = {
+        {"member added",
+         "cadastro_incluido|Associado 2 — Maria|Tipo: F; Nome: Maria; Dest. mov.: 03"},
+        {"member renamed", "cadastro_alterado|Associado 1 — Cooperada|Nome: Cooperado → Cooperada"},
+        {"member deleted", "cadastro_excluido|Associado 1 — Cooperado|Nome: Cooperado; Dest. mov.: "
+                           "03"},
+        {"movement code added", "cadastro_incluido|Movimento 01 — Depósito (Associado 1 — "
+                                "Cooperado)|Associado: 1; Cod. movimento: 01; Descrição: Depósito"},
+        {"salary and department changed",
+         "cadastro_alterado|Funcionário 1 — Zé|Departamento: Vendas → RH; Salário: 1.500,00 → "
+         "1.750,50"},
+        {"holiday added",
+         "cadastro_incluido|Feriado 25/12/2025 — Natal|Data: 25/12/2025; Descrição: Natal; Data "
+         "fixa?: Sim"},
+        {"department renamed, its refused delete not logged",
+         "cadastro_alterado|Departamento 1 — Vendas 2|Departamento: Vendas → Vendas 2"},
+    };
+    for (Engine e : TestDb::engines())
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            QTest::newRow(qPrintable(TestDb::engineName(e) + ": " + cases[i][0]))
+                << e << i << QString::fromUtf8(cases[i][1]);
+}
+
+// Registry changes are logged in their own transaction with what changed, by the session's user.
+void TestCadastro::auditTrail() {
+    QFETCH(Engine, engine);
+    QFETCH(int, change);
+    QFETCH(QString, entries);
+    TestDb db(engine);
+    Connection& c = db.conn();
+    const int member = drv::insertMember(c, "Cooperado");
+    drv::insertDepartment(c, member, "Vendas");
+    const int rh = drv::insertDepartment(c, member, "RH");
+    c.execute("INSERT INTO funcionario (cod_associado, cod_departamento, nom_funcionario, "
+              "vlr_salario) VALUES (?, 1, 'Zé', ?)",
+              {member, Money::fromCents(150000).toVariant()});
+    TdtmAssociado associado(&c);
+    TdtmFuncionario funcionario(&c);
+    TdtmFeriado feriado(&c);
+    TdtmDepartamento departamento(&c);
+    Dataset* q = nullptr;
+    switch (change) {
+    case 0:
+        q = associado.qryAssociado;
+        q->open();
+        q->append();
+        q->setValue("idt_tpo_associado", "F");
+        q->setValue("nom_associado", "Maria");
+        break;
+    case 1:
+    case 2:
+        c.execute("DELETE FROM funcionario");
+        c.execute("DELETE FROM departamento");
+        q = associado.qryAssociado;
+        q->open();
+        if (change == 2) {
+            q->remove();
+            q = nullptr;
+            break;
+        }
+        q->edit();
+        q->setValue("nom_associado", "Cooperada");
+        break;
+    case 3:
+        associado.qryAssociado->open();
+        q = associado.qryMovimento;
+        q->append();
+        q->setValue("num_cod_movimento", "01");
+        q->setValue("dsc_movimento", "Depósito");
+        break;
+    case 4:
+        q = funcionario.qryFuncionario;
+        q->open();
+        q->edit();
+        q->setValue("cod_departamento", rh);
+        q->setValue("vlr_salario", Money::fromCents(175050).toVariant());
+        break;
+    case 5:
+        q = feriado.qryFeriado;
+        q->open();
+        q->append();
+        q->setValue("dat_feriado", QDate(2025, 12, 25));
+        q->setValue("dsc_feriado", "Natal");
+        q->setValue("ind_dia_fixo", true);
+        break;
+    case 6:
+        q = departamento.qryDepartamento;
+        q->open();
+        QVERIFY(q->locate("nom_departamento", "Vendas"));
+        q->edit();
+        q->setValue("nom_departamento", "Vendas 2");
+        q->post();
+        QVERIFY_THROWS_EXCEPTION(DbError, q->remove());
+        q = nullptr;
+        break;
+    }
+    if (q)
+        q->post();
+    QStringList logged;
+    for (const QVariantList& r :
+         c.select("SELECT idt_acao, dsc_objeto, dsc_detalhe, cod_usuario FROM auditoria "
+                  "ORDER BY cod_auditoria")
+             .rows) {
+        QCOMPARE(r.value(3).toInt(), 1);
+        logged << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()}
+                      .join('|');
+    }
+    QCOMPARE(logged.join('\n'), entries);
 }
 
 QTEST_MAIN(TestCadastro)

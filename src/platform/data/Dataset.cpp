@@ -2,10 +2,12 @@
 
 #include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
+#include "platform/data/TransactionGuard.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 // Whether the statement holds ":name" as a whole parameter name.
@@ -511,10 +513,12 @@ bool Dataset::isNull(const QString& field) const {
 }
 
 QString Dataset::displayTextAt(int row, const QString& field) const {
-    const QVariant v = valueAt(row, field);
+    return textOf(fieldDef(field), valueAt(row, field));
+}
+
+QString Dataset::textOf(const FieldDef* d, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return {};
-    const FieldDef* d = fieldDef(field);
     const FieldKind kind = d ? d->kind : FieldKind::Auto;
     switch (kind) {
     case FieldKind::Money:
@@ -682,7 +686,7 @@ void Dataset::postInsert() {
     reloadRow(row, key);
 }
 
-void Dataset::postEdit() {
+bool Dataset::postEdit() {
     const QStringList tcols = tableColumns();
     const int k = int(m_columns.indexOf(m_key));
     if (k < 0)
@@ -700,25 +704,28 @@ void Dataset::postEdit() {
         params << row.values.at(i);
     }
     if (sets.isEmpty())
-        return;
+        return true;
     params << m_backup.values.at(k);
     const int touched = m_conn->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                             .arg(m_table, sets.join(QStringLiteral(", ")), m_key),
                                         params);
     if (touched == 0)
-        recordGone();
+        return false;
     reloadRow(row, m_backup.values.at(k));
+    return true;
 }
 
 void Dataset::post() {
     if (!isEditing())
         return;
     requireUpdateTable();
-    keepForRollback();
     if (m_state == State::Insert)
-        postInsert();
+        writeRow(RowChange::Kind::Insert, [this] {
+            postInsert();
+            return true;
+        });
     else
-        postEdit();
+        writeRow(RowChange::Kind::Update, [this] { return postEdit(); });
     m_modified = false;
     m_changed.clear();
     clearFlags();
@@ -771,19 +778,72 @@ void Dataset::remove() {
     const int k = int(m_columns.indexOf(m_key));
     if (k < 0)
         throw DbError(QStringLiteral("Chave %1 ausente da consulta.").arg(m_key));
-    keepForRollback();
     const quint64 before = currentId();
-    const int touched =
-        m_conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, m_key),
-                        QVariantList{m_rows.at(m_cur).values.at(k)});
-    if (touched == 0)
-        recordGone();
+    writeRow(RowChange::Kind::Delete, [this, k] {
+        return m_conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, m_key),
+                               QVariantList{m_rows.at(m_cur).values.at(k)}) != 0;
+    });
     const int at = m_cur;
     m_rows.removeAt(at);
     m_cur = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);
     emit rowRemoved(at);
     clearFlags();
     afterMove(before);
+}
+
+void Dataset::writeRow(RowChange::Kind kind, const std::function<bool()>& statement) {
+    std::optional<TransactionGuard> tx;
+    if (afterWrite && !m_conn->inTransaction())
+        tx.emplace(*m_conn);
+    keepForRollback();
+    if (!statement()) {
+        // Our own transaction is rolled back first, so that the rows read again are the table's.
+        tx.reset();
+        recordGone();
+    }
+    if (afterWrite) {
+        const RowChange change = changeOf(kind);
+        if (kind != RowChange::Kind::Update || !change.fields.isEmpty())
+            afterWrite(change);
+    }
+    if (tx)
+        tx->commit();
+}
+
+Dataset::RowChange Dataset::changeOf(RowChange::Kind kind) {
+    using K = RowChange::Kind;
+    RowChange change{kind, {}};
+    const QStringList tcols = tableColumns();
+    const Row& now = m_rows.at(m_cur);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString& c = m_columns.at(i);
+        if (c == m_key || !tcols.contains(c))
+            continue;
+        const QVariant before = kind == K::Update ? m_backup.values.at(i) : now.values.at(i);
+        const QVariant after = kind == K::Delete ? QVariant() : now.values.at(i);
+        // A code another dataset looks up is told by what the lookup shows.
+        const FieldDef* lookup = nullptr;
+        for (const QString& name : m_lookups)
+            if (fieldDef(name)->keyField.compare(c, Qt::CaseInsensitive) == 0)
+                lookup = fieldDef(name);
+        const auto text = [&](const QVariant& v) {
+            if (lookup && lookup->lookupDataset && !v.isNull()) {
+                const QVariant shown =
+                    lookup->lookupDataset->lookup(lookup->lookupKey, v, lookup->lookupResult);
+                if (!shown.isNull())
+                    return shown.toString();
+            }
+            const FieldDef* d = fieldDef(c);
+            return textOf(d, normalize(d, v));
+        };
+        const FieldDef* d = lookup ? lookup : fieldDef(c);
+        RowChange::Field f{d && !d->label.isEmpty() ? d->label : c,
+                           kind == K::Insert ? QString() : text(before),
+                           kind == K::Delete ? QString() : text(after)};
+        if (kind == K::Update ? f.before != f.after : !(f.before + f.after).isEmpty())
+            change.fields << f;
+    }
+    return change;
 }
 
 void Dataset::recordGone() {

@@ -140,6 +140,25 @@ public:
     std::function<void()> beforeOpen, afterOpen, afterClose, afterScroll, afterInsert, afterPost,
         afterCancel;
 
+    // A row that post or remove wrote to the table, as afterWrite sees it.
+    struct RowChange {
+        enum class Kind { Insert, Update, Delete };
+        struct Field {
+            QString title;  // the field's label, or its lookup's label, or the column's name
+            QString before; // as shown: Update and Delete
+            QString after;  // as shown: Insert and Update
+        };
+        Kind kind;
+        // The update table's columns the row shows, the key left out: those filled (Insert,
+        // Delete) or those whose text changed (Update).
+        QList<Field> fields;
+    };
+    // Runs after the row's statement and before its transaction commits, the current row being
+    // the row written (as stored) or deleted. With this hook set, post and remove open a
+    // transaction when none is open, so that what the hook writes commits with the row or not
+    // at all; an exception in it undoes the write as a refused statement would.
+    std::function<void(const RowChange&)> afterWrite;
+
 signals:
     void stateChanged();
     // A field of the current row changed (field empty: the whole row, e.g. after a move).
@@ -188,8 +207,13 @@ private:
     void clearFlags();
     void requireUpdateTable() const;
     QStringList tableColumns();
+    // The write of the current row and afterWrite in one transaction (the caller's, or one
+    // opened here when the hook is set). `statement` gives false when the row is gone.
+    void writeRow(RowChange::Kind kind, const std::function<bool()>& statement);
+    RowChange changeOf(RowChange::Kind kind);
+    static QString textOf(const FieldDef* d, const QVariant& v);
     void postInsert();
-    void postEdit();
+    bool postEdit();
     void reloadRow(Row& row, const QVariant& key);
     void requireWritable() const;
     // A column's value held for a row, deferred columns read as needed.
