@@ -1,5 +1,6 @@
 #include "capture/udtmCapturaCheque.h"
 
+#include "core/Auditoria.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
 #include "platform/data/Dialect.h"
@@ -11,6 +12,20 @@ namespace {
 
 const QString LoteJaEnviado = QStringLiteral(
     "Não é possível capturar cheques para\n\reste lote, pois o mesmo já foi enviado!");
+
+QString objetoLote(const QString& numLote) {
+    return QStringLiteral("Lote ") + numLote;
+}
+
+// The audit entry's words for a cheque: its number, its line and its value.
+Auditoria::Registro registroCheque(Auditoria::Acao acao, const QString& numLote,
+                                   const LinhaCheque& l, Money valor) {
+    return {acao,
+            QStringLiteral("Cheque ") + l.numCheque,
+            numLote,
+            QStringLiteral("Linha CMC-7 %1, valor R$ %2").arg(l.formatted(), valor.format()),
+            {}};
+}
 
 } // namespace
 
@@ -123,19 +138,54 @@ qint64 TdtmCapturaCheque::proximoNumeroLote() const {
     return max.isNull() ? 1 : max.toLongLong() + 1;
 }
 
+Auditoria::Registro TdtmCapturaCheque::registroLote(Auditoria::Acao acao) const {
+    const QString numLote = qryLoteCheque.asString(QStringLiteral("num_lote"));
+    const QVariant associado = qryLoteCheque.value(QStringLiteral("cod_associado"));
+    const QString nome =
+        m_cnx
+            ->selectValue(QStringLiteral("select nom_associado from associado where "
+                                         "cod_associado = ?"),
+                          {associado})
+            .toString();
+    return {
+        acao,
+        objetoLote(numLote),
+        numLote,
+        QStringLiteral("Associado %1 - %2, %3")
+            .arg(associado.toString(), nome,
+                 qryLoteCheque.asString(QStringLiteral("idt_dep_custodia")) == QLatin1String("C")
+                     ? QStringLiteral("custódia")
+                     : QStringLiteral("depósito")),
+        {}};
+}
+
 void TdtmCapturaCheque::salvaLote() {
-    if (qryLoteCheque.state() != Dataset::State::Insert) {
-        qryLoteCheque.post();
+    if (!qryLoteCheque.isEditing())
         return;
-    }
-    // The copies take lot numbers one after the other: the highest number is read and the
-    // next one inserted while this copy holds the numbering. When anything fails, commit
-    // included, the transaction's rollback puts the lot back as it was before: in insert,
-    // without a number.
+    // When anything fails, commit included, the transaction's rollback puts the lot back as
+    // it was before: in insert, without a number.
     TransactionGuard tx(*m_cnx);
-    m_cnx->lockNumbering(QStringLiteral("lote_cheque.num_lote"));
-    qryLoteCheque.setValue(QStringLiteral("num_lote"), QString::number(proximoNumeroLote()));
+    if (qryLoteCheque.state() == Dataset::State::Insert) {
+        // The copies take lot numbers one after the other: the highest number is read and the
+        // next one inserted while this copy holds the numbering.
+        m_cnx->lockNumbering(QStringLiteral("lote_cheque.num_lote"));
+        qryLoteCheque.setValue(QStringLiteral("num_lote"), QString::number(proximoNumeroLote()));
+    }
     qryLoteCheque.post();
+    Auditoria::registra(*m_cnx, registroLote(Auditoria::Acao::LoteGravado));
+    tx.commit();
+}
+
+void TdtmCapturaCheque::excluiLote() {
+    // A lot not saved yet is only given up; changes not saved are not part of what is deleted.
+    const bool novo = qryLoteCheque.state() == Dataset::State::Insert;
+    qryLoteCheque.cancel();
+    if (novo)
+        return;
+    TransactionGuard tx(*m_cnx);
+    const Auditoria::Registro r = registroLote(Auditoria::Acao::LoteExcluido);
+    qryLoteCheque.remove();
+    Auditoria::registra(*m_cnx, r);
     tx.commit();
 }
 
@@ -159,6 +209,10 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         qryCheque.setValue(QStringLiteral("vlr_cheque"), valor.toVariant());
         qryCheque.setValue(QStringLiteral("ind_devolvido"), false);
         qryCheque.post();
+        Auditoria::registra(*m_cnx,
+                            registroCheque(Auditoria::Acao::ChequeCapturado,
+                                           qryLoteCheque.asString(QStringLiteral("num_lote")),
+                                           linha, valor));
         tx.commit();
         return true;
     } catch (const DbError& e) {
@@ -180,7 +234,14 @@ void TdtmCapturaCheque::excluiCheque() {
                           *m_cnx, 0, {qryCheque.asInteger(QStringLiteral("cod_lote"))})
                 .toBool())
             throw DbError(LoteJaEnviado);
+        LinhaCheque l;
+        for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+            l.*g.campo = qryCheque.asString(QLatin1String(g.coluna));
+        const Auditoria::Registro r = registroCheque(
+            Auditoria::Acao::ChequeExcluido, qryLoteCheque.asString(QStringLiteral("num_lote")), l,
+            Money::fromVariant(qryCheque.value(QStringLiteral("vlr_cheque"))));
         qryCheque.remove();
+        Auditoria::registra(*m_cnx, r);
         tx.commit();
     } catch (const DbError&) {
         // The rollback put the list back as it was; another copy may have deleted the cheque
