@@ -159,21 +159,54 @@ Auditoria::Registro TdtmCapturaCheque::registroLote(Auditoria::Acao acao) const 
         {}};
 }
 
+void TdtmCapturaCheque::naTransacao(const std::function<void()>& trabalho) {
+    const int atual = qryLoteCheque.currentRow();
+    const auto chave = [this](int row) {
+        return row >= 0 && row < qryLoteCheque.recordCount()
+                   ? qryLoteCheque.valueAt(row, QStringLiteral("cod_lote"))
+                   : QVariant();
+    };
+    const QVariant lote = chave(atual);
+    try {
+        TransactionGuard tx(*m_cnx);
+        trabalho();
+        tx.commit();
+    } catch (const DbError&) {
+        // The rollback put the list back as it was. A lot another copy deleted is not listed
+        // any longer: the list is read again, on the lot that followed it (or preceded it).
+        try {
+            if (!lote.isNull() &&
+                ConsultaCampo(QStringLiteral("select count(*) from lote_cheque where cod_lote = ?"),
+                              *m_cnx, 0, {lote})
+                        .toInt() == 0) {
+                const QVariant depois = chave(atual + 1), antes = chave(atual - 1);
+                qryLoteCheque.open();
+                if (!qryLoteCheque.locate(QStringLiteral("cod_lote"), depois))
+                    qryLoteCheque.locate(QStringLiteral("cod_lote"), antes);
+            }
+        } catch (const DbError&) {
+            // What the operator must hear is why the lot was refused.
+        }
+        throw;
+    }
+}
+
 void TdtmCapturaCheque::salvaLote() {
     if (!qryLoteCheque.isEditing())
         return;
-    // When anything fails, commit included, the transaction's rollback puts the lot back as
-    // it was before: in insert, without a number.
-    TransactionGuard tx(*m_cnx);
-    if (qryLoteCheque.state() == Dataset::State::Insert) {
-        // The copies take lot numbers one after the other: the highest number is read and the
-        // next one inserted while this copy holds the numbering.
-        m_cnx->lockNumbering(QStringLiteral("lote_cheque.num_lote"));
-        qryLoteCheque.setValue(QStringLiteral("num_lote"), QString::number(proximoNumeroLote()));
-    }
-    qryLoteCheque.post();
-    Auditoria::registra(*m_cnx, registroLote(Auditoria::Acao::LoteGravado));
-    tx.commit();
+    // When anything fails, commit included, the rollback puts the lot back as it was before:
+    // a new one in insert, without a number.
+    naTransacao([this] {
+        if (qryLoteCheque.state() == Dataset::State::Insert) {
+            // The copies take lot numbers one after the other: the highest number is read and
+            // the next one inserted while this copy holds the numbering.
+            m_cnx->lockNumbering(QStringLiteral("lote_cheque.num_lote"));
+            qryLoteCheque.setValue(QStringLiteral("num_lote"),
+                                   QString::number(proximoNumeroLote()));
+        }
+        qryLoteCheque.post();
+        Auditoria::registra(*m_cnx, registroLote(Auditoria::Acao::LoteGravado));
+    });
 }
 
 void TdtmCapturaCheque::excluiLote() {
@@ -182,11 +215,11 @@ void TdtmCapturaCheque::excluiLote() {
     qryLoteCheque.cancel();
     if (novo)
         return;
-    TransactionGuard tx(*m_cnx);
-    const Auditoria::Registro r = registroLote(Auditoria::Acao::LoteExcluido);
-    qryLoteCheque.remove();
-    Auditoria::registra(*m_cnx, r);
-    tx.commit();
+    naTransacao([this] {
+        const Auditoria::Registro r = registroLote(Auditoria::Acao::LoteExcluido);
+        qryLoteCheque.remove();
+        Auditoria::registra(*m_cnx, r);
+    });
 }
 
 bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {

@@ -5,6 +5,7 @@
 #include "platform/data/Dataset.h"
 
 #include <QObject>
+#include <functional>
 
 // The queries behind the cheque capture screen: all lots (editable), the cheques of the
 // current lot, and the members a lot's member is chosen from. The cheque list follows the
@@ -55,6 +56,8 @@ private:
     void qryLoteChequeAfterInsert();
     void qryChequeBeforeOpen();
     qint64 proximoNumeroLote() const;
+    // Runs a save or delete of the current lot, with its entry, in one transaction.
+    void naTransacao(const std::function<void()>& trabalho);
     // The entry of the current lot: its number, member and kind.
     Auditoria::Registro registroLote(Auditoria::Acao acao) const;
 
