@@ -7,6 +7,7 @@
 #include "platform/data/TransactionGuard.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace {
 
@@ -58,19 +59,21 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
     if (lote.rows.isEmpty() || !lote.rows.first().at(0).toBool())
         throw AlteradoPorOutraEstacao(LoteLiberado);
     const QString numLote = lote.rows.first().at(1).toString();
-    // The statement gives back the cheques it marked, each logged with the reason.
-    const QString colunas = ColunasLinhaCheque().join(u", ");
-    QList<QVariantList> marcados;
+    // The statement gives back the cheques it marked, each logged with the reason in the
+    // order they were chosen.
+    QHash<int, QVariantList> marcados;
     CodeLists::forEachGroup(codigos, [&](const QString& lista, const QVariantList& parte) {
-        marcados += m_cnx
-                        ->writeReturning(
-                            QStringLiteral("update cheque set ind_devolvido = ?, dat_devolucao = "
-                                           "?, cod_alinea = ? where dat_2reapresentacao is null "
-                                           "and cod_cheque in (%1) returning ")
-                                    .arg(lista) +
-                                colunas + QStringLiteral(", vlr_cheque"),
-                            QVariantList{true, QDate::currentDate(), codAlinea} + parte)
-                        .rows;
+        for (const QVariantList& r :
+             m_cnx
+                 ->writeReturning(
+                     QStringLiteral("update cheque set ind_devolvido = ?, dat_devolucao = ?, "
+                                    "cod_alinea = ? where dat_2reapresentacao is null and "
+                                    "cod_cheque in (%1) returning cod_cheque, vlr_cheque, ")
+                             .arg(lista) +
+                         ColunasLinhaCheque().join(u", "),
+                     QVariantList{true, QDate::currentDate(), codAlinea} + parte)
+                 .rows)
+            marcados.insert(r.at(0).toInt(), r);
     });
     const ResultSet alinea = m_cnx->select(
         QStringLiteral("select num_alinea, dsc_alinea from alinea where cod_alinea = ?"),
@@ -79,20 +82,21 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
                                                  : QStringLiteral("; alínea %1 - %2")
                                                        .arg(alinea.rows[0][0].toString(),
                                                             alinea.rows[0][1].toString());
-    for (const QVariantList& r : marcados) {
+    for (int codigo : codigos) {
+        const auto it = marcados.constFind(codigo);
+        if (it == marcados.constEnd())
+            continue;
         LinhaCheque l;
         for (size_t i = 0; i < GruposLinhaCheque.size(); ++i)
-            l.*GruposLinhaCheque[i].campo = r.at(int(i)).toString();
-        Auditoria::registra(
-            *m_cnx,
-            {Auditoria::Acao::ChequeDevolvido,
-             QStringLiteral("Cheque ") + l.numCheque,
-             numLote,
-             QStringLiteral("Linha CMC-7 %1, valor R$ %2")
-                     .arg(l.formatted(),
-                          Money::fromVariant(r.at(int(GruposLinhaCheque.size()))).format()) +
-                 motivo,
-             {}});
+            l.*GruposLinhaCheque[i].campo = it->at(int(i) + 2).toString();
+        Auditoria::registra(*m_cnx,
+                            {Auditoria::Acao::ChequeDevolvido,
+                             QStringLiteral("Cheque ") + l.numCheque,
+                             numLote,
+                             QStringLiteral("Linha CMC-7 %1, valor R$ %2")
+                                     .arg(l.formatted(), Money::fromVariant(it->at(1)).format()) +
+                                 motivo,
+                             {}});
     }
     tx.commit();
     return int(marcados.size());

@@ -287,7 +287,8 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
                                 "%4, %5 bytes")
                      .arg(codigos.size())
                      .arg(total.format(), pagamento.toString(QStringLiteral("dd/MM/yyyy")),
-                          p.mesReferencia)
+                          // The month as the operator reads it: "yyyymm" -> "mm/yyyy".
+                          p.mesReferencia.mid(4) + QLatin1Char('/') + p.mesReferencia.left(4))
                      .arg(conteudo.size()),
                  RecordFile::digest(conteudo)});
         });
