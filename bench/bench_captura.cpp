@@ -10,6 +10,8 @@
 #include "BenchBase.h"
 
 #include "capture/uCapturaCheque.h"
+#include "core/Auditoria.h"
+#include "core/Sessao.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
@@ -35,12 +37,15 @@ int main(int argc, char** argv) {
     Connection cnx(QStringLiteral("CnxPrincipal"));
     cnx.setConnectionString(path);
     cnx.open();
+    // Every capture is logged as done by the administrator the schema creates.
+    Sessao::define(
+        {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
     // Cheques captured by an earlier run are taken out, so the same lines can be captured again.
     cnx.execute(QStringLiteral("delete from cheque where cod_cheque > ?"),
                 {qlonglong(Lotes) * ChequesPorLote});
     // The real screen, driven as the operator does.
     TfrmCapturaCheque frm(&cnx);
-    std::vector<double> show, move, capture, fShow, fMove, fCapture;
+    std::vector<double> show, move, capture, fShow, fMove, fCapture, fAudit;
     qint64 serial = qint64(Lotes) * ChequesPorLote + 1000;
     std::unique_ptr<Floor> floorOf;
     if (postgres)
@@ -99,6 +104,20 @@ int main(int argc, char** argv) {
             floor.rows(sql.constData());
             floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", Lotes);
         }));
+        // What logging adds to a capture: one INSERT, straight through the engine.
+        const QByteArray entrada =
+            (QStringLiteral("insert into auditoria (dat_evento, cod_usuario, nom_estacao, "
+                            "idt_acao, num_lote, dsc_objeto, dsc_detalhe) values (") +
+             Auditoria::agora(cnx.engine()) +
+             QStringLiteral(", 1, 'bench', 'cheque_capturado', '%1', 'Cheque 000001', "
+                            "'Linha CMC-7 00123451 0180001235 500001234566, valor R$ 12,34')")
+                 .arg(Lotes))
+                .toUtf8();
+        // Timed inside an open transaction, as the capture writes it before its one commit; the
+        // rollback leaves the trail as it was.
+        floor.rows("begin");
+        fAudit.push_back(timeMs([&] { floor.rows(entrada.constData()); }));
+        floor.rows("rollback");
     }
     floor.rows("delete from cheque where num_banco = '999'");
     cnx.execute(QStringLiteral("delete from cheque where cod_cheque > ?"),
@@ -119,6 +138,10 @@ int main(int argc, char** argv) {
         const double p = median(*r.prog), f = median(*r.fl);
         printf("%-28s %12.3f %12.3f %8.2f %10.0f\n", r.name, p, f, p / f, r.target);
     }
+    // The program's capture includes its audit entry; the raw INSERT of one entry in a
+    // transaction, against the capture, is what logging costs (target: at most 10%).
+    printf("audit entry, raw INSERT %.3f ms: %.1f%% of a capture (target 10%%)\n", median(fAudit),
+           100 * median(fAudit) / median(capture));
     printf("peak memory: %ld MB (target 300)\n", peakMb());
     return 0;
 }

@@ -1,11 +1,13 @@
 #include "bankfiles/udtmDevolucaoCheque.h"
 
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
+#include "core/Auditoria.h"
 #include "platform/data/CodeLists.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace {
 
@@ -50,19 +52,54 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
     // returned cheques.
     TransactionGuard tx(*m_cnx);
     const ResultSet lote = m_cnx->select(
-        QStringLiteral("select lc.ind_gerado from lote_cheque lc where lc.cod_lote in "
-                       "(select cod_lote from cheque where cod_cheque = ?)") +
+        QStringLiteral("select lc.ind_gerado, lc.num_lote from lote_cheque lc where lc.cod_lote "
+                       "in (select cod_lote from cheque where cod_cheque = ?)") +
             Dialect::forShare(m_cnx->engine()),
         {codigos.value(0)});
     if (lote.rows.isEmpty() || !lote.rows.first().at(0).toBool())
         throw AlteradoPorOutraEstacao(LoteLiberado);
-    const int marcados = CodeLists::execute(
-        *m_cnx,
-        QStringLiteral("update cheque set ind_devolvido = ?, dat_devolucao = ?, cod_alinea = ? "
-                       "where dat_2reapresentacao is null and cod_cheque in (%1)"),
-        {true, QDate::currentDate(), codAlinea}, codigos);
+    const QString numLote = lote.rows.first().at(1).toString();
+    // The statement gives back the cheques it marked, each logged with the reason in the
+    // order they were chosen.
+    QHash<int, QVariantList> marcados;
+    CodeLists::forEachGroup(codigos, [&](const QString& lista, const QVariantList& parte) {
+        for (const QVariantList& r :
+             m_cnx
+                 ->writeReturning(
+                     QStringLiteral("update cheque set ind_devolvido = ?, dat_devolucao = ?, "
+                                    "cod_alinea = ? where dat_2reapresentacao is null and "
+                                    "cod_cheque in (%1) returning cod_cheque, vlr_cheque, ")
+                             .arg(lista) +
+                         ColunasLinhaCheque().join(u", "),
+                     QVariantList{true, QDate::currentDate(), codAlinea} + parte)
+                 .rows)
+            marcados.insert(r.at(0).toInt(), r);
+    });
+    const ResultSet alinea = m_cnx->select(
+        QStringLiteral("select num_alinea, dsc_alinea from alinea where cod_alinea = ?"),
+        {codAlinea});
+    const QString motivo = alinea.rows.isEmpty() ? QString()
+                                                 : QStringLiteral("; alínea %1 - %2")
+                                                       .arg(alinea.rows[0][0].toString(),
+                                                            alinea.rows[0][1].toString());
+    for (int codigo : codigos) {
+        const auto it = marcados.constFind(codigo);
+        if (it == marcados.constEnd())
+            continue;
+        LinhaCheque l;
+        for (size_t i = 0; i < GruposLinhaCheque.size(); ++i)
+            l.*GruposLinhaCheque[i].campo = it->at(int(i) + 2).toString();
+        Auditoria::registra(*m_cnx,
+                            {Auditoria::Acao::ChequeDevolvido,
+                             QStringLiteral("Cheque ") + l.numCheque,
+                             numLote,
+                             QStringLiteral("Linha CMC-7 %1, valor R$ %2")
+                                     .arg(l.formatted(), Money::fromVariant(it->at(1)).format()) +
+                                 motivo,
+                             {}});
+    }
     tx.commit();
-    return marcados;
+    return int(marcados.size());
 }
 
 std::optional<TdtmDevolucaoCheque::ChequeLido>

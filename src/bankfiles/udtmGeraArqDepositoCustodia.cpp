@@ -1,6 +1,7 @@
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 
 #include "bankformats/VerificaArquivo.h"
+#include "core/Auditoria.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
 #include "platform/data/CodeLists.h"
@@ -10,6 +11,7 @@
 #include "platform/files/RecordFile.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -55,6 +57,24 @@ private:
     int m_grupo[GruposLinhaCheque.size()];
     int m_valor;
 };
+
+// What the audit entry of a deposit/custody file says of it besides its digest.
+QString detalheArquivo(const QList<DepositoCustodia::Cheque>& cheques, qint64 bytes) {
+    Money total;
+    for (const DepositoCustodia::Cheque& c : cheques)
+        total += c.valor;
+    return QStringLiteral("%1 cheque(s), total R$ %2, %3 bytes")
+        .arg(cheques.size())
+        .arg(total.format())
+        .arg(bytes);
+}
+
+QString numeroLote(const Connection& c, int codLote) {
+    return c
+        .selectValue(QStringLiteral("select num_lote from lote_cheque where cod_lote = ?"),
+                     {codLote})
+        .toString();
+}
 
 } // namespace
 
@@ -222,15 +242,22 @@ QList<int> TdtmGeraArqDepositoCustodia::codigosDe(const QList<int>& linhas) cons
 
 void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arquivo,
                                                const Progresso& progresso) {
+    const QString caminho = QFileInfo(arquivo).absoluteFilePath();
+    Auditoria::exige(*m_cnx, Permissao::GerarArquivos, caminho);
     const QDate hoje = QDate::currentDate();
+    QString numLote;
+    QList<DepositoCustodia::Cheque> cheques;
     RecordFile::writeInTransaction(
         *m_cnx, arquivo,
         [&] {
             // The lot is held first: on PostgreSQL no capture can add a cheque to it until the
             // transaction ends, and a capture in progress is waited for.
-            m_cnx->select(QStringLiteral("select cod_lote from lote_cheque where cod_lote = ?") +
-                              Dialect::forUpdate(m_cnx->engine()),
-                          {codLote});
+            numLote = m_cnx
+                          ->selectValue(QStringLiteral("select num_lote from lote_cheque where "
+                                                       "cod_lote = ?") +
+                                            Dialect::forUpdate(m_cnx->engine()),
+                                        {codLote})
+                          .toString();
             // Marked only while still not generated: of two copies generating it at once, the
             // second finds it generated and writes nothing.
             if (m_cnx->execute(
@@ -252,20 +279,30 @@ void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arqui
                 throw AlteradoPorOutraEstacao(JaGerado);
             QList<QByteArray> registros;
             registros.reserve(rs.rows.size());
+            cheques.reserve(rs.rows.size());
             const ColunasCheque colunas(rs.columns);
             for (const QVariantList& r : rs.rows) {
-                registros << DepositoCustodia::registro(colunas.cheque(r));
+                cheques << colunas.cheque(r);
+                registros << DepositoCustodia::registro(cheques.last());
                 if (progresso)
                     progresso(int(registros.size()));
             }
             return registros;
         },
-        confereArquivo);
+        confereArquivo,
+        [&](const QByteArray& conteudo) {
+            Auditoria::registra(*m_cnx, {Auditoria::Acao::ArquivoGerado, caminho, numLote,
+                                         detalheArquivo(cheques, conteudo.size()),
+                                         RecordFile::digest(conteudo)});
+        });
 }
 
 void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos, const QString& arquivo,
                                               const Progresso& progresso) {
+    const QString caminho = QFileInfo(arquivo).absoluteFilePath();
+    Auditoria::exige(*m_cnx, Permissao::GerarArquivos, caminho);
     const QDate hoje = QDate::currentDate();
+    QList<DepositoCustodia::Cheque> cheques;
     RecordFile::writeInTransaction(
         *m_cnx, arquivo,
         [&] {
@@ -303,14 +340,40 @@ void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos, const Q
                 lidos.insert(r[0].toInt(), colunas.cheque(r));
             QList<QByteArray> registros;
             registros.reserve(codigos.size());
+            cheques.reserve(codigos.size());
             for (int codigo : codigos) {
-                registros << DepositoCustodia::registro(lidos.value(codigo));
+                cheques << lidos.value(codigo);
+                registros << DepositoCustodia::registro(cheques.last());
                 if (progresso)
                     progresso(int(registros.size()));
             }
             return registros;
         },
-        confereArquivo);
+        confereArquivo,
+        [&](const QByteArray& conteudo) {
+            // The cheques of a re-presentation come from one lot's list.
+            const QString numLote =
+                m_cnx
+                    ->selectValue(QStringLiteral("select lc.num_lote from lote_cheque "
+                                                 "lc join cheque c on c.cod_lote = "
+                                                 "lc.cod_lote where c.cod_cheque = ?"),
+                                  {codigos.value(0)})
+                    .toString();
+            // The cheques' codes, when the entry holds them all; their count otherwise.
+            const QString detalhe = detalheArquivo(cheques, conteudo.size());
+            QStringList lista;
+            for (int codigo : codigos)
+                lista << QString::number(codigo);
+            const QString comCodigos =
+                detalhe + QStringLiteral("; cheques ") + lista.join(QStringLiteral(", "));
+            Auditoria::registra(*m_cnx,
+                                {Auditoria::Acao::ArquivoReapresentado, caminho, numLote,
+                                 comCodigos.size() <= Schema::width(QStringLiteral("auditoria"),
+                                                                    QStringLiteral("dsc_detalhe"))
+                                     ? comCodigos
+                                     : detalhe,
+                                 RecordFile::digest(conteudo)});
+        });
 }
 
 QStringList TdtmGeraArqDepositoCustodia::recusadosPelaAlinea(const QList<int>& codigos) const {
@@ -355,6 +418,9 @@ bool TdtmGeraArqDepositoCustodia::geradoEm(int codLote, QDate& data) const {
 }
 
 bool TdtmGeraArqDepositoCustodia::regeraLote(int codLote) {
+    const QString numLote = numeroLote(*m_cnx, codLote);
+    const QString objeto = QStringLiteral("Lote ") + numLote;
+    Auditoria::exige(*m_cnx, Permissao::GerarArquivos, objeto);
     // The count and the release are one transaction holding the lot, so that a return being
     // recorded by another copy (which holds the lot too) is either counted or waits.
     TransactionGuard tx(*m_cnx);
@@ -366,6 +432,7 @@ bool TdtmGeraArqDepositoCustodia::regeraLote(int codLote) {
     ExecutaSQL(QStringLiteral(
                    "update lote_cheque set ind_gerado = ?, dat_gerado = null where cod_lote = ?"),
                *m_cnx, {false, codLote});
+    Auditoria::registra(*m_cnx, {Auditoria::Acao::LoteLiberado, objeto, numLote, {}, {}});
     tx.commit();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 
+#include "core/Sessao.h"
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/files/RecordFile.h"
@@ -141,8 +142,10 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
 
 void TfrmGeraArqDepositoCustodia::chequesLidos() {
     const Dataset& cheques = dtmGeraArqDepositoCustodia->qryCheque;
-    SpeedButton1->setEnabled(cheques.isOpen() && !cheques.isEmpty());
-    Regerarlote1->setEnabled(dtmGeraArqDepositoCustodia->loteGerado());
+    // The data module refuses a role without the permission too; the controls say it first.
+    const bool pode = Sessao::permite(Permissao::GerarArquivos);
+    SpeedButton1->setEnabled(pode && cheques.isOpen() && !cheques.isEmpty());
+    Regerarlote1->setEnabled(pode && dtmGeraArqDepositoCustodia->loteGerado());
     ajustaModo();
 }
 

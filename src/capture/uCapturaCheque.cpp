@@ -249,6 +249,10 @@ void TfrmCapturaCheque::postRecord() {
     dtmCapturaCheque->salvaLote();
 }
 
+void TfrmCapturaCheque::removeRecord() {
+    dtmCapturaCheque->excluiLote();
+}
+
 void TfrmCapturaCheque::limpaCaptura() {
     edLinhaCheque->clear();
     ceValorCheque->clear();

@@ -58,6 +58,7 @@ protected:
     void reopenQueries() override;
     QWidget* firstControl() const override;
     SearchPrompt searchPrompt() const override;
+    void removeRecord() override;
     void postRecord() override;
     QWidget* focusAfterInsert() const override;
     QWidget* focusAfterSave() const override { return edLinhaCheque; }

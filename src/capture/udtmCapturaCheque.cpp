@@ -1,5 +1,6 @@
 #include "capture/udtmCapturaCheque.h"
 
+#include "core/Auditoria.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
 #include "platform/data/Dialect.h"
@@ -11,6 +12,20 @@ namespace {
 
 const QString LoteJaEnviado = QStringLiteral(
     "Não é possível capturar cheques para\n\reste lote, pois o mesmo já foi enviado!");
+
+QString objetoLote(const QString& numLote) {
+    return QStringLiteral("Lote ") + numLote;
+}
+
+// The audit entry's words for a cheque: its number, its line and its value.
+Auditoria::Registro registroCheque(Auditoria::Acao acao, const QString& numLote,
+                                   const LinhaCheque& l, Money valor) {
+    return {acao,
+            QStringLiteral("Cheque ") + l.numCheque,
+            numLote,
+            QStringLiteral("Linha CMC-7 %1, valor R$ %2").arg(l.formatted(), valor.format()),
+            {}};
+}
 
 } // namespace
 
@@ -123,20 +138,88 @@ qint64 TdtmCapturaCheque::proximoNumeroLote() const {
     return max.isNull() ? 1 : max.toLongLong() + 1;
 }
 
-void TdtmCapturaCheque::salvaLote() {
-    if (qryLoteCheque.state() != Dataset::State::Insert) {
-        qryLoteCheque.post();
-        return;
+Auditoria::Registro TdtmCapturaCheque::registroLote(Auditoria::Acao acao) const {
+    const QString numLote = qryLoteCheque.asString(QStringLiteral("num_lote"));
+    const QVariant associado = qryLoteCheque.value(QStringLiteral("cod_associado"));
+    const QString nome =
+        m_cnx
+            ->selectValue(QStringLiteral("select nom_associado from associado where "
+                                         "cod_associado = ?"),
+                          {associado})
+            .toString();
+    return {
+        acao,
+        objetoLote(numLote),
+        numLote,
+        QStringLiteral("Associado %1 - %2, %3")
+            .arg(associado.toString(), nome,
+                 qryLoteCheque.asString(QStringLiteral("idt_dep_custodia")) == QLatin1String("C")
+                     ? QStringLiteral("custódia")
+                     : QStringLiteral("depósito")),
+        {}};
+}
+
+void TdtmCapturaCheque::naTransacao(const std::function<void()>& trabalho) {
+    const int atual = qryLoteCheque.currentRow();
+    const auto chave = [this](int row) {
+        return row >= 0 && row < qryLoteCheque.recordCount()
+                   ? qryLoteCheque.valueAt(row, QStringLiteral("cod_lote"))
+                   : QVariant();
+    };
+    const QVariant lote = chave(atual);
+    try {
+        TransactionGuard tx(*m_cnx);
+        trabalho();
+        tx.commit();
+    } catch (const DbError&) {
+        // The rollback put the list back as it was. A lot another copy deleted is not listed
+        // any longer: the list is read again, on the lot that followed it (or preceded it).
+        try {
+            if (!lote.isNull() &&
+                ConsultaCampo(QStringLiteral("select count(*) from lote_cheque where cod_lote = ?"),
+                              *m_cnx, 0, {lote})
+                        .toInt() == 0) {
+                const QVariant depois = chave(atual + 1), antes = chave(atual - 1);
+                qryLoteCheque.open();
+                if (!qryLoteCheque.locate(QStringLiteral("cod_lote"), depois))
+                    qryLoteCheque.locate(QStringLiteral("cod_lote"), antes);
+            }
+        } catch (const DbError&) {
+            // What the operator must hear is why the lot was refused.
+        }
+        throw;
     }
-    // The copies take lot numbers one after the other: the highest number is read and the
-    // next one inserted while this copy holds the numbering. When anything fails, commit
-    // included, the transaction's rollback puts the lot back as it was before: in insert,
-    // without a number.
-    TransactionGuard tx(*m_cnx);
-    m_cnx->lockNumbering(QStringLiteral("lote_cheque.num_lote"));
-    qryLoteCheque.setValue(QStringLiteral("num_lote"), QString::number(proximoNumeroLote()));
-    qryLoteCheque.post();
-    tx.commit();
+}
+
+void TdtmCapturaCheque::salvaLote() {
+    if (!qryLoteCheque.isEditing())
+        return;
+    // When anything fails, commit included, the rollback puts the lot back as it was before:
+    // a new one in insert, without a number.
+    naTransacao([this] {
+        if (qryLoteCheque.state() == Dataset::State::Insert) {
+            // The copies take lot numbers one after the other: the highest number is read and
+            // the next one inserted while this copy holds the numbering.
+            m_cnx->lockNumbering(QStringLiteral("lote_cheque.num_lote"));
+            qryLoteCheque.setValue(QStringLiteral("num_lote"),
+                                   QString::number(proximoNumeroLote()));
+        }
+        qryLoteCheque.post();
+        Auditoria::registra(*m_cnx, registroLote(Auditoria::Acao::LoteGravado));
+    });
+}
+
+void TdtmCapturaCheque::excluiLote() {
+    // A lot not saved yet is only given up; changes not saved are not part of what is deleted.
+    const bool novo = qryLoteCheque.state() == Dataset::State::Insert;
+    qryLoteCheque.cancel();
+    if (novo)
+        return;
+    naTransacao([this] {
+        const Auditoria::Registro r = registroLote(Auditoria::Acao::LoteExcluido);
+        qryLoteCheque.remove();
+        Auditoria::registra(*m_cnx, r);
+    });
 }
 
 bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
@@ -159,6 +242,10 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         qryCheque.setValue(QStringLiteral("vlr_cheque"), valor.toVariant());
         qryCheque.setValue(QStringLiteral("ind_devolvido"), false);
         qryCheque.post();
+        Auditoria::registra(*m_cnx,
+                            registroCheque(Auditoria::Acao::ChequeCapturado,
+                                           qryLoteCheque.asString(QStringLiteral("num_lote")),
+                                           linha, valor));
         tx.commit();
         return true;
     } catch (const DbError& e) {
@@ -180,7 +267,14 @@ void TdtmCapturaCheque::excluiCheque() {
                           *m_cnx, 0, {qryCheque.asInteger(QStringLiteral("cod_lote"))})
                 .toBool())
             throw DbError(LoteJaEnviado);
+        LinhaCheque l;
+        for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+            l.*g.campo = qryCheque.asString(QLatin1String(g.coluna));
+        const Auditoria::Registro r = registroCheque(
+            Auditoria::Acao::ChequeExcluido, qryLoteCheque.asString(QStringLiteral("num_lote")), l,
+            Money::fromVariant(qryCheque.value(QStringLiteral("vlr_cheque"))));
         qryCheque.remove();
+        Auditoria::registra(*m_cnx, r);
         tx.commit();
     } catch (const DbError&) {
         // The rollback put the list back as it was; another copy may have deleted the cheque

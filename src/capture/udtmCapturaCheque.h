@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/Auditoria.h"
 #include "core/uBib.h"
 #include "platform/data/Dataset.h"
 
 #include <QObject>
+#include <functional>
 
 // The queries behind the cheque capture screen: all lots (editable), the cheques of the
 // current lot, and the members a lot's member is chosen from. The cheque list follows the
@@ -30,11 +32,15 @@ public:
         int quantidade = 0;
     };
     Totais totaisLote(int codLote) const;
-    // Saves the current lot. A new lot gets the number one above the largest so far, given in
-    // one write transaction with the insert while this copy holds the numbering, so that two
-    // copies saving at the same moment never take the same number. A refusal, of the commit
-    // too, raises DbError and leaves the lot as it was: in insert, without a number.
+    // Saves the current lot with its audit entry. A new lot gets the number one above the
+    // largest so far, given in one write transaction with the insert while this copy holds the
+    // numbering, so that two copies saving at the same moment never take the same number. A
+    // refusal, of the commit too, raises DbError and leaves the lot as it was: in insert,
+    // without a number.
     void salvaLote();
+    // Deletes the current lot with its audit entry; a lot with cheques is refused by the
+    // database (DbError).
+    void excluiLote();
     // Appends and posts a cheque of the current lot. Returns false, with the row cancelled,
     // when the database holds the same cheque already; any other refusal (a busy or read-only
     // database, a lot another copy deleted) cancels the row and raises its DbError.
@@ -50,6 +56,10 @@ private:
     void qryLoteChequeAfterInsert();
     void qryChequeBeforeOpen();
     qint64 proximoNumeroLote() const;
+    // Runs a save or delete of the current lot, with its entry, in one transaction.
+    void naTransacao(const std::function<void()>& trabalho);
+    // The entry of the current lot: its number, member and kind.
+    Auditoria::Registro registroLote(Auditoria::Acao acao) const;
 
     Connection* m_cnx;
 };

@@ -1,6 +1,7 @@
 #include "payroll/udtmGeraArqPagFuncionario.h"
 
 #include "bankformats/VerificaArquivo.h"
+#include "core/Auditoria.h"
 #include "core/Schema.h"
 #include "core/uGlobal.h"
 #include "platform/data/CodeLists.h"
@@ -8,6 +9,7 @@
 #include "platform/data/Dialect.h"
 #include "platform/files/RecordFile.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -176,6 +178,10 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
         codigos << qryFuncionario.valueAt(row, QStringLiteral("cod_funcionario")).toInt();
     }
 
+    const QString caminho = QFileInfo(p.arquivo).absoluteFilePath();
+    Auditoria::exige(*m_cnx, Permissao::GerarArquivos, caminho);
+    Money total;
+    QDate pagamento;
     RecordFile::writeInTransaction(
         *m_cnx, p.arquivo,
         [&] {
@@ -261,12 +267,29 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
                 progresso(i + 1);
                 const Pago& f = pagos[codigos.at(i)];
                 funcionarios.append({f.conta, f.nome, f.cpf, f.salario});
+                total += f.salario;
             }
+            pagamento = dataAjustada;
             return ArquivoPagamento::registros(associado, numCodMovimento.toString(), dataAjustada,
                                                funcionarios);
         },
         [](const QByteArray& conteudo) {
             // Checked as the bank will read it before it reaches the operator's folder.
             VerificaArquivo::exige(conteudo, VerificaArquivo::Tipo::PagamentoSalario);
+        },
+        [&](const QByteArray& conteudo) {
+            Auditoria::registra(
+                *m_cnx,
+                {Auditoria::Acao::ArquivoSalario,
+                 caminho,
+                 {},
+                 QStringLiteral("%1 funcionário(s), total R$ %2, pagamento em %3, referência "
+                                "%4, %5 bytes")
+                     .arg(codigos.size())
+                     .arg(total.format(), pagamento.toString(QStringLiteral("dd/MM/yyyy")),
+                          // The month as the operator reads it: "yyyymm" -> "mm/yyyy".
+                          p.mesReferencia.mid(4) + QLatin1Char('/') + p.mesReferencia.left(4))
+                     .arg(conteudo.size()),
+                 RecordFile::digest(conteudo)});
         });
 }

@@ -1,5 +1,6 @@
 #include "payroll/ufrmGeraArqPagFuncionario.h"
 
+#include "core/Sessao.h"
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/files/RecordFile.h"
@@ -102,6 +103,8 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     SpeedButton1 = new QPushButton(QStringLiteral("Gerar arquivo"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    // The data module refuses a role without the permission too; the button says it first.
+    SpeedButton1->setEnabled(Sessao::permite(Permissao::GerarArquivos));
     connect(SpeedButton1, &QPushButton::clicked, this,
             guard(this, &TfrmGeraArqPagFuncionario::SpeedButton1Click));
     barra = new SelectionBar(QStringLiteral("Registros gerados:"), this);

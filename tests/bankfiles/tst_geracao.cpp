@@ -5,6 +5,7 @@
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
+#include "core/Sessao.h"
 #include "core/uBib.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -120,6 +122,25 @@ struct Telas {
         script.box("Informação", Sucesso);
         QTest::mouseClick(gera.SpeedButton1, Qt::LeftButton);
     }
+    // The SHA-256 of the file `nome` as it is on the disk.
+    QString sha(const QString& nome) const {
+        return QCryptographicHash::hash(arquivo(nome), QCryptographicHash::Sha256).toHex();
+    }
+    // The audit trail, oldest first: action | lot | object | detail | digest.
+    QStringList auditoria() {
+        QStringList s;
+        for (const QVariantList& r :
+             db.conn()
+                 .select("select idt_acao, num_lote, dsc_objeto, dsc_detalhe, dsc_resumo from "
+                         "auditoria order by cod_auditoria")
+                 .rows) {
+            QStringList campos;
+            for (const QVariant& v : r)
+                campos << v.toString();
+            s << campos.join(" | ");
+        }
+        return s;
+    }
     QVariant campo(const QString& sql, const QVariantList& p = {}) {
         return db.conn().selectValue(sql, p);
     }
@@ -169,6 +190,8 @@ private slots:
     void loteLiberadoNaDevolucao();
     void regerarLoteLimpo_data() { TestDb::addEngineRows(); }
     void regerarLoteLimpo();
+    void recusadoAoOperador_data();
+    void recusadoAoOperador();
     void listasETelas_data() { TestDb::addEngineRows(); }
     void listasETelas();
     void falhas_data();
@@ -304,6 +327,36 @@ void TestGeracao::vidaDoLote() {
     t.script.box("Atenção", "Selecione os cheques a serem devolvidos!");
     QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
+
+    // One entry per action that changed something, each file's with the digest of its bytes.
+    const auto devolvido = [&](int numero, const QString& valor) {
+        const LinhaCheque l{"001",
+                            "2345",
+                            QString::number(Telas::dv2(numero)),
+                            "018",
+                            QString("%1").arg(numero, 6, 10, QChar('0')),
+                            "5",
+                            "5",
+                            "0000123456",
+                            "6"};
+        return "cheque_devolvido | 1 | Cheque " + l.numCheque + " | Linha CMC-7 " + l.formatted() +
+               ", valor R$ " + valor + "; alínea " +
+               t.campo("select num_alinea || ' - ' || dsc_alinea from alinea order by "
+                       "num_alinea")
+                   .toString() +
+               " | ";
+    };
+    QCOMPARE(t.auditoria(), (QStringList{"arquivo_gerado | 1 | " + t.caminho("lote1.txt") +
+                                             " | 3 cheque(s), total R$ 1.244,85, 306 bytes | " +
+                                             t.sha("lote1.txt"),
+                                         devolvido(1, "1.234,56"), devolvido(3, "10,00"),
+                                         "arquivo_reapresentado | 1 | " + t.caminho("reap1.txt") +
+                                             " | 1 cheque(s), total R$ 10,00, 102 bytes; cheques " +
+                                             QString::number(c3) + " | " + t.sha("reap1.txt"),
+                                         devolvido(3, "10,00"),
+                                         "arquivo_reapresentado | 1 | " + t.caminho("reap2.txt") +
+                                             " | 1 cheque(s), total R$ 15,00, 102 bytes; cheques " +
+                                             QString::number(c3) + " | " + t.sha("reap2.txt")}));
 }
 
 // The return screen lists a generated lot that another copy then releases for a new
@@ -392,6 +445,64 @@ void TestGeracao::regerarLoteLimpo() {
     t.gera.hide();
     t.mostra(t.dev);
     QCOMPARE(t.dev.RxDBGrid1->dataset()->recordCount(), 0);
+    QCOMPARE(t.auditoria().filter("lote_liberado"),
+             QStringList(2, "lote_liberado | 1 | Lote 1 |  | "));
+}
+
+void TestGeracao::recusadoAoOperador_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("acao");
+    for (Engine e : TestDb::engines())
+        for (const char* acao : {"gerar", "reapresentar", "regerar"})
+            QTest::addRow("%s %s", qPrintable(TestDb::engineName(e)), acao) << e << QString(acao);
+}
+
+// An operator is refused the supervisor's actions by the data module itself: the message,
+// nothing changed, no file, one entry of the refusal; the screen's controls are disabled.
+void TestGeracao::recusadoAoOperador() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, acao);
+    Telas t(engine);
+    const int lote = t.lote("1");
+    const int c1 = t.cheque(lote, 1, 100);
+    if (acao != "gerar") {
+        // A generated lot with a returned cheque (released it could not be, but the role is
+        // judged first).
+        t.db.conn().execute("update lote_cheque set ind_gerado = ?", {true});
+        t.db.conn().execute("update cheque set ind_devolvido = ?, dat_devolucao = ?",
+                            {true, QDate::currentDate()});
+    }
+    const int ana = t.db.conn()
+                        .insertReturning("insert into usuario (nom_login, nom_usuario, idt_papel, "
+                                         "dsc_senha) values ('ana', 'Ana', 'operador', '-') "
+                                         "returning cod_usuario",
+                                         {})
+                        .toInt();
+    Sessao::define({ana, "ana", "Ana", Papel::Operador});
+    const QString antes = t.estado();
+    TdtmGeraArqDepositoCustodia dtm(&t.db.conn());
+    QString recusa;
+    try {
+        if (acao == "gerar")
+            dtm.geraPrimeira(lote, t.caminho("a.txt"), {});
+        else if (acao == "reapresentar")
+            dtm.reapresenta({c1}, t.caminho("a.txt"), {});
+        else
+            dtm.regeraLote(lote);
+    } catch (const AcessoNegado& e) {
+        recusa = e.message();
+    }
+    QCOMPARE(recusa, Sessao::textoNegado(Papel::Operador, Permissao::GerarArquivos));
+    QCOMPARE(t.estado(), antes);
+    QVERIFY(!QFile::exists(t.caminho("a.txt")));
+    const QString objeto = acao == "regerar" ? QString("Lote 1") : t.caminho("a.txt");
+    QCOMPARE(t.auditoria(), QStringList{"acao_recusada |  | " + objeto + " | " + recusa + " | "});
+    QCOMPARE(t.campo("select cod_usuario from auditoria").toInt(), ana);
+    if (acao != "reapresentar") {
+        t.mostra(t.gera);
+        QVERIFY(!t.gera.SpeedButton1->isEnabled());
+        QVERIFY(!t.gera.Regerarlote1->isEnabled());
+    }
 }
 
 void TestGeracao::listasETelas() {

@@ -12,6 +12,7 @@
 //                            C gravado LINE COD_LOTE MS | C duplicado LINE - MS
 //                            C ocupado LINE - MS | C erro LINE TEXT MS
 #include "capture/udtmCapturaCheque.h"
+#include "core/Sessao.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
         c.setConnectionString(a[1]);
         c.open();
         Worker w(c, log, member);
+        // Works as the administrator of the test database, who logs what it does.
+        Sessao::define(
+            {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
         QDeadlineTimer deadline(seconds * 1000);
         int own = 0, pool = 0;
         while (!deadline.hasExpired()) {

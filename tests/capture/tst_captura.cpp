@@ -87,6 +87,18 @@ struct Tela {
     }
     int cheques() { return db.conn().selectValue("SELECT count(*) FROM cheque").toInt(); }
     int lotes() { return db.conn().selectValue("SELECT count(*) FROM lote_cheque").toInt(); }
+    // The audit trail, oldest first: action | lot | object | detail.
+    QStringList auditoria() {
+        QStringList s;
+        for (const QVariantList& r : db.conn()
+                                         .select("SELECT idt_acao, num_lote, dsc_objeto, "
+                                                 "dsc_detalhe FROM auditoria ORDER BY "
+                                                 "cod_auditoria")
+                                         .rows)
+            s << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}
+                     .join(" | ");
+        return s;
+    }
     // A lot of the member on a given day of December 2026.
     void novoLote(const QString& numero, int dia) {
         db.conn().execute("INSERT INTO lote_cheque (cod_associado, num_lote, dat_lote) "
@@ -287,6 +299,16 @@ void TestCaptura::captureAndTotals() {
     QCOMPARE(t.frm.StaticText3->text(), QString("R$ ,00"));
     QVERIFY(!t.frm.btnExcluirCQ->isEnabled()); // the list is empty now
     QCOMPARE(t.cheques(), 0);
+    // One entry per cheque captured or deleted; none for the one refused.
+    const auto entrada = [](const char* acao, int numero, const QString& valor) {
+        return QString("%1 | 1 | Cheque %2 | Linha CMC-7 %3, valor R$ %4")
+            .arg(acao, QString("%1").arg(numero, 6, 10, QChar('0')),
+                 SeparaLinhaCheque(linha(numero)).formatted(), valor);
+    };
+    QCOMPARE(t.auditoria(), (QStringList{entrada("cheque_capturado", 1, "100,00"),
+                                         entrada("cheque_capturado", 2, "50,50"),
+                                         entrada("cheque_excluido", 1, "100,00"),
+                                         entrada("cheque_excluido", 2, "50,50")}));
 
     // Reopened on the same lot, the totals are read again from the database.
     t.frm.hide();
@@ -479,6 +501,8 @@ void TestCaptura::sentLot() {
     t.frm.btnExcluir->click();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.db.conn().selectValue("SELECT count(*) FROM lote_cheque").toInt(), 1);
+    // What was refused left no entry.
+    QCOMPARE(t.auditoria().size(), 1);
 }
 
 // A new lot starts from nothing (no totals, no line or value of the lot before) and, once
@@ -660,6 +684,18 @@ void TestCaptura::lotDeletedByAnotherCopy() {
     QVERIFY(t.frm.btnInserir->isEnabled());
     QVERIFY(!t.frm.btnSalvar->isEnabled());
     QCOMPARE(t.lotes(), 1);
+    QCOMPARE(t.auditoria(), QStringList());
+    // The lot left is changed and deleted: one entry each.
+    t.escolheAssociado(1); // Bia
+    t.frm.btnSalvarClick();
+    t.script.dlg(Kind::Confirmation, "Tem certeza de que deseja excluir o registro?", Button::Yes);
+    t.frm.btnExcluirClick();
+    VERIFY_SCRIPT(t.script);
+    QCOMPARE(t.lotes(), 0);
+    QCOMPARE(t.auditoria(),
+             (QStringList{"lote_gravado | 2 | Lote 2 | Associado %1 - Bia, depósito",
+                          "lote_excluido | 2 | Lote 2 | Associado %1 - Bia, depósito"})
+                 .replaceInStrings("%1", QString::number(t.associado + 1)));
 }
 
 // Deleting a cheque another copy deleted first says so; the list and the totals are the

@@ -5,6 +5,7 @@
 // Lists the employees of the first member under its movement code "01" through the salary
 // screen's data module, writes "listed" and waits for a line on its input; then selects all and
 // generates FILE, and writes "ok", "refused TEXT" or "error TEXT".
+#include "core/Sessao.h"
 #include "payroll/udtmGeraArqPagFuncionario.h"
 #include "platform/files/RecordFile.h"
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     cnx.setConnectionString(args.at(1));
     cnx.open();
     cnx.setBusyTimeout(20000);
+    // Works as the administrator of the test database, who logs what it does.
+    Sessao::define(
+        {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
     TdtmGeraArqPagFuncionario dtm(&cnx);
     dtm.qryAssociado.open();
     dtm.qryLkpMovimento.open();

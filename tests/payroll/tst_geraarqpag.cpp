@@ -3,6 +3,7 @@
 // bytes and the database. Two connections for copies working at once.
 #include "DialogScript.h"
 #include "TestDb.h"
+#include "core/Sessao.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
 #include "platform/data/DateCodec.h"
 #include "platform/widgets/DbDateEdit.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -239,6 +241,8 @@ private slots:
     void faults();
     void copiesAtOnce_data() { TestDb::addEngineRows(); }
     void copiesAtOnce();
+    void refusedToOperator_data() { TestDb::addEngineRows(); }
+    void refusedToOperator();
 };
 
 void TestGeraArqPag::opening() {
@@ -408,6 +412,22 @@ void TestGeraArqPag::generate() {
         QCOMPARE(Money::fromVariant(r.at(4)).units(), salarios.at(i));
         QCOMPARE(DateCodec::fromDb(r.at(5)), QDateTime(QDate::currentDate(), QTime(0, 0)));
     }
+    // One entry, with the digest of the file's bytes.
+    const QByteArray bytes = Tela::le(t.caminho());
+    const ResultSet log = t.db.conn().select(
+        "SELECT idt_acao, dsc_objeto, dsc_detalhe, dsc_resumo, num_lote FROM auditoria");
+    QCOMPARE(log.rows.size(), 1);
+    QCOMPARE(log.rows[0][0].toString(), QString("arquivo_salario"));
+    QCOMPARE(log.rows[0][1].toString(), t.caminho());
+    QCOMPARE(log.rows[0][2].toString(),
+             QString("3 funcionário(s), total R$ 3.600,49, pagamento em %1, referência "
+                     "%2/%3, %4 bytes")
+                 .arg(QDate::fromString(dataArquivo, "yyyyMMdd").toString("dd/MM/yyyy"),
+                      mesSeguinte().mid(4), mesSeguinte().left(4))
+                 .arg(bytes.size()));
+    QCOMPARE(log.rows[0][3].toString(),
+             QString(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    QVERIFY(log.rows[0][4].isNull());
     // The screen is ready for the next file.
     QCOMPARE(t.linhas(), 0);
     QCOMPARE(t.frm.DateEdit1->displayText(), DateCodec::EmptyMask);
@@ -641,4 +661,40 @@ void TestGeraArqPag::copiesAtOnce() {
 }
 
 QTEST_MAIN(TestGeraArqPag)
+// An operator is refused the salary file by the data module itself: the message, nothing
+// recorded, no file, one entry of the refusal; the screen's button is disabled.
+void TestGeraArqPag::refusedToOperator() {
+    QFETCH(Engine, engine);
+    Tela t(engine);
+    t.abre();
+    t.prepara();
+    const int ana = t.db.conn()
+                        .insertReturning("INSERT INTO usuario (nom_login, nom_usuario, idt_papel, "
+                                         "dsc_senha) VALUES ('ana', 'Ana', 'operador', '-') "
+                                         "RETURNING cod_usuario",
+                                         {})
+                        .toInt();
+    Sessao::define({ana, "ana", "Ana", Papel::Operador});
+    TdtmGeraArqPagFuncionario::Pedido p;
+    p.arquivo = t.caminho();
+    p.dataDigitada = "24/01/2007";
+    p.mesReferencia = mesSeguinte();
+    p.tratamento = "P";
+    QString recusa;
+    try {
+        t.frm.dtmGeraArqPagFuncionario->geraArquivo(p);
+    } catch (const AcessoNegado& e) {
+        recusa = e.message();
+    }
+    QCOMPARE(recusa, Sessao::textoNegado(Papel::Operador, Permissao::GerarArquivos));
+    QCOMPARE(t.pagamentos(), 0);
+    QVERIFY(!QFile::exists(t.caminho()));
+    const ResultSet log =
+        t.db.conn().select("SELECT idt_acao, cod_usuario, dsc_objeto, dsc_detalhe FROM auditoria");
+    QCOMPARE(log.rows.size(), 1);
+    QCOMPARE(log.rows[0], (QVariantList{"acao_recusada", ana, t.caminho(), recusa}));
+    TfrmGeraArqPagFuncionario outra(&t.db.conn());
+    QVERIFY(!outra.SpeedButton1->isEnabled());
+}
+
 #include "tst_geraarqpag.moc"

@@ -4,11 +4,13 @@
 #include "bankformats/VerificaArquivo.h"
 #include "core/Acesso.h"
 #include "core/Alineas.h"
+#include "core/Auditoria.h"
 #include "core/Schema.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Money.h"
 #include "platform/data/TransactionGuard.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -129,6 +131,8 @@ private slots:
     void restaura_data();
     void restaura();
     void verificaCommand();
+    void verificaNaAuditoria_data() { TestDb::addEngineRows(); }
+    void verificaNaAuditoria();
     void atualizaCommand_data();
     void atualizaCommand();
     void atualizaRefused_data();
@@ -1148,4 +1152,49 @@ void TestCapdb::auditoriaCommand() {
 }
 
 QTEST_GUILESS_MAIN(TestCapdb)
+// With the database, verifica names the logged generation of the file's digest, and says that
+// none made a file changed since.
+void TestCapdb::verificaNaAuditoria() {
+    QFETCH(Engine, engine);
+    Target t(engine);
+    QCOMPARE(capdb({"init", t.path()}).status, 0);
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("lote7.txt");
+    const auto grava = [&](const QByteArray& valor) {
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("1001234510180001235500001234566" + valor + QByteArray(18, '0') +
+                QByteArray(34, ' ') + "\r\n");
+    };
+    const auto sha = [&] {
+        QFile f(arquivo);
+        f.open(QIODevice::ReadOnly);
+        return QString(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+    };
+    grava("00000000000123456");
+    Auditoria::registra(t.conn(), 1,
+                        {Auditoria::Acao::ArquivoGerado, arquivo, "7", "1 cheque(s)", sha()});
+    const QString quando =
+        DateCodec::fromDb(t.conn().selectValue("select dat_evento from auditoria"))
+            .toString("dd/MM/yyyy HH:mm:ss");
+    const QString resumo =
+        "Arquivo de depósito/custódia de cheques: 1 registro(s), total R$ 1.234,56.\n";
+    const Run achado = capdb({"verifica", arquivo, t.path()});
+    QCOMPARE(achado.err, QString());
+    QCOMPARE(achado.out, resumo + "SHA-256: " + sha() +
+                             "\nArquivo de depósito/custódia gerado em " + quando +
+                             " por chefia (Administrador) na estação " + Sessao::estacao() + ": " +
+                             arquivo + ".\n");
+    QCOMPARE(achado.status, 0);
+
+    grava("00000000000123457");
+    const Run alterado = capdb({"verifica", arquivo, t.path()});
+    QCOMPARE(alterado.status, 1);
+    QVERIFY2(alterado.out.endsWith("SHA-256: " + sha() +
+                                   "\nNenhuma geração registrada na auditoria de " + t.path() +
+                                   " fez este arquivo: ele não é um arquivo gerado por este banco "
+                                   "de dados, ou foi alterado depois de gerado.\n"),
+             qPrintable(alterado.out));
+}
+
 #include "tst_capdb.moc"

@@ -4,12 +4,14 @@
 #include "bankformats/VerificaArquivo.h"
 #include "core/Acesso.h"
 #include "core/AuditoriaLeitura.h"
+#include "core/Auditoria.h"
 #include "core/Feriados.h"
 #include "core/Schema.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/SqliteDirect.h"
 #include "platform/data/TransactionGuard.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/RecordFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -371,7 +373,38 @@ QString restaura(const QString& copia, const QString& destino) {
     return anterior;
 }
 
-int verifica(const QString& arquivo, QTextStream& out) {
+namespace {
+
+// The generations logged in the audit trail of `target` whose file had `resumo` for digest,
+// one line each, oldest first.
+QStringList geracoes(const QString& target, const QString& resumo) {
+    exigeArquivo(target);
+    const auto c = connectionTo(target);
+    c->setReadOnly(true);
+    c->open();
+    Schema::verify(*c);
+    using Auditoria::Acao;
+    const ResultSet rs = c->select(
+        QStringLiteral("select a.dat_evento, a.idt_acao, a.dsc_objeto, u.nom_login, "
+                       "u.nom_usuario, a.nom_estacao from auditoria a join usuario u on "
+                       "u.cod_usuario = a.cod_usuario where a.dsc_resumo = ? and a.idt_acao in "
+                       "(?, ?, ?) order by a.dat_evento, a.cod_auditoria"),
+        {resumo, Auditoria::codigo(Acao::ArquivoGerado),
+         Auditoria::codigo(Acao::ArquivoReapresentado), Auditoria::codigo(Acao::ArquivoSalario)});
+    QStringList linhas;
+    for (const QVariantList& r : rs.rows) {
+        const std::optional<Acao> acao = Auditoria::deCodigo(r[1].toString());
+        linhas << QStringLiteral("%1 em %2 por %3 (%4) na estação %5: %6.")
+                      .arg(acao ? Auditoria::descricao(*acao) : r[1].toString(),
+                           DateCodec::fromDb(r[0]).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                           r[3].toString(), r[4].toString(), r[5].toString(), r[2].toString());
+    }
+    return linhas;
+}
+
+} // namespace
+
+int verifica(const QString& arquivo, const QString& target, QTextStream& out) {
     QFile f(arquivo);
     if (QFileInfo(arquivo).isDir() || !f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("Não foi possível ler o arquivo %1: %2.")
@@ -385,6 +418,9 @@ int verifica(const QString& arquivo, QTextStream& out) {
         throw DbError(QStringLiteral("Não foi possível ler o arquivo %1: %2.")
                           .arg(arquivo, motivoLeitura(arquivo)));
     const VerificaArquivo::Resultado r = VerificaArquivo::verifica(conteudo);
+    // The database is asked before anything is written, so that a refusal is the only line.
+    const QString resumo = RecordFile::digest(conteudo);
+    const QStringList geradoPor = target.isEmpty() ? QStringList() : geracoes(target, resumo);
     for (const VerificaArquivo::Problema& p : r.problemas)
         out << p.descricao() << '\n';
     if (r.totalProblemas > r.problemas.size())
@@ -395,7 +431,17 @@ int verifica(const QString& arquivo, QTextStream& out) {
     if (!r.ok())
         out << QStringLiteral(" %1 problema(s) encontrado(s).").arg(r.totalProblemas);
     out << '\n';
-    return r.ok() ? 0 : 1;
+    if (target.isEmpty())
+        return r.ok() ? 0 : 1;
+    out << QStringLiteral("SHA-256: %1\n").arg(resumo);
+    for (const QString& g : geradoPor)
+        out << g << '\n';
+    if (geradoPor.isEmpty())
+        out << QStringLiteral("Nenhuma geração registrada na auditoria de %1 fez este arquivo: "
+                              "ele não é um arquivo gerado por este banco de dados, ou foi "
+                              "alterado depois de gerado.\n")
+                   .arg(shown(target));
+    return r.ok() && !geradoPor.isEmpty() ? 0 : 1;
 }
 
 namespace {
@@ -510,10 +556,15 @@ QString helpText() {
                "                          mais nova, em CSV para planilha: UTF-8, campos\n"
                "                          separados por \";\", uma linha de títulos (para\n"
                "                          gravar num arquivo: > auditoria.csv); só lê o banco\n"
-               "  verifica ARQUIVO        confere um arquivo de depósito/custódia ou de pagamento\n"
+               "  verifica ARQUIVO [CAMINHO]\n"
+               "                          confere um arquivo de depósito/custódia ou de pagamento\n"
                "                          de salários antes do envio ao banco: uma linha por\n"
                "                          problema, com o registro e as posições (os %1\n"
-               "                          primeiros, e quantos mais houver), e um resumo\n"
+               "                          primeiros, e quantos mais houver), e um resumo; com o\n"
+               "                          CAMINHO (ou --config, ou CAPDB_CAMINHO), mostra também\n"
+               "                          o SHA-256 do arquivo e qual geração registrada na\n"
+               "                          auditoria desse banco o fez: quando, por quem e de\n"
+               "                          qual estação (sai com 1 quando nenhuma o fez)\n"
                "  --help                  mostra este texto\n"
                "\n"
                "init e demo nunca sobrescrevem um banco de dados: o arquivo SQLite não pode\n"
@@ -589,9 +640,11 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
         for (int i = 0; i < more.size(); ++i)
             if (pos.value(1 + i).trimmed().isEmpty())
                 throw UsageError{QStringLiteral("capdb %1: falta o %2").arg(command, more[i])};
-        if (pos.size() > 1 + more.size())
+        // verifica may name, after the ARQUIVO, the database whose audit trail it searches.
+        const qsizetype maximo = command == QLatin1String("verifica") ? 2 : 1 + more.size();
+        if (pos.size() > maximo)
             throw UsageError{QStringLiteral("capdb %1: argumento a mais: %2")
-                                 .arg(command, pos.mid(1 + more.size()).join(QLatin1Char(' ')))};
+                                 .arg(command, pos.mid(maximo).join(QLatin1Char(' ')))};
         if (command == QLatin1String("feriados")) {
             bool ok = false;
             ano = pos[1].trimmed().toInt(&ok);
@@ -659,7 +712,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
         } else if (command == QLatin1String("feriados")) {
             out << Feriados::descreveInclusao(feriados(target, ano)) << '\n';
         } else if (command == QLatin1String("verifica")) {
-            const int status = verifica(pos[0], out);
+            const QString banco = !pos.value(1).trimmed().isEmpty() ? pos[1].trimmed()
+                                  : !config.isEmpty()               ? caminhoDoConfig(config)
+                                                                    : ambiente;
+            const int status = verifica(pos[0], banco, out);
             out.flush();
             return status;
         } else if (command == QLatin1String("copia")) {

@@ -44,8 +44,11 @@ QString restaura(const QString& copia, const QString& destino);
 // true when it was created. Raises DbError, also for an empty password; then nothing changed.
 bool usuario(const QString& target, const QString& login, const std::function<QString()>& senha);
 // Checks a bank file, writing one line per problem and then a summary to `out`; gives 0 when
-// the file passes, 1 otherwise. Raises DbError for a file that cannot be read.
-int verifica(const QString& arquivo, QTextStream& out);
+// the file passes, 1 otherwise. With a `target`, also writes the file's SHA-256 and the
+// generations of its audit trail that made a file of that digest (when, by whom, from which
+// desk), or that none did, which gives 1 too. Raises DbError for a file that cannot be read and
+// a database that cannot be read.
+int verifica(const QString& arquivo, const QString& target, QTextStream& out);
 
 // Writes the audit trail's entries of the days `de` to `ate` (both whole), oldest first, to
 // `out` as CSV for a spreadsheet: UTF-8 with its byte-order mark, fields separated by ";",

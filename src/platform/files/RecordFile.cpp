@@ -90,6 +90,11 @@ QByteArray bytesOf(const QList<QByteArray>& records) {
     return out;
 }
 
+QString digest(const QByteArray& content) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
 void writeAndSync(int fd, const QByteArray& content, const QString& path) {
     const char* p = content.constData();
     qsizetype left = content.size();
@@ -203,10 +208,6 @@ void putInPlace(const QByteArray& temp, const QByteArray& target) {
     syncFolder(folderOf(target), shown(target));
 }
 
-QByteArray digestOf(const QByteArray& content) {
-    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
-}
-
 void forget(Connection& conn, int id) {
     conn.execute(QStringLiteral("delete from arquivo_pendente where cod_arquivo = ?"), {id});
 }
@@ -228,7 +229,7 @@ bool settle(Connection& conn, int id) {
         QFile f(QFile::decodeName(temp));
         if (f.open(QIODevice::ReadOnly)) {
             // Flushed to the disk before the commit, so only a damaged disk changes it.
-            if (digestOf(f.readAll()).toLower() != row.at(2).toByteArray().toLower())
+            if (digest(f.readAll()) != row.at(2).toString().toLower())
                 throw FileError(QStringLiteral("O arquivo \"%1\" foi gravado no banco de dados, "
                                                "mas sua cópia temporária \"%2\" está danificada "
                                                "e não foi colocada no lugar.")
@@ -252,7 +253,8 @@ void setStopHook(StopHook hook) {
 
 void writeInTransaction(Connection& conn, const QString& target,
                         const std::function<QList<QByteArray>()>& databaseWork,
-                        const std::function<void(const QByteArray&)>& checkContent) {
+                        const std::function<void(const QByteArray&)>& checkContent,
+                        const std::function<void(const QByteArray&)>& written) {
     // The order makes the file and its records one, whatever instant the process dies:
     //  1. a row of arquivo_pendente names the target and a temporary path beside it, committed
     //     on its own before anything is written, so that a copy that dies leaves a trace;
@@ -292,9 +294,11 @@ void writeInTransaction(Connection& conn, const QString& target,
         checkReplaceable(path);
         writeTemporary(temp, path, content);
         stopPoint("gravado");
+        if (written)
+            written(content);
         conn.execute(QStringLiteral("update arquivo_pendente set ind_confirmado = ?, "
                                     "dsc_resumo = ? where cod_arquivo = ?"),
-                     {true, QString::fromLatin1(digestOf(content)), id});
+                     {true, digest(content), id});
         conn.commit();
     } catch (...) {
         try {

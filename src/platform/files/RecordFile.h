@@ -28,11 +28,17 @@ QByteArray bytesOf(const QList<QByteArray>& records);
 // returned by the database work so that they can be read in the same transaction that marks
 // them: the file holds exactly what the database records as sent. `checkContent`, when given,
 // sees the whole content before anything is written and raises (FileError) to refuse it.
-// Raises FileError for a file that cannot be written, and whatever the database work, the
-// check or the commit raises, after undoing both.
+// `written`, when given, sees the content once it is on the disk, in the transaction, before
+// the commit: what it records (the audit entry of the file) commits with the records or not at
+// all. Raises FileError for a file that cannot be written, and whatever the database work, the
+// check, `written` or the commit raises, after undoing both.
 void writeInTransaction(Connection& conn, const QString& target,
                         const std::function<QList<QByteArray>()>& databaseWork,
-                        const std::function<void(const QByteArray&)>& checkContent = {});
+                        const std::function<void(const QByteArray&)>& checkContent = {},
+                        const std::function<void(const QByteArray&)>& written = {});
+
+// The SHA-256 of `content` in lower-case hex: how a file written is identified.
+QString digest(const QByteArray& content);
 
 // Settles the files that copies of the program on this machine left half-done when they died
 // (kept in the table arquivo_pendente): a file whose records were committed is put in place, any

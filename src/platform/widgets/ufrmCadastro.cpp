@@ -156,7 +156,7 @@ void TfrmCadastro::btnExcluirClick() {
     if (answer != Button::Yes)
         return;
     try {
-        mainQuery()->remove();
+        removeRecord();
     } catch (const DbError& e) {
         if (!isReferenceRefusal(e))
             throw;
@@ -183,6 +183,10 @@ void TfrmCadastro::btnSalvarClick() {
 
 void TfrmCadastro::postRecord() {
     mainQuery()->post();
+}
+
+void TfrmCadastro::removeRecord() {
+    mainQuery()->remove();
 }
 
 bool TfrmCadastro::boxesHoldValidText() {

@@ -100,6 +100,9 @@ protected:
     // Posts the record once the checks passed; a screen that gives a new record more on save
     // (a number, say) overrides it.
     virtual void postRecord();
+    // Deletes the current record once the operator confirmed; a screen that records more with
+    // the delete overrides it.
+    virtual void removeRecord();
     // Where the focus goes after an insert and after a save; nullptr: it stays.
     virtual QWidget* focusAfterInsert() const { return nullptr; }
     virtual QWidget* focusAfterSave() const { return nullptr; }
