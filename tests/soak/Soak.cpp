@@ -21,6 +21,14 @@
 namespace Soak {
 
 void prepare(Connection& c) {
+    // The users the copies log in as, mesa1, mesa2, ... by the copy's number, with the
+    // installation's password: every fourth an operator, whom the role refuses files, the
+    // others supervisors.
+    for (int w = 1; w <= MaxCopies; ++w)
+        c.execute("INSERT INTO usuario (nom_login, nom_usuario, idt_papel, dsc_senha) SELECT ?, "
+                  "?, ?, dsc_senha FROM usuario WHERE nom_login = 'chefia'",
+                  {QStringLiteral("mesa%1").arg(w), QStringLiteral("Mesa %1").arg(w),
+                   w % 4 == 0 ? "operador" : "supervisor"});
     // A yearly holiday and two one-off ones in a row, for the payment date's adjustment.
     for (const auto& [date, fixed] :
          {std::pair{QDate(2007, 12, 25), true}, std::pair{QDate(2007, 2, 19), false},
@@ -121,6 +129,10 @@ Run run(const QString& worker, const QString& target, const QString& folder, int
     const auto start = [&] {
         Copy copy;
         copy.id = int(copies.size()) + 1;
+        if (copy.id > MaxCopies)
+            r.problems << QStringLiteral("cópia %1 sem usuário (no máximo %2)")
+                              .arg(copy.id)
+                              .arg(MaxCopies);
         copy.process = std::make_unique<QProcess>();
         copy.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const double left = double(qMax<qint64>(0, ms - clock.elapsed())) / 1000.0;
@@ -352,6 +364,12 @@ public:
             m_payments[r[1].toString()]
                 << Payment{r[0].toInt(), r[2].toString(), r[3].toLongLong() / 100};
         m_pending = c.selectValue("SELECT count(*) FROM arquivo_pendente").toInt();
+        for (const QVariantList& r :
+             c.select("SELECT u.nom_login, a.idt_acao, count(*) FROM auditoria a JOIN usuario u "
+                      "ON u.cod_usuario = a.cod_usuario WHERE u.nom_login LIKE 'mesa%' "
+                      "GROUP BY u.nom_login, a.idt_acao")
+                 .rows)
+            m_audit[{r[0].toString().mid(4).toInt(), r[1].toString()}] = r[2].toInt();
         judgeCut();
     }
 
@@ -365,6 +383,7 @@ public:
         representations();
         releases();
         salaries();
+        audit();
         return v;
     }
 
@@ -423,6 +442,69 @@ private:
             } else if (o.op == QLatin1String("liberacao")) {
                 o.happened = true;
             }
+        }
+    }
+
+    // The audit trail holds one entry for each action that took effect, by the user of the
+    // copy that did it, and none for one that did not; a refusal for the role is an entry of
+    // its own. A cut action that leaves no trace of its own (a lot save, a return, a release)
+    // may or may not have its entries. Each copy logged in once, before its first operation.
+    void audit() {
+        static const QHash<QString, QString> action{
+            {"lote", "lote_gravado"},
+            {"captura", "cheque_capturado"},
+            {"exclusao", "cheque_excluido"},
+            {"geracao", "arquivo_gerado"},
+            {"reapresentacao", "arquivo_reapresentado"},
+            {"liberacao", "lote_liberado"},
+            {"devolucao", "cheque_devolvido"},
+            {"pagamento", "arquivo_salario"},
+        };
+        QMap<std::pair<int, QString>, std::pair<int, int>> expected; // least, most
+        QSet<int> working;
+        for (const Op& o : std::as_const(m_ops)) {
+            if (o.op == QLatin1String("lista"))
+                continue;
+            working.insert(o.w);
+            const int n = o.op == QLatin1String("devolucao")
+                              ? (o.ok() ? o.o.value(QLatin1String("marcados")).toInt()
+                                        : int(o.codes("cheques").size()))
+                              : 1;
+            const bool traceless = o.op == QLatin1String("lote") ||
+                                   o.op == QLatin1String("devolucao") ||
+                                   o.op == QLatin1String("liberacao");
+            auto& e = expected[{o.w, action.value(o.op)}];
+            if (o.outcome == QLatin1String("papel")) {
+                auto& r = expected[{o.w, QStringLiteral("acao_recusada")}];
+                r.first += 1;
+                r.second += 1;
+            } else if (o.cut && traceless) {
+                e.second += n;
+            } else if (o.happened) {
+                e.first += n;
+                e.second += n;
+            }
+        }
+        for (int w : std::as_const(working))
+            expected[{w, QStringLiteral("entrada")}] = {1, 1};
+        const auto& found = m_audit;
+        auto keys = expected.keys() + found.keys();
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const auto& k : std::as_const(keys)) {
+            const auto [least, most] = expected.value(k);
+            const int n = found.value(k);
+            // A copy killed before its first operation may or may not have logged in.
+            if (k.second == QLatin1String("entrada") && !working.contains(k.first) && n <= 1)
+                continue;
+            if (n < least || n > most)
+                fail(QStringLiteral("auditoria: cópia %1, ação %2: %3 entradas, esperadas %4")
+                         .arg(k.first)
+                         .arg(k.second)
+                         .arg(n)
+                         .arg(least == most ? QString::number(least)
+                                            : QStringLiteral("de %1 a %2").arg(least).arg(most)));
+            v.counts[QStringLiteral("auditoria ") + k.second] += n;
         }
     }
 
@@ -884,7 +966,8 @@ private:
     QMap<int, Cheque> m_cheques;
     QMap<int, Employee> m_employees;
     QMap<QString, QList<Payment>> m_payments;
-    int m_pending = 0; // rows of arquivo_pendente
+    int m_pending = 0;                          // rows of arquivo_pendente
+    QMap<std::pair<int, QString>, int> m_audit; // (copy, action) -> entries
 };
 
 } // namespace

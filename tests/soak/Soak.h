@@ -14,8 +14,9 @@
 namespace Soak {
 
 // Members with their bank fields, a movement code, a department and employees: what the
-// salary screen needs. Plain SQL on an empty schema.
+// salary screen needs; a user for each copy up to MaxCopies. Plain SQL on an empty schema.
 void prepare(Connection& c);
+inline constexpr int MaxCopies = 100;
 
 struct Run {
     QStringList problems; // copies that did not start or end normally

@@ -22,6 +22,7 @@
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 #include "bankformats/DepositoCustodia.h"
 #include "capture/udtmCapturaCheque.h"
+#include "core/Acesso.h"
 #include "payroll/udtmGeraArqPagFuncionario.h"
 #include "platform/files/RecordFile.h"
 
@@ -320,6 +321,8 @@ private:
             r.end(QStringLiteral("ok"), Sucesso);
         } catch (const AlteradoPorOutraEstacao& e) {
             r.end(e);
+        } catch (const AcessoNegado& e) {
+            r.end(QStringLiteral("papel"), e.message());
         } catch (const RecordError& e) {
             r.end(QStringLiteral("erro"), ErroGeracao + e.message());
         } catch (const FileError& e) {
@@ -373,6 +376,8 @@ private:
                 r.end(QStringLiteral("ok"), Liberado);
             else
                 r.end(QStringLiteral("recusado"), NaoLiberado);
+        } catch (const AcessoNegado& e) {
+            r.end(QStringLiteral("papel"), e.message());
         } catch (const DbError& e) {
             r.end(e);
         }
@@ -478,6 +483,8 @@ private:
             r.end(QStringLiteral("ok"), Sucesso);
         } catch (const RelacaoDesatualizada& e) {
             r.end(QStringLiteral("desatualizada"), e.message());
+        } catch (const AcessoNegado& e) {
+            r.end(QStringLiteral("papel"), e.message());
         } catch (const CampoInvalido& e) {
             r.end(QStringLiteral("erro"), e.message());
         } catch (const FileError& e) {
@@ -520,6 +527,12 @@ int main(int argc, char** argv) {
         Connection c(QStringLiteral("soak"));
         c.setConnectionString(a[1]);
         c.open();
+        // Each copy is a desk of its own user (see Soak::prepare for their roles).
+        const Acesso::Entrada in =
+            Acesso::entra(c, QStringLiteral("mesa%1").arg(id), QStringLiteral("chavemax"));
+        if (in.resultado != Acesso::Resultado::Entrou)
+            throw DbError(QStringLiteral("mesa%1 não entrou no sistema").arg(id));
+        Sessao::define(in.usuario);
         Worker w(c, log, a[2], id, a[4].toUInt());
         // A copy started in place of a killed one runs for what is left of the soak.
         const QDeadlineTimer deadline(qint64(a[5].toDouble() * 1000));

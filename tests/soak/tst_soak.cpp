@@ -132,6 +132,8 @@ void TestSoak::checkFindsFault_data() {
         {"payments of a cut salary file without it", "registro sem arquivo: "},
         {"hidden temporary file left", "arquivo temporário"},
         {"pending file left", "pendentes depois da recuperação"},
+        {"refusal without its entry", "auditoria: cópia 1, ação acao_recusada"},
+        {"entry without its action", "auditoria: cópia 1, ação cheque_capturado"},
     };
     for (Engine e : TestDb::engines())
         for (const auto& f : faults)
@@ -207,6 +209,14 @@ void TestSoak::checkFindsFault() {
         extra = s.folder.filePath(".w1-1.txt.k3x9");
         QFile f(extra);
         QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (fault == "refusal without its entry") {
+        ops << QJsonObject{{"w", 1},  {"n", 100000}, {"op", "geracao"},
+                           {"t0", 0}, {"t1", 1},     {"outcome", "papel"}};
+    } else if (fault == "entry without its action") {
+        c.execute("INSERT INTO auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao) SELECT "
+                  "dat_evento, cod_usuario, nom_estacao, 'cheque_capturado' FROM auditoria WHERE "
+                  "cod_usuario = (SELECT cod_usuario FROM usuario WHERE nom_login = 'mesa1') AND "
+                  "idt_acao = 'entrada'");
     } else if (fault == "pending file left") {
         c.execute("INSERT INTO arquivo_pendente (nom_arquivo, nom_temporario, nom_maquina, "
                   "num_processo, num_inicio_processo, dat_criacao) VALUES (?, ?, 'outra', 1, "
