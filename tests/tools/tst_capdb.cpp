@@ -1067,6 +1067,13 @@ void TestCapdb::usuarioCommand() {
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, out.arg(t.path()));
     const QString senha = input.section(QLatin1Char('\n'), 0, 0);
+    // Logged as done by that very account, before any login of it.
+    QCOMPARE(t.conn()
+                 .selectValue(QStringLiteral("select a.idt_acao from auditoria a join usuario u on "
+                                             "u.cod_usuario = a.cod_usuario where u.nom_login = ?"),
+                              {login})
+                 .toString(),
+             login == "chefia" ? "senha_redefinida" : "usuario_incluido");
     const Acesso::Entrada in = Acesso::entra(t.conn(), login, senha);
     QCOMPARE(in.resultado, Acesso::Resultado::Entrou);
     QVERIFY(!in.senhaPadrao && !in.trocaSenha);
