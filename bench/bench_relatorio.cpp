@@ -11,6 +11,7 @@
 #include "core/Schema.h"
 #include "platform/data/Dataset.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/widgets/DbDateEdit.h"
 #include "reports/LookupBox.h"
 #include "reports/udtmRelatorio.h"
 #include "reports/ufrmRelCapDevolvido.h"

@@ -448,7 +448,8 @@ private:
     // The audit trail holds one entry for each action that took effect, by the user of the
     // copy that did it, and none for one that did not; a refusal for the role is an entry of
     // its own. A cut action that leaves no trace of its own (a lot save, a return, a release)
-    // may or may not have its entries. Each copy logged in once, before its first operation.
+    // may or may not have its entries, and so may the refusal of a cut action the role refused.
+    // Each copy logged in once, before its first operation.
     void audit() {
         static const QHash<QString, QString> action{
             {"lote", "lote_gravado"},
@@ -460,6 +461,8 @@ private:
             {"devolucao", "cheque_devolvido"},
             {"pagamento", "arquivo_salario"},
         };
+        static const QSet<QString> forSupervisors{"geracao", "reapresentacao", "liberacao",
+                                                  "pagamento"};
         QMap<std::pair<int, QString>, std::pair<int, int>> expected; // least, most
         QSet<int> working;
         for (const Op& o : std::as_const(m_ops)) {
@@ -484,6 +487,9 @@ private:
                 e.first += n;
                 e.second += n;
             }
+            // A cut action the role refused may have logged its refusal before the kill.
+            if (o.cut && forSupervisors.contains(o.op))
+                expected[{o.w, QStringLiteral("acao_recusada")}].second += 1;
         }
         for (int w : std::as_const(working))
             expected[{w, QStringLiteral("entrada")}] = {1, 1};
