@@ -3,6 +3,7 @@
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "capture/uCapturaCheque.h"
+#include "dashboard/ufrmResumo.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
 #include "platform/widgets/Guarded.h"
 #include "registries/ufrmAssociado.h"
@@ -42,6 +43,8 @@ static void registerScreens() {
                                     [] { return new TfrmAuditoria(&DMCap->CnxPrincipal); });
     TfrmPrincipal::setScreenFactory(Screen::Usuario,
                                     [] { return new TfrmUsuario(&DMCap->CnxPrincipal); });
+    TfrmPrincipal::setScreenFactory(Screen::Resumo,
+                                    [] { return new TfrmResumo(&DMCap->CnxPrincipal); });
 }
 
 int main(int argc, char** argv) {
