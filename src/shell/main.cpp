@@ -45,6 +45,20 @@ static void registerScreens() {
                                     [] { return new TfrmUsuario(&DMCap->CnxPrincipal); });
     TfrmPrincipal::setScreenFactory(Screen::Resumo,
                                     [] { return new TfrmResumo(&DMCap->CnxPrincipal); });
+    // The panel's double clicks open the screen that acts on the lot, positioned on it.
+    TfrmResumo::abreLote = [](TfrmResumo::Destino destino, int codLote) {
+        if (destino == TfrmResumo::Destino::Geracao) {
+            auto* geracao = static_cast<TfrmGeraArqDepositoCustodia*>(
+                TfrmPrincipal::screen(Screen::GeraArqDepositoCustodia));
+            geracao->posicionaNoLote(codLote);
+            geracao->exec();
+        } else {
+            auto* devolucao =
+                static_cast<TfrmDevolucaoCheque*>(TfrmPrincipal::screen(Screen::DevolucaoCheque));
+            devolucao->posicionaNoLote(codLote);
+            devolucao->exec();
+        }
+    };
 }
 
 int main(int argc, char** argv) {
