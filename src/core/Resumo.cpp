@@ -94,7 +94,7 @@ QList<Arquivo> arquivos(const Connection& c, const QDate& desde) {
                  {QDateTime(desde, QTime(0, 0))});
     QList<Arquivo> out;
     for (const QVariantList& r : rs.rows)
-        out << Arquivo{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
+        out << Arquivo{r[0].toString(), r[1].toString(), r[2].toString(),        r[3].toString(),
                        r[4].toString(), r[5].toString(), DateCodec::fromDb(r[6])};
     return out;
 }

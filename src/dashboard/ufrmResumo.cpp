@@ -108,35 +108,34 @@ TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
                       QStringLiteral("Mais antigo"), QStringLiteral("Nº Lote")},
                      this);
     lblDevolvidos = new QLabel(this);
-    grdDevolvidos = lista(QStringLiteral("grdDevolvidos"),
-                          {QStringLiteral("Alínea"), QStringLiteral("Associado"),
-                           QStringLiteral("Nº Lote"), QStringLiteral("Cheques"),
-                           QStringLiteral("Vlr. Total"), QStringLiteral("Devolvido em"),
-                           QStringLiteral("Dias")},
-                          this);
+    grdDevolvidos =
+        lista(QStringLiteral("grdDevolvidos"),
+              {QStringLiteral("Alínea"), QStringLiteral("Associado"), QStringLiteral("Nº Lote"),
+               QStringLiteral("Cheques"), QStringLiteral("Vlr. Total"),
+               QStringLiteral("Devolvido em"), QStringLiteral("Dias")},
+              this);
     lblArquivos = new QLabel(this);
-    grdArquivos = lista(QStringLiteral("grdArquivos"),
-                        {QStringLiteral("Quando"), QStringLiteral("Tipo"),
-                         QStringLiteral("Nº Lote"), QStringLiteral("Registros"),
-                         QStringLiteral("Vlr. Total"), QStringLiteral("Usuário"),
-                         QStringLiteral("Arquivo"), QStringLiteral("Caminho")},
-                        this);
+    grdArquivos =
+        lista(QStringLiteral("grdArquivos"),
+              {QStringLiteral("Quando"), QStringLiteral("Tipo"), QStringLiteral("Nº Lote"),
+               QStringLiteral("Registros"), QStringLiteral("Vlr. Total"), QStringLiteral("Usuário"),
+               QStringLiteral("Arquivo"), QStringLiteral("Caminho")},
+              this);
     lblSalarios = new QLabel(this);
-    grdSalarios = lista(QStringLiteral("grdSalarios"),
-                        {QStringLiteral("Associado"), QStringLiteral("Pagos"),
-                         QStringLiteral("A pagar")},
-                        this);
+    grdSalarios = lista(
+        QStringLiteral("grdSalarios"),
+        {QStringLiteral("Associado"), QStringLiteral("Pagos"), QStringLiteral("A pagar")}, this);
 
     auto* grade = new QGridLayout;
     grade->addWidget(secao(QStringLiteral("Lotes a gerar"), lblLotes, grdLotes, this), 0, 0);
     grade->addWidget(secao(QStringLiteral("Cheques devolvidos aguardando decisão"), lblDevolvidos,
                            grdDevolvidos, this),
                      0, 1);
-    grade->addWidget(secao(QStringLiteral("Arquivos gerados nesta semana"), lblArquivos,
-                           grdArquivos, this),
-                     1, 0);
     grade->addWidget(
-        secao(QStringLiteral("Salários do mês"), lblSalarios, grdSalarios, this), 1, 1);
+        secao(QStringLiteral("Arquivos gerados nesta semana"), lblArquivos, grdArquivos, this), 1,
+        0);
+    grade->addWidget(secao(QStringLiteral("Salários do mês"), lblSalarios, grdSalarios, this), 1,
+                     1);
     body()->addLayout(grade);
 
     chkMostrarAoEntrar = new QCheckBox(QStringLiteral("Mostrar ao entrar"), this);
@@ -152,8 +151,7 @@ TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
     buttons->addWidget(btnGraficos);
     body()->addLayout(buttons);
 
-    connect(btnAtualizar, &QPushButton::clicked, this,
-            guard(this, &TfrmResumo::btnAtualizarClick));
+    connect(btnAtualizar, &QPushButton::clicked, this, guard(this, &TfrmResumo::btnAtualizarClick));
     connect(btnGraficos, &QPushButton::clicked, this, guard(this, &TfrmResumo::btnGraficosClick));
     connect(chkMostrarAoEntrar, &QCheckBox::clicked, this,
             guard(this, &TfrmResumo::chkMostrarAoEntrarClick));
@@ -210,13 +208,14 @@ void TfrmResumo::mostraLotes() {
     }
     grdLotes->resizeColumnsToContents();
     lblLotes->setText(
-        lotes == 0 ? QStringLiteral("Nenhum lote aguardando geração de arquivo.")
-                   : QStringLiteral("%1 lote(s) aguardando geração, total %2; o mais antigo é "
-                                    "de %3. Clique duas vezes para gerar o mais antigo do "
-                                    "associado.")
-                         .arg(lotes)
-                         .arg(reais(total), maisAntigo.isValid() ? data(maisAntigo)
-                                                                 : QStringLiteral("data ignorada")));
+        lotes == 0
+            ? QStringLiteral("Nenhum lote aguardando geração de arquivo.")
+            : QStringLiteral("%1 lote(s) aguardando geração, total %2; o mais antigo é "
+                             "de %3. Clique duas vezes para gerar o mais antigo do "
+                             "associado.")
+                  .arg(lotes)
+                  .arg(reais(total),
+                       maisAntigo.isValid() ? data(maisAntigo) : QStringLiteral("data ignorada")));
 }
 
 void TfrmResumo::mostraDevolvidos() {
@@ -274,8 +273,8 @@ void TfrmResumo::mostraSalarios() {
         const Resumo::Salarios& s = m_dia.salarios[i];
         pagos += s.pagos > 0 ? 1 : 0;
         aPagar += s.aPagar > 0 ? 1 : 0;
-        linha(grdSalarios, i,
-              {s.associado, QString::number(s.pagos), QString::number(s.aPagar)}, {1, 2});
+        linha(grdSalarios, i, {s.associado, QString::number(s.pagos), QString::number(s.aPagar)},
+              {1, 2});
     }
     grdSalarios->resizeColumnsToContents();
     const QString mes = m_hoje.toString(QStringLiteral("MM/yyyy"));
