@@ -63,7 +63,7 @@ QString reais(const Money& m) {
     return QStringLiteral("R$ ") + m.format();
 }
 
-QString data(const QDate& d) {
+QString textoData(const QDate& d) {
     return d.isValid() ? d.toString(Data) : QString();
 }
 
@@ -79,7 +79,8 @@ QGroupBox* secao(const QString& titulo, QLabel* resumo, QTableWidget* grade, QWi
 // Records and total of a generation as its audit entry's details give them ("3 cheque(s),
 // total R$ 1.234,56, ...").
 std::pair<QString, QString> registrosETotal(const QString& detalhe) {
-    static const QRegularExpression re(QStringLiteral("^(\\d+) [^,]*, total (R\\$ [0-9.,]+)"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d+) [^,]*, total (R\\$ [0-9.]+,[0-9]{2})"));
     const QRegularExpressionMatch m = re.match(detalhe);
     if (!m.hasMatch())
         return {};
@@ -203,7 +204,7 @@ void TfrmResumo::mostraLotes() {
         linha(grdLotes, i,
               {p.associado.isEmpty() ? QStringLiteral("(sem associado)") : p.associado,
                QString::number(p.lotes), QString::number(p.cheques), reais(p.total),
-               data(p.maisAntigo), p.numLoteMaisAntigo},
+               textoData(p.maisAntigo), p.numLoteMaisAntigo},
               {1, 2, 3});
     }
     grdLotes->resizeColumnsToContents();
@@ -214,8 +215,8 @@ void TfrmResumo::mostraLotes() {
                              "de %3. Clique duas vezes para gerar o mais antigo do "
                              "associado.")
                   .arg(lotes)
-                  .arg(reais(total),
-                       maisAntigo.isValid() ? data(maisAntigo) : QStringLiteral("data ignorada")));
+                  .arg(reais(total), maisAntigo.isValid() ? textoData(maisAntigo)
+                                                          : QStringLiteral("data ignorada")));
 }
 
 void TfrmResumo::mostraDevolvidos() {
@@ -230,7 +231,7 @@ void TfrmResumo::mostraDevolvidos() {
               {d.numAlinea.isEmpty() ? QStringLiteral("(sem alínea)")
                                      : QStringLiteral("%1 - %2").arg(d.numAlinea, d.dscAlinea),
                d.associado, d.numLote, QString::number(d.cheques), reais(d.total),
-               data(d.devolucao),
+               textoData(d.devolucao),
                d.devolucao.isValid() ? QString::number(d.devolucao.daysTo(m_hoje)) : QString()},
               {3, 4, 6});
     }

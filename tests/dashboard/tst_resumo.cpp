@@ -52,9 +52,9 @@ void cheque(Connection& c, int codLote, int serial, qint64 centavos, const QStri
                              "'001', '0001', '0', '018', ?, '5', '0', '0000000001', '0', ?, ?, "
                              "?, ?, ?, ?, ?)"),
               {codLote, QStringLiteral("%1").arg(serial, 6, 10, QLatin1Char('0')),
-               Money::fromCents(centavos), estado == QLatin1String("capturado") ? QVariant() : d,
-               devolvido, devolvido || reap ? QVariant(d) : QVariant(),
-               reap ? QVariant(d) : QVariant(),
+               Money::fromCents(centavos).toVariant(),
+               estado == QLatin1String("capturado") ? QVariant() : d, devolvido,
+               devolvido || reap ? QVariant(d) : QVariant(), reap ? QVariant(d) : QVariant(),
                estado == QLatin1String("reapresentado2") ? QVariant(d) : QVariant(), codAlinea});
 }
 
@@ -256,6 +256,7 @@ void TestResumo::duploClique() {
             linha = r;
     QVERIFY(linha >= 0);
     const QRect celula = grade->visualRect(grade->model()->index(linha, 0));
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
     VERIFY_SCRIPT(script);
     QCOMPARE(aberta, tela);
