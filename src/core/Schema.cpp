@@ -683,6 +683,10 @@ const std::vector<Step>& steps() {
         {6, "tabela usuario, com o administrador chefia e a senha padrão de instalação",
          &toVersion6},
         {7, "tabela auditoria, que o banco de dados não deixa alterar nem apagar", &toVersion7},
+        {8,
+         "coluna usuario.ind_mostra_resumo e índices do resumo do dia (lotes a gerar, cheques "
+         "devolvidos, arquivos gerados, pagamentos do mês)",
+         &toVersion8},
     };
     return s;
 }
