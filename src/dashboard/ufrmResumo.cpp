@@ -46,6 +46,8 @@ QTableWidget* lista(const QString& nome, const QStringList& titulos, QWidget* pa
     QPalette p = t->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     t->setPalette(p);
+    // The screen takes its lists' size: room for every column of the usual rows.
+    t->setMinimumSize(600, 180);
     return t;
 }
 
@@ -100,7 +102,6 @@ QString tipoArquivo(const QString& acao) {
 TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral("Resumo do dia"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmResumo"));
-    resize(1180, 700);
 
     lblLotes = new QLabel(this);
     grdLotes = lista(QStringLiteral("grdLotes"),
