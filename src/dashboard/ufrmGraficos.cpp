@@ -42,6 +42,11 @@ QString cheques(int n) {
     return n == 1 ? QStringLiteral("1 cheque") : QStringLiteral("%1 cheques").arg(n);
 }
 
+// Amounts under the charts: "R$ 0,00" rather than the screens' total mask "R$ ,00".
+QString reaisTexto(Money m) {
+    return QStringLiteral("R$ ") + m.format();
+}
+
 QString periodo(const QDate& de, const QDate& ate) {
     return QStringLiteral("Período: %1 a %2").arg(DateCodec::toText(de), DateCodec::toText(ate));
 }
@@ -53,6 +58,21 @@ QValueAxis* eixoValores(double maximo, const QString& formato) {
     eixo->setRange(0, maximo > 0 ? maximo * 1.1 : 1);
     eixo->applyNiceNumbers();
     return eixo;
+}
+
+// Axis of counts from zero, its five steps whole numbers.
+QValueAxis* eixoContagem(int maximo) {
+    auto* eixo = new QValueAxis;
+    eixo->setLabelFormat(QStringLiteral("%.0f"));
+    eixo->setRange(0, qMax(5, (maximo + 4) / 5 * 5));
+    eixo->setTickCount(6);
+    return eixo;
+}
+
+// An empty period: the chart's axes stay, with the sentence over them.
+QString vazio(QChart* chart, const QString& frase) {
+    chart->setTitle(frase);
+    return frase;
 }
 
 QLabel* rotuloTotais(const char* nome) {
@@ -124,6 +144,7 @@ TfrmGraficos::TfrmGraficos(Connection* cnx, QWidget* parent)
                    {chtDevolucoes, QStringLiteral("Devoluções por alínea"), {}},
                    {chtCapturas, QStringLiteral("Cheques capturados por dia"), {}}};
 
+    connect(tabGraficos, &QTabWidget::currentChanged, this, guard(this, &TfrmGraficos::atualiza));
     connect(btnAtualizar, &QPushButton::clicked, this,
             guard(this, &TfrmGraficos::btnAtualizarClick));
     connect(btnImprimir, &QPushButton::clicked, this, guard(this, &TfrmGraficos::btnImprimirClick));
@@ -142,14 +163,24 @@ void TfrmGraficos::showEvent(QShowEvent* event) {
     // Every showing starts from what the database holds; the returns from this month so far.
     edtDe->setText(DateCodec::toText(QDate(m_hoje.year(), m_hoje.month(), 1)));
     edtAte->setText(DateCodec::toText(m_hoje));
+    m_lidos = {false, false, false};
     guarded([this] { atualiza(); });
 }
 
+// Each chart is read when its tab is first shown: on a decade of data each takes most of a
+// second, and the operator usually wants one.
 void TfrmGraficos::atualiza() {
+    const int i = tabGraficos->currentIndex();
+    if (m_lidos[i])
+        return;
     ScreenCursor::Busy busy;
-    mostraDepositos();
-    mostraDevolucoes();
-    mostraCapturas();
+    if (i == 0)
+        mostraDepositos();
+    else if (i == 1)
+        mostraDevolucoes();
+    else
+        mostraCapturas();
+    m_lidos[i] = true;
 }
 
 GraficoSaida::Conteudo TfrmGraficos::atual() const {
@@ -192,12 +223,13 @@ void TfrmGraficos::mostraDepositos() {
     QStringList& linhas = m_conteudos[0].linhas;
     linhas = {periodo(meses.first().mes, meses.last().mes.addMonths(1).addDays(-1))};
     if (qtdDep + qtdCus == 0)
-        linhas << QStringLiteral("Nenhum cheque depositado ou custodiado no período.");
+        linhas << vazio(chart,
+                        QStringLiteral("Nenhum cheque depositado ou custodiado no período."));
     else
-        linhas << QStringLiteral("Depósito: %1, %2").arg(cheques(qtdDep), dep.formatTotal())
-               << QStringLiteral("Custódia: %1, %2").arg(cheques(qtdCus), cus.formatTotal())
-               << QStringLiteral("Total: %1, %2")
-                      .arg(cheques(qtdDep + qtdCus), (dep + cus).formatTotal());
+        linhas
+            << QStringLiteral("Depósito: %1, %2").arg(cheques(qtdDep), reaisTexto(dep))
+            << QStringLiteral("Custódia: %1, %2").arg(cheques(qtdCus), reaisTexto(cus))
+            << QStringLiteral("Total: %1, %2").arg(cheques(qtdDep + qtdCus), reaisTexto(dep + cus));
     lblDepositos->setText(linhas.join(QLatin1Char('\n')));
 }
 
@@ -240,8 +272,10 @@ void TfrmGraficos::mostraDevolucoes() {
     }
     for (const Graficos::Motivo& m : motivos) {
         linhas << QStringLiteral("%1: %2, %3")
-                      .arg(m.alinea.isEmpty() ? QStringLiteral("Sem alínea") : m.alinea,
-                           cheques(m.quantidade), m.valor.formatTotal());
+                      .arg(m.alinea.isEmpty()
+                               ? QStringLiteral("Sem alínea registrada")
+                               : QStringLiteral("%1 – %2").arg(m.alinea, m.descricao),
+                           cheques(m.quantidade), reaisTexto(m.valor));
         qtd += m.quantidade;
         valor += m.valor;
     }
@@ -251,14 +285,14 @@ void TfrmGraficos::mostraDevolucoes() {
     chart->addSeries(series);
     chart->legend()->hide();
     chart->addAxis(eixoY, Qt::AlignLeft);
-    QValueAxis* eixoX = eixoValores(maximo, QStringLiteral("%.0f"));
+    QValueAxis* eixoX = eixoContagem(maximo);
     chart->addAxis(eixoX, Qt::AlignBottom);
     series->attachAxis(eixoY);
     series->attachAxis(eixoX);
     if (qtd == 0)
-        linhas << QStringLiteral("Nenhum cheque devolvido no período.");
+        linhas << vazio(chart, QStringLiteral("Nenhum cheque devolvido no período."));
     else
-        linhas << QStringLiteral("Total: %1, %2").arg(cheques(qtd), valor.formatTotal());
+        linhas << QStringLiteral("Total: %1, %2").arg(cheques(qtd), reaisTexto(valor));
     lblDevolucoes->setText(linhas.join(QLatin1Char('\n')));
 }
 
@@ -281,17 +315,19 @@ void TfrmGraficos::mostraCapturas() {
         valor += d.valor;
         valorNao += d.valorNaoGerados;
     }
+    // The whole drawn wider, so the part not generated shows on it.
+    capturados->setPen(QPen(QColor(0x20, 0x9f, 0xdf), 5));
     for (QLineSeries* s : {capturados, naoGerados}) {
         s->setPointsVisible(true);
         chart->addSeries(s);
     }
     auto* eixoX = new QValueAxis;
-    eixoX->setLabelFormat(QStringLiteral("%d"));
+    eixoX->setLabelFormat(QStringLiteral("%.0f"));
     eixoX->setRange(1, qMax(2, de.daysInMonth()));
     eixoX->setTickCount(qMax(2, de.daysInMonth()));
     eixoX->setTitleText(QStringLiteral("Dia do mês"));
     chart->addAxis(eixoX, Qt::AlignBottom);
-    QValueAxis* eixoY = eixoValores(maximo, QStringLiteral("%.0f"));
+    QValueAxis* eixoY = eixoContagem(maximo);
     eixoY->setTitleText(QStringLiteral("Cheques"));
     chart->addAxis(eixoY, Qt::AlignLeft);
     for (QLineSeries* s : {capturados, naoGerados}) {
@@ -301,11 +337,11 @@ void TfrmGraficos::mostraCapturas() {
     QStringList& linhas = m_conteudos[2].linhas;
     linhas = {periodo(de, m_hoje)};
     if (qtd == 0)
-        linhas << QStringLiteral("Nenhum cheque capturado no período.");
+        linhas << vazio(chart, QStringLiteral("Nenhum cheque capturado no período."));
     else
-        linhas << QStringLiteral("Capturados: %1, %2").arg(cheques(qtd), valor.formatTotal())
+        linhas << QStringLiteral("Capturados: %1, %2").arg(cheques(qtd), reaisTexto(valor))
                << QStringLiteral("Ainda em lotes não gerados: %1, %2")
-                      .arg(cheques(qtdNao), valorNao.formatTotal());
+                      .arg(cheques(qtdNao), reaisTexto(valorNao));
     lblCapturas->setText(linhas.join(QLatin1Char('\n')));
 }
 

@@ -41,6 +41,7 @@ public:
     GraficoSaida::Conteudo atual() const;
 
 public slots:
+    // Reads and draws the chart of the tab shown, unless read since the screen was shown.
     void atualiza();
     void btnAtualizarClick();
     void btnImprimirClick();
@@ -58,4 +59,5 @@ private:
     Connection* m_cnx;
     QDate m_hoje;
     QList<GraficoSaida::Conteudo> m_conteudos;
+    QList<bool> m_lidos{false, false, false}; // the charts read since the screen was shown
 };

@@ -202,8 +202,10 @@ void TestGraficos::emptyDatabase() {
     QCOMPARE(
         screen.lblDepositos->text(),
         "Período: 01/04/2024 a 31/03/2025\nNenhum cheque depositado ou custodiado no período.");
+    screen.tabGraficos->setCurrentIndex(1);
     QCOMPARE(screen.lblDevolucoes->text(),
              "Período: 01/03/2025 a 20/03/2025\nNenhum cheque devolvido no período.");
+    screen.tabGraficos->setCurrentIndex(2);
     QCOMPARE(screen.lblCapturas->text(),
              "Período: 01/03/2025 a 20/03/2025\nNenhum cheque capturado no período.");
     VERIFY_SCRIPT(script);
@@ -227,8 +229,10 @@ void TestGraficos::pdfExport() {
     const QString t = pdfText(path).simplified();
     QVERIFY2(t.contains("Devoluções por alínea"), qPrintable(t));
     QVERIFY2(t.contains("Período: 01/03/2025 a 20/03/2025"), qPrintable(t));
-    QVERIFY2(t.contains("11: 2 cheques, R$ 150,00"), qPrintable(t));
-    QVERIFY2(t.contains("12: 1 cheque, R$ 60,00"), qPrintable(t));
+    QVERIFY2(t.contains("11 – Cheque sem fundos - 1ª apresentação: 2 cheques, R$ 150,00"),
+             qPrintable(t));
+    QVERIFY2(t.contains("12 – Cheque sem fundos - 2ª apresentação: 1 cheque, R$ 60,00"),
+             qPrintable(t));
     QVERIFY2(t.contains("Total: 3 cheques, R$ 210,00"), qPrintable(t));
 }
 
