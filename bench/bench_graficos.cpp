@@ -1,7 +1,7 @@
 // Benchmark of the charts on the large database (see BenchBase), its cheques given their good
 // date and one in 25 returned, re-presented or not, with a reason: each chart's figures as the
-// screen reads them, and the screen's first showing (the three charts drawn), against the same
-// statements through the engine's C API.
+// screen reads them, against the same statements through the engine's C API, and the screen's
+// first showing (it reads a chart when its tab is first shown: the deposits).
 //
 //   bench_graficos [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
 #include "BenchBase.h"
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
         }));
     }
-    printf("screen's first showing, three charts drawn: median %.1f ms, max %.1f ms\n",
+    printf("screen's first showing, the deposits chart drawn: median %.1f ms, max %.1f ms\n",
            median(show), *std::max_element(show.begin(), show.end()));
     printf("peak memory %ld MB\n", peakMb());
     return 0;
