@@ -6,9 +6,10 @@ set -euo pipefail
 declare -A groups=(
   # Compiling the program; the listings' font is bundled into it at build time.
   [build]="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6printsupport6
-           libsqlite3-dev libpq-dev libsodium-dev fonts-dejavu-core"
+           libsqlite3-dev libpq-dev libsodium-dev qt6-charts-dev libqt6opengl6-dev fonts-dejavu-core"
+  # (Debian 12's qt6-charts-dev does not pull in libqt6opengl6-dev, which its CMake files need.)
   # Running it on a desktop: Qt's window-system plugins and its dialogs' texts in Portuguese.
-  [run]="qt6-qpa-plugins qt6-translations-l10n libsodium23"
+  [run]="qt6-qpa-plugins qt6-translations-l10n libsodium23 libqt6charts6"
   # Building the Debian package (dpkg-shlibdeps) and checking its files.
   [package]="dpkg-dev file"
   # The suite (with the package's groups): a throwaway PostgreSQL server, the listings' PDF text.

@@ -116,6 +116,13 @@ void TfrmDevolucaoCheque::FormShow() {
     bar->reset();
     dtmDevolucaoCheque->qryLoteCheque.close();
     dtmDevolucaoCheque->qryLoteCheque.open();
+    if (m_loteInicial != 0) {
+        Dataset& lotes = dtmDevolucaoCheque->qryLoteCheque;
+        const int linha = lotes.rowOf(QStringLiteral("cod_lote"), m_loteInicial);
+        if (linha >= 0)
+            lotes.moveTo(linha);
+        m_loteInicial = 0;
+    }
     // The reader types into the focused box: the first scan is not lost.
     edLinhaCheque->setFocus();
 }

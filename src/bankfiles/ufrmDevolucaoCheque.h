@@ -29,6 +29,9 @@ public:
     QComboBox* cbAlinea; // the reason recorded by "Devolver"; none until one is chosen
     SelectionBar* bar;
 
+    // The next showing lists the lots on lot `codLote` (another screen opening this one on it).
+    void posicionaNoLote(int codLote) { m_loteInicial = codLote; }
+
     // The reason chosen in cbAlinea; 0 for none.
     int alineaEscolhida() const;
 
@@ -50,4 +53,5 @@ private:
     int linhaDoLote(int codLote) const;
 
     Connection* m_cnx;
+    int m_loteInicial = 0; // where the next showing puts the lot list; 0: its first lot
 };

@@ -137,6 +137,13 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
     bar->reset();
     dtmGeraArqDepositoCustodia->qryLoteCheque.close();
     dtmGeraArqDepositoCustodia->qryLoteCheque.open();
+    if (m_loteInicial != 0) {
+        Dataset& lotes = dtmGeraArqDepositoCustodia->qryLoteCheque;
+        const int linha = lotes.rowOf(QStringLiteral("cod_lote"), m_loteInicial);
+        if (linha >= 0)
+            lotes.moveTo(linha);
+        m_loteInicial = 0;
+    }
     RxDBGrid1->setFocus();
 }
 

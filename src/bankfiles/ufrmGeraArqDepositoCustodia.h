@@ -31,6 +31,9 @@ public:
     QPushButton* SpeedButton1;
     SelectionBar* bar;
 
+    // The next showing lists the lots on lot `codLote` (another screen opening this one on it).
+    void posicionaNoLote(int codLote) { m_loteInicial = codLote; }
+
 public slots:
     void SpeedButton1Click();
     void Pesquisar1Click();
@@ -53,6 +56,7 @@ private:
     void drawCell(DbGridCell& cell) const;
 
     Connection* m_cnx;
+    int m_loteInicial = 0; // where the next showing puts the lot list; 0: its first lot
     int m_ultimoLote = 0;
     bool m_modoGerado = false; // the generated-lot mode the cheque grid is in
     QString m_arquivo;         // the name chosen last in the save dialog

@@ -1,6 +1,7 @@
 #include "core/Schema.h"
 
 #include "core/Alineas.h"
+#include "core/Resumo.h"
 #include "core/Senha.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
@@ -228,6 +229,8 @@ const std::vector<Table>& tables() {
              {"num_falhas", Kind::Integer, 0, NotNull, "0"},       // wrong passwords in the window
              {"dat_primeira_falha", Kind::Date},                   // the window's start
              {"dat_bloqueio", Kind::Date},                         // locked until
+             // The panel "Resumo do dia" opens after the login.
+             {"ind_mostra_resumo", Kind::Bool, 0, NotNull, "false"},
          },
          {},
          {{"uq_usuario_login", {"nom_login"}}}},
@@ -243,6 +246,18 @@ const Index ix_auditoria[] = {
     {"ix_auditoria_usuario", "auditoria", QStringLiteral("cod_usuario")},
     {"ix_auditoria_lote", "auditoria", QStringLiteral("num_lote"), "num_lote IS NOT NULL"},
     {"ix_auditoria_resumo", "auditoria", QStringLiteral("dsc_resumo"), "dsc_resumo IS NOT NULL"},
+};
+
+// The panel "Resumo do dia" reads what waits among ten years of lots and cheques: partial
+// indexes hold just those rows (a few hundred among millions), and a statement uses one only
+// when it repeats its condition word for word.
+const Index ix_resumo[] = {
+    {"ix_lote_cheque_pendente", "lote_cheque", QStringLiteral("cod_associado, dat_lote"),
+     "ind_gerado = false"},
+    {"ix_cheque_devolvido", "cheque", QStringLiteral("cod_lote"), "ind_devolvido = true"},
+    {"ix_auditoria_arquivo", "auditoria", QStringLiteral("dat_evento"), Resumo::FiltroArquivos},
+    {"ix_pagamento_referencia", "pagamento_funcionario",
+     QStringLiteral("mes_referencia, cod_funcionario")},
 };
 
 // Every foreign key column leads an index (PostgreSQL does not index them by itself, and a
@@ -285,6 +300,10 @@ std::vector<Index> indexes(Engine e) {
         ix_auditoria[1],
         ix_auditoria[2],
         ix_auditoria[3],
+        ix_resumo[0],
+        ix_resumo[1],
+        ix_resumo[2],
+        ix_resumo[3],
     };
 }
 
@@ -642,6 +661,13 @@ void toVersion7(const Connection& c, Engine e) {
         c.execute(t);
 }
 
+void toVersion8(const Connection& c, Engine e) {
+    c.execute(QStringLiteral("ALTER TABLE usuario ADD COLUMN %1")
+                  .arg(columnDdl(e, {"ind_mostra_resumo", Kind::Bool, 0, NotNull, "false"})));
+    for (const Index& i : ix_resumo)
+        c.execute(indexDdl(e, i));
+}
+
 const std::vector<Step>& steps() {
     static const std::vector<Step> s = {
         {2,
@@ -657,6 +683,10 @@ const std::vector<Step>& steps() {
         {6, "tabela usuario, com o administrador chefia e a senha padrão de instalação",
          &toVersion6},
         {7, "tabela auditoria, que o banco de dados não deixa alterar nem apagar", &toVersion7},
+        {8,
+         "coluna usuario.ind_mostra_resumo e índices do resumo do dia (lotes a gerar, cheques "
+         "devolvidos, arquivos gerados, pagamentos do mês)",
+         &toVersion8},
     };
     return s;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+class Connection;
 class QApplication;
 
 // The program's start-up: the login, modally; after a successful one the main menu as the main
 // window and the event loop until it closes. Returns the program's exit code.
 int runProgram(QApplication& app);
+
+// After the login: opens the panel "Resumo do dia" over the main menu when the logged-in user
+// asked for it ("Mostrar ao entrar"). A failure to read the setting is shown, and the menu stays.
+void abreResumoAoEntrar(const Connection& c);

@@ -173,6 +173,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     btnAuditoria =
         make("btnAuditoria", QStringLiteral("Auditoria"), &TfrmPrincipal::AuditoriaClick);
     btnUsuarios = make("btnUsuarios", QStringLiteral("Usuários"), &TfrmPrincipal::UsuariosClick);
+    btnResumo = make("btnResumo", QStringLiteral("Resumo do dia"), &TfrmPrincipal::ResumoClick);
 
     const QList<QPushButton*> left{SpeedButton1, SpeedButton4, SpeedButton2, SpeedButton3,
                                    SpeedButton5};
@@ -188,8 +189,10 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     }
     grid->addWidget(btnAuditoria, 5, 0);
     grid->addWidget(btnUsuarios, 5, 1);
+    grid->addWidget(btnResumo, 6, 0, 1, 2);
     QWidget* previous = nullptr;
-    for (QPushButton* b : left + right + QList<QPushButton*>{btnAuditoria, btnUsuarios}) {
+    for (QPushButton* b :
+         left + right + QList<QPushButton*>{btnAuditoria, btnUsuarios, btnResumo}) {
         if (previous)
             setTabOrder(previous, b);
         previous = b;
@@ -239,6 +242,8 @@ QPushButton* TfrmPrincipal::buttonFor(Screen s) const {
         return btnAuditoria;
     case Screen::Usuario:
         return btnUsuarios;
+    case Screen::Resumo:
+        return btnResumo;
     }
     return nullptr;
 }
@@ -273,14 +278,16 @@ void TfrmPrincipal::updateButtons() {
     }
 }
 
-void TfrmPrincipal::openScreen(Screen s) {
+QDialog* TfrmPrincipal::screen(Screen s) {
     ScreenSlot& slot = slotOf(s);
-    if (!slot.factory)
-        return;
-    if (!slot.instance)
+    if (slot.factory && !slot.instance)
         slot.instance = slot.factory();
-    if (slot.instance)
-        slot.instance->exec();
+    return slot.instance;
+}
+
+void TfrmPrincipal::openScreen(Screen s) {
+    if (QDialog* d = screen(s))
+        d->exec();
 }
 
 void TfrmPrincipal::Associado1Click() {
@@ -316,6 +323,10 @@ void TfrmPrincipal::AuditoriaClick() {
 }
 void TfrmPrincipal::UsuariosClick() {
     openScreen(Screen::Usuario);
+}
+
+void TfrmPrincipal::ResumoClick() {
+    openScreen(Screen::Resumo);
 }
 
 void TfrmPrincipal::Sairdosistema1Click() {

@@ -21,8 +21,9 @@ enum class Screen {
     Relatorio,
     Auditoria,
     Usuario,
+    Resumo,
 };
-inline constexpr int ScreenCount = 11;
+inline constexpr int ScreenCount = 12;
 
 // Makes a screen's one instance, with no owner. Called on the first click of its button.
 using ScreenFactory = std::function<QDialog*()>;
@@ -39,6 +40,9 @@ public:
     // before the menu is created (main.cpp does) or at any time after.
     static void setScreenFactory(Screen screen, ScreenFactory factory);
     static bool hasScreenFactory(Screen screen);
+    // The screen's one instance, made by its factory when there is none yet; nullptr without a
+    // factory. For opening a screen from another one, on what that one shows.
+    static QDialog* screen(Screen screen);
     // Disposes of the screens' instances (end of the run).
     static void destroyScreens();
     // Forgets every factory (tests).
@@ -59,6 +63,7 @@ public:
     QPushButton* SpeedButton10;
     QPushButton* btnAuditoria;
     QPushButton* btnUsuarios;
+    QPushButton* btnResumo;
 
 public slots:
     void Associado1Click();
@@ -72,6 +77,7 @@ public slots:
     void Relatorios1Click();
     void AuditoriaClick();
     void UsuariosClick();
+    void ResumoClick();
     void Sairdosistema1Click();
 
 protected:

@@ -3,6 +3,7 @@
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "capture/uCapturaCheque.h"
+#include "dashboard/ufrmResumo.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
 #include "platform/widgets/Guarded.h"
 #include "registries/ufrmAssociado.h"
@@ -42,6 +43,22 @@ static void registerScreens() {
                                     [] { return new TfrmAuditoria(&DMCap->CnxPrincipal); });
     TfrmPrincipal::setScreenFactory(Screen::Usuario,
                                     [] { return new TfrmUsuario(&DMCap->CnxPrincipal); });
+    TfrmPrincipal::setScreenFactory(Screen::Resumo,
+                                    [] { return new TfrmResumo(&DMCap->CnxPrincipal); });
+    // The panel's double clicks open the screen that acts on the lot, positioned on it.
+    TfrmResumo::abreLote = [](TfrmResumo::Destino destino, int codLote) {
+        if (destino == TfrmResumo::Destino::Geracao) {
+            auto* geracao = static_cast<TfrmGeraArqDepositoCustodia*>(
+                TfrmPrincipal::screen(Screen::GeraArqDepositoCustodia));
+            geracao->posicionaNoLote(codLote);
+            geracao->exec();
+        } else {
+            auto* devolucao =
+                static_cast<TfrmDevolucaoCheque*>(TfrmPrincipal::screen(Screen::DevolucaoCheque));
+            devolucao->posicionaNoLote(codLote);
+            devolucao->exec();
+        }
+    };
 }
 
 int main(int argc, char** argv) {

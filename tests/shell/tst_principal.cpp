@@ -102,6 +102,7 @@ void TestPrincipal::buttons_data() {
         {"SpeedButton10", "Sair do sistema", 1, 4, -1},
         {"btnAuditoria", "Auditoria", 0, 5, int(Screen::Auditoria)},
         {"btnUsuarios", "Usuários", 1, 5, int(Screen::Usuario)},
+        {"btnResumo", "Resumo do dia", 0, 6, int(Screen::Resumo)},
     };
     int tab = 0;
     for (const auto& [name, caption, column, row, screen] : rows)
@@ -140,7 +141,7 @@ void TestPrincipal::buttons() {
     std::sort(tops.begin(), tops.end());
     QCOMPARE(lefts.size(), 2);
     QCOMPARE(lefts.indexOf(b->x()), column);
-    QCOMPARE(tops.size(), 6);
+    QCOMPARE(tops.size(), column == 0 ? 7 : 6); // "Resumo do dia" spans both columns
     QCOMPARE(tops.indexOf(b->y()), row);
 
     QCOMPARE(QApplication::focusWidget(), m->SpeedButton1);

@@ -908,7 +908,10 @@ void TestCapdb::atualizaCommand_data() {
                        "  Versão 6: tabela usuario, com o administrador chefia e a "
                        "senha padrão de instalação.\n"
                        "  Versão 7: tabela auditoria, que o banco de dados não deixa "
-                       "alterar nem apagar.\n");
+                       "alterar nem apagar.\n"
+                       "  Versão 8: coluna usuario.ind_mostra_resumo e índices do resumo do "
+                       "dia (lotes a gerar, cheques devolvidos, arquivos gerados, pagamentos "
+                       "do mês).\n");
     for (Engine e : TestDb::engines()) {
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
             << e << 1

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/Resumo.h"
+#include "platform/widgets/ScreenFrame.h"
+
+#include <functional>
+
+class Connection;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// "Resumo do dia": what is waiting and what happened today, at a glance, and the charts.
+class TfrmResumo : public ScreenFrame {
+    Q_OBJECT
+public:
+    explicit TfrmResumo(Connection* cnx, QWidget* parent = nullptr);
+    ~TfrmResumo() override;
+
+    // Where a double click on a lot leads: the screen that acts on it.
+    enum class Destino { Geracao, Devolucao };
+    // Opens the screen of `destino` on the lot `codLote`; set by the program (main.cpp), which
+    // knows the screens.
+    static std::function<void(Destino destino, int codLote)> abreLote;
+
+    // What a bank file on disk is next to the digest its generation logged: "confere",
+    // "alterado" or "não encontrado".
+    static QString situacaoArquivo(const QString& caminho, const QString& resumo);
+
+    QLabel* lblLotes;
+    QTableWidget* grdLotes;
+    QLabel* lblDevolvidos;
+    QTableWidget* grdDevolvidos;
+    QLabel* lblArquivos;
+    QTableWidget* grdArquivos;
+    QLabel* lblSalarios;
+    QTableWidget* grdSalarios;
+    QCheckBox* chkMostrarAoEntrar;
+    QPushButton* btnAtualizar;
+    QPushButton* btnGraficos;
+
+    // The figures shown, as read by the last Atualizar.
+    const Resumo::Dia& dia() const { return m_dia; }
+
+public slots:
+    // Reads every section again; a failure (a lost server) is shown once and the panel stays
+    // empty until the next showing or press of the button.
+    void btnAtualizarClick();
+    void btnGraficosClick();
+    void chkMostrarAoEntrarClick(bool mostra);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void mostraLotes();
+    void mostraDevolvidos();
+    void mostraArquivos();
+    void mostraSalarios();
+    void lotesDoubleClick(int row);
+    void devolvidosDoubleClick(int row);
+    void abre(Destino destino, int codLote);
+
+    Connection* m_cnx;
+    Resumo::Dia m_dia;
+    QDate m_hoje;
+};
