@@ -27,8 +27,10 @@ namespace {
 const QString Data = QStringLiteral("dd/MM/yyyy");
 
 // A read-only list with the look of the other screens' grids: whole rows, the button-face
-// background, no stripes, the last column taking the room left.
-QTableWidget* lista(const QString& nome, const QStringList& titulos, QWidget* parent) {
+// background, no stripes. The columns in `textos` (names, reasons, paths) share the room the
+// others leave, cut short when they must, so that every column shows in the panel's width.
+QTableWidget* lista(const QString& nome, const QStringList& titulos, const QList<int>& textos,
+                    QWidget* parent) {
     auto* t = new QTableWidget(0, int(titulos.size()), parent);
     t->setObjectName(nome);
     t->setHorizontalHeaderLabels(titulos);
@@ -42,7 +44,8 @@ QTableWidget* lista(const QString& nome, const QStringList& titulos, QWidget* pa
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     t->horizontalHeader()->setHighlightSections(false);
     t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    t->horizontalHeader()->setStretchLastSection(true);
+    for (int col : textos)
+        t->horizontalHeader()->setSectionResizeMode(col, QHeaderView::Stretch);
     QPalette p = t->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     t->setPalette(p);
@@ -55,6 +58,7 @@ QTableWidget* lista(const QString& nome, const QStringList& titulos, QWidget* pa
 void linha(QTableWidget* t, int row, const QStringList& textos, const QList<int>& direita = {}) {
     for (int col = 0; col < textos.size(); ++col) {
         auto* item = new QTableWidgetItem(textos[col]);
+        item->setToolTip(textos[col]);
         item->setTextAlignment((direita.contains(col) ? Qt::AlignRight : Qt::AlignLeft) |
                                Qt::AlignVCenter);
         t->setItem(row, col, item);
@@ -108,25 +112,26 @@ TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
                      {QStringLiteral("Associado"), QStringLiteral("Lotes"),
                       QStringLiteral("Cheques"), QStringLiteral("Vlr. Total"),
                       QStringLiteral("Mais antigo"), QStringLiteral("Nº Lote")},
-                     this);
+                     {0}, this);
     lblDevolvidos = new QLabel(this);
     grdDevolvidos =
         lista(QStringLiteral("grdDevolvidos"),
               {QStringLiteral("Alínea"), QStringLiteral("Associado"), QStringLiteral("Nº Lote"),
                QStringLiteral("Cheques"), QStringLiteral("Vlr. Total"),
                QStringLiteral("Devolvido em"), QStringLiteral("Dias")},
-              this);
+              {0, 1}, this);
     lblArquivos = new QLabel(this);
     grdArquivos =
         lista(QStringLiteral("grdArquivos"),
               {QStringLiteral("Quando"), QStringLiteral("Tipo"), QStringLiteral("Nº Lote"),
                QStringLiteral("Registros"), QStringLiteral("Vlr. Total"), QStringLiteral("Usuário"),
                QStringLiteral("Arquivo"), QStringLiteral("Caminho")},
-              this);
+              {7}, this);
     lblSalarios = new QLabel(this);
-    grdSalarios = lista(
-        QStringLiteral("grdSalarios"),
-        {QStringLiteral("Associado"), QStringLiteral("Pagos"), QStringLiteral("A pagar")}, this);
+    grdSalarios =
+        lista(QStringLiteral("grdSalarios"),
+              {QStringLiteral("Associado"), QStringLiteral("Pagos"), QStringLiteral("A pagar")},
+              {0}, this);
 
     auto* grade = new QGridLayout;
     grade->addWidget(secao(QStringLiteral("Lotes a gerar"), lblLotes, grdLotes, this), 0, 0);
