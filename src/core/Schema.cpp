@@ -250,7 +250,9 @@ const Index ix_auditoria[] = {
 
 // The panel "Resumo do dia" reads what waits among ten years of lots and cheques: partial
 // indexes hold just those rows (a few hundred among millions), and a statement uses one only
-// when it repeats its condition word for word.
+// when it repeats its condition word for word. The returns chart finds the cheques returned or
+// presented again in a period through the three dates' own partial indexes (a comparison with
+// a date implies it is not null).
 const Index ix_resumo[] = {
     {"ix_lote_cheque_pendente", "lote_cheque", QStringLiteral("cod_associado, dat_lote"),
      "ind_gerado = false"},
@@ -258,6 +260,11 @@ const Index ix_resumo[] = {
     {"ix_auditoria_arquivo", "auditoria", QStringLiteral("dat_evento"), Resumo::FiltroArquivos},
     {"ix_pagamento_referencia", "pagamento_funcionario",
      QStringLiteral("mes_referencia, cod_funcionario")},
+    {"ix_cheque_devolucao", "cheque", QStringLiteral("dat_devolucao"), "dat_devolucao IS NOT NULL"},
+    {"ix_cheque_reapresentacao", "cheque", QStringLiteral("dat_reapresentacao"),
+     "dat_reapresentacao IS NOT NULL"},
+    {"ix_cheque_2reapresentacao", "cheque", QStringLiteral("dat_2reapresentacao"),
+     "dat_2reapresentacao IS NOT NULL"},
 };
 
 // Every foreign key column leads an index (PostgreSQL does not index them by itself, and a
@@ -304,6 +311,9 @@ std::vector<Index> indexes(Engine e) {
         ix_resumo[1],
         ix_resumo[2],
         ix_resumo[3],
+        ix_resumo[4],
+        ix_resumo[5],
+        ix_resumo[6],
     };
 }
 
@@ -685,7 +695,8 @@ const std::vector<Step>& steps() {
         {7, "tabela auditoria, que o banco de dados não deixa alterar nem apagar", &toVersion7},
         {8,
          "coluna usuario.ind_mostra_resumo e índices do resumo do dia (lotes a gerar, cheques "
-         "devolvidos, arquivos gerados, pagamentos do mês)",
+         "devolvidos, arquivos gerados, pagamentos do mês) e das datas de devolução e "
+         "reapresentação",
          &toVersion8},
     };
     return s;

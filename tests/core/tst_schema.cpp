@@ -309,8 +309,8 @@ void TestSchema::verify_data() {
             << e << true << "drop table pagamento_funcionario"
             << "Tabela pagamento_funcionario não encontrada no banco de dados.";
         QTest::newRow(qPrintable(n + "column missing"))
-            << e << true << "alter table cheque drop column dat_2reapresentacao"
-            << "Coluna cheque.dat_2reapresentacao não encontrada no banco de dados.";
+            << e << true << "alter table cheque drop column dat_deposito"
+            << "Coluna cheque.dat_deposito não encontrada no banco de dados.";
         QTest::newRow(qPrintable(n + "column with a default missing"))
             << e << true << "alter table associado drop column idt_dst_mov_bancoob"
             << "Coluna associado.idt_dst_mov_bancoob não encontrada no banco de dados.";

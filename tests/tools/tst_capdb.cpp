@@ -519,8 +519,8 @@ void TestCapdb::checkFindsFaults_data() {
                 {},
                 "Índice ix_cheque_lote inválido no banco de dados: recrie-o com REINDEX INDEX "
                 "ix_cheque_lote.");
-        row("column missing", "alter table cheque drop column dat_2reapresentacao", {},
-            "Coluna cheque.dat_2reapresentacao não encontrada no banco de dados.");
+        row("column missing", "alter table cheque drop column dat_deposito", {},
+            "Coluna cheque.dat_deposito não encontrada no banco de dados.");
     }
 }
 
@@ -911,7 +911,7 @@ void TestCapdb::atualizaCommand_data() {
                        "alterar nem apagar.\n"
                        "  Versão 8: coluna usuario.ind_mostra_resumo e índices do resumo do "
                        "dia (lotes a gerar, cheques devolvidos, arquivos gerados, pagamentos "
-                       "do mês).\n");
+                       "do mês) e das datas de devolução e reapresentação.\n");
     for (Engine e : TestDb::engines()) {
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
             << e << 1
