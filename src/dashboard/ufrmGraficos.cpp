@@ -23,13 +23,17 @@ namespace {
 
 const QLocale Brasil(QLocale::Portuguese, QLocale::Brazil);
 
-// The chart's amounts and counts read as a Brazilian writes them: "R$ 1.234,56".
+// A new chart in the view, its amounts and counts read as a Brazilian writes them
+// ("R$ 1.234,56"). The view owns the new chart but only gives back the one it replaces (its
+// first, empty one included), which is deleted here: every drawing would leak one otherwise.
 QChart* novoGrafico(QChartView* view) {
     auto* chart = new QChart;
     chart->setLocalizeNumbers(true);
     chart->setLocale(Brasil);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    view->setChart(chart); // the view owns it, and deletes the one it replaces
+    QChart* anterior = view->chart();
+    view->setChart(chart);
+    delete anterior;
     view->setRenderHint(QPainter::Antialiasing);
     return chart;
 }
