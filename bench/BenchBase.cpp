@@ -122,6 +122,15 @@ void build(const QString& path) {
     sqlite3_close(db);
 }
 
+bool abre(Connection& cnx, const QString& path) {
+    cnx.setConnectionString(path);
+    cnx.open();
+    if (Schema::versao(cnx) >= Schema::Versao)
+        return true;
+    fprintf(stderr, "run capdb atualiza on the database first\n");
+    return false;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

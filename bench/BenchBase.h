@@ -32,6 +32,10 @@ void buildPg(Connection& c);
 // returns the connection string. `runs` is set from --runs when given.
 QString prepara(int argc, char** argv, int& runs, bool& postgres);
 
+// Opens the database at `path` on `cnx`; false, after saying so, when its schema is older than
+// this program's.
+bool abre(Connection& cnx, const QString& path);
+
 double median(std::vector<double> v);
 double timeMs(const std::function<void()>& f);
 long peakMb();

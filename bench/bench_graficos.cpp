@@ -70,12 +70,8 @@ int main(int argc, char** argv) {
     const QString path = Bench::prepara(argc, argv, runs, postgres);
 
     Connection cnx(QStringLiteral("CnxPrincipal"));
-    cnx.setConnectionString(path);
-    cnx.open();
-    if (Schema::versao(cnx) < Schema::Versao) {
-        fprintf(stderr, "run capdb atualiza on the database first\n");
+    if (!abre(cnx, path))
         return 1;
-    }
     prepara(cnx);
     const Engine e = cnx.engine();
     std::unique_ptr<Floor> floor;

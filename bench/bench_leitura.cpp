@@ -30,12 +30,8 @@ int main(int argc, char** argv) {
     const QString path = prepara(argc, argv, runs, postgres);
 
     Connection cnx(QStringLiteral("CnxPrincipal"));
-    cnx.setConnectionString(path);
-    cnx.open();
-    if (Schema::versao(cnx) < Schema::Versao) {
-        fprintf(stderr, "run capdb atualiza on the database first\n");
+    if (!abre(cnx, path))
         return 1;
-    }
     // Cheques of generated lots spread over the whole database, two of each lot.
     const ResultSet rs = cnx.select(
         QStringLiteral(

@@ -105,12 +105,8 @@ int main(int argc, char** argv) {
     const QString path = prepara(argc, argv, runs, postgres);
 
     Connection cnx(QStringLiteral("CnxPrincipal"));
-    cnx.setConnectionString(path);
-    cnx.open();
-    if (Schema::versao(cnx) < Schema::Versao) {
-        fprintf(stderr, "run capdb atualiza on the database first\n");
+    if (!abre(cnx, path))
         return 1;
-    }
     const double encheMs = timeMs([&] { enche(cnx); });
     printf("filled in %.1f s\n", encheMs / 1000);
     Sessao::define(
