@@ -165,12 +165,14 @@ void escreveFloor(const QByteArray& conteudo, const QString& caminho) {
 
 // The records of the lot's cheques, read straight through the engine in the program's order
 // and made as the program makes them.
-// The rest of the rows of the first lots listed, read when a screen shows its list.
-QByteArray primeirosLotes(const Dataset& lotes, bool comTotais) {
-    QStringList codigos;
-    for (int i = 0; i < qMin(100, lotes.recordCount()); ++i)
-        codigos << lotes.valueAt(i, QStringLiteral("cod_lote")).toString();
-    return sqlDetalhesLote(comTotais).arg(codigos.join(QStringLiteral(", "))).toUtf8();
+// The first block of a lot list, as the screen reads it when it shows the list.
+QByteArray primeiroBloco(Engine e, bool soGerados, bool comTotais) {
+    QStringList ordem;
+    for (const Dataset::OrderKey& k : ordemLotes(e))
+        ordem << k.expression + (k.descending ? QStringLiteral(" desc") : QString());
+    return (sqlLotes(e, soGerados, comTotais).arg(QString()) + QStringLiteral(" order by ") +
+            ordem.join(QStringLiteral(", ")) + QStringLiteral(" limit 101"))
+        .toUtf8();
 }
 
 QByteArray registrosFloor(Floor& floor, bool postgres, int lote) {
@@ -239,8 +241,8 @@ int main(int argc, char** argv) {
     TfrmDevolucaoCheque devolve(&cnx);
     std::vector<double> showG, moveG, gerar, gerarTudo, showD, moveD, marcar, marcarTudo, marcarSo;
     std::vector<double> fShowG, fMoveG, fGerar, fShowD, fMoveD, fMarcar;
-    const QByteArray lotesG = sqlLotes(cnx.engine(), false).toUtf8();
-    const QByteArray lotesD = sqlLotes(cnx.engine(), true).toUtf8();
+    const QByteArray lotesG = primeiroBloco(cnx.engine(), false, true);
+    const QByteArray lotesD = primeiroBloco(cnx.engine(), true, false);
     for (int r = 0; r < runs; ++r) {
         reinicia(cnx, grande);
         QFile::remove(operador.arquivo);
@@ -303,10 +305,8 @@ int main(int argc, char** argv) {
 
         // The floor: the same statements, the same file.
         reinicia(cnx, grande);
-        const QByteArray detalhesG = primeirosLotes(dtmG->qryLoteCheque, true);
         fShowG.push_back(timeMs([&] {
             floor.rows(lotesG.constData());
-            floor.rows(detalhesG.constData());
             floor.rows(chequesFloor(dtmG->qryCheque.sql(), primeiroGerado).constData(), primeiroG);
         }));
         fMoveG.push_back(timeMs([&] {
@@ -330,10 +330,8 @@ int main(int argc, char** argv) {
             escreveFloor(conteudo, arquivoFloor);
             floor.rows("commit");
         }));
-        const QByteArray detalhesD = primeirosLotes(dtmD->qryLoteCheque, false);
         fShowD.push_back(timeMs([&] {
             floor.rows(lotesD.constData());
-            floor.rows(detalhesD.constData());
             floor.rows(chequesFloor(dtmD->qryCheque.sql(), false).constData(), primeiroD);
         }));
         fMoveD.push_back(timeMs(

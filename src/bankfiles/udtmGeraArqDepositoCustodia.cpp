@@ -106,46 +106,50 @@ QString sqlCheques(const QString& filtro) {
            filtro + QLatin1String(OrdemCheques);
 }
 
-QString sqlLotes(Engine e, bool soGerados) {
-    // Within a member, lot numbers in descending text order compared byte by byte (lot 9
-    // before lot 10), the same on both engines. PostgreSQL would compare the members' names by
-    // ICU's rules once per lot when sorting; there the members are ranked by name first (equal
-    // names share a rank, so their lots still mix by number) and the lots sorted by that rank.
-    // SQLite walks the name index and each member's lots in the list index instead.
-    const bool porPosicao = e == Engine::PostgreSQL;
-    QString sql = QStringLiteral("select lc.cod_lote, lc.num_lote, lc.ind_gerado");
-    sql += porPosicao ? QStringLiteral(" from (select cod_associado, rank() over (order by ") +
-                            Dialect::byName(e, QStringLiteral("nom_associado")) +
-                            QStringLiteral(") as posicao from associado) ac join lote_cheque lc "
-                                           "on lc.cod_associado = ac.cod_associado")
-                      : QStringLiteral(" from lote_cheque lc join associado ac on "
-                                       "ac.cod_associado = lc.cod_associado");
-    if (soGerados)
-        sql += QStringLiteral(" where lc.ind_gerado = true");
-    return sql + QStringLiteral(" order by ") +
-           (porPosicao ? QStringLiteral("ac.posicao, lc.num_lote collate \"C\" desc")
-                       : Dialect::byName(e, QStringLiteral("ac.nom_associado")) +
-                             QStringLiteral(", lc.num_lote desc")) +
-           QStringLiteral(", lc.cod_lote");
-}
-
-QString sqlDetalhesLote(bool comTotais) {
+QString sqlLotes(Engine e, bool soGerados, bool comTotais) {
     QString sql = QStringLiteral(
-        "select lc.cod_lote, case when lc.idt_dep_custodia = 'D' then 'Depósito' else "
-        "'Custódia' end as idt_dep_custodia, lc.dat_lote, ac.nom_associado");
+        "select lc.cod_lote, lc.num_lote, lc.ind_gerado, case when lc.idt_dep_custodia = 'D' "
+        "then 'Depósito' else 'Custódia' end as idt_dep_custodia, lc.dat_lote, "
+        "ac.nom_associado");
+    // The order's own terms are read with the row, to page from it.
+    for (const Dialect::NameTerm& t : Dialect::byNameTerms(e, QStringLiteral("ac.nom_associado")))
+        if (!t.expression.contains(QLatin1Char(' ')) &&
+            t.expression != QLatin1String("ac.nom_associado"))
+            sql += QStringLiteral(", ") + t.expression;
     if (comTotais)
         sql += QStringLiteral(", (select sum(c.vlr_cheque) from cheque c where c.cod_lote = "
                               "lc.cod_lote) as vlr_total, (select count(*) from cheque c where "
                               "c.cod_lote = lc.cod_lote) as qtd_total");
-    return sql + QStringLiteral(" from lote_cheque lc join associado ac on ac.cod_associado = "
-                                "lc.cod_associado where lc.cod_lote in (%1)");
+    return sql +
+           QStringLiteral(" from lote_cheque lc join associado ac on ac.cod_associado = "
+                          "lc.cod_associado where ") +
+           (soGerados ? QStringLiteral("lc.ind_gerado = true") : QStringLiteral("1 = 1")) +
+           QStringLiteral("%1");
+}
+
+QList<Dataset::OrderKey> ordemLotes(Engine e) {
+    // By member name, then lot numbers in descending text order compared byte by byte (lot 9
+    // before lot 10), the same on both engines; equal names mix their lots by number.
+    QList<Dataset::OrderKey> ordem;
+    for (const Dialect::NameTerm& t : Dialect::byNameTerms(e, QStringLiteral("ac.nom_associado")))
+        ordem << Dataset::OrderKey{
+            t.expression.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('.'), -1),
+            t.expression, t.descending, true};
+    ordem << Dataset::OrderKey{QStringLiteral("num_lote"),
+                               e == Engine::PostgreSQL ? QStringLiteral("lc.num_lote collate \"C\"")
+                                                       : QStringLiteral("lc.num_lote"),
+                               true, false}
+          << Dataset::OrderKey{QStringLiteral("cod_lote"), QStringLiteral("lc.cod_lote"), false,
+                               false};
+    return ordem;
 }
 
 void defineCamposLote(Dataset& q, bool comTotais, bool soGerados) {
-    q.setSql(sqlLotes(q.connection()->engine(), soGerados));
-    // The lists hold every lot of years of work: the members' names, the dates and the
-    // totals are read for the lots the operator looks at.
-    q.setDeferred(QStringLiteral("cod_lote"), sqlDetalhesLote(comTotais));
+    const Engine e = q.connection()->engine();
+    // The lists hold years of lots: they are read a block at a time, as they are looked at.
+    q.setPaged(sqlLotes(e, soGerados, comTotais), ordemLotes(e),
+               {{QStringLiteral("num_lote"), QStringLiteral("lc.num_lote")},
+                {QStringLiteral("cod_lote"), QStringLiteral("lc.cod_lote")}});
     q.defineField(QStringLiteral("cod_lote"), FieldKind::Integer);
     q.defineField(QStringLiteral("num_lote"), FieldKind::String, QStringLiteral("Nº Lote"));
     q.defineField(QStringLiteral("idt_dep_custodia"), FieldKind::String,

@@ -84,12 +84,12 @@ private:
 };
 
 // Shared with the return screen: the cheque fields with their titles, the cheque select with
-// an extra condition, and the lot list: its select for an engine (all lots, or only generated
-// ones), the select of the rest of its rows for a list of lots (with the lots' totals or
-// without), and both set on a dataset with its fields.
+// an extra condition, and the lot list read a block at a time: its select for an engine (all
+// lots or only generated ones, with the lots' totals or without) ending in the "%1" where the
+// paging puts its conditions, its order, and both set on a dataset with its fields.
 void defineCamposCheque(Dataset& q, const QString& tituloCompe, const QString& tituloValor,
                         const QString& tituloDev);
 QString sqlCheques(const QString& filtro);
-QString sqlLotes(Engine e, bool soGerados);
-QString sqlDetalhesLote(bool comTotais);
+QString sqlLotes(Engine e, bool soGerados, bool comTotais);
+QList<Dataset::OrderKey> ordemLotes(Engine e);
 void defineCamposLote(Dataset& q, bool comTotais, bool soGerados);

@@ -49,8 +49,6 @@ private:
     void carregaAlineas();
     // Shows a warning about the line in the box; the box keeps the focus.
     void recusaLinha(const QString& texto, bool limpa);
-    // The row of lot `codLote` in the lot list; -1 when it is not listed.
-    int linhaDoLote(int codLote) const;
 
     Connection* m_cnx;
     int m_loteInicial = 0; // where the next showing puts the lot list; 0: its first lot

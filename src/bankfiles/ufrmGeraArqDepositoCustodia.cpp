@@ -120,6 +120,7 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
     if (!dtmGeraArqDepositoCustodia) {
         dtmGeraArqDepositoCustodia = new TdtmGeraArqDepositoCustodia(m_cnx, this);
         dtmGeraArqDepositoCustodia->onChequesLidos = [this] { chequesLidos(); };
+        releaseOnHide(&dtmGeraArqDepositoCustodia->qryLoteCheque);
         RxDBGrid1->setColumns({QStringLiteral("nom_associado"), QStringLiteral("num_lote"),
                                QStringLiteral("idt_dep_custodia"), QStringLiteral("ind_gerado"),
                                QStringLiteral("dat_lote"), QStringLiteral("vlr_total"),
@@ -138,10 +139,7 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
     dtmGeraArqDepositoCustodia->qryLoteCheque.close();
     dtmGeraArqDepositoCustodia->qryLoteCheque.open();
     if (m_loteInicial != 0) {
-        Dataset& lotes = dtmGeraArqDepositoCustodia->qryLoteCheque;
-        const int linha = lotes.rowOf(QStringLiteral("cod_lote"), m_loteInicial);
-        if (linha >= 0)
-            lotes.moveTo(linha);
+        dtmGeraArqDepositoCustodia->qryLoteCheque.locate(QStringLiteral("cod_lote"), m_loteInicial);
         m_loteInicial = 0;
     }
     RxDBGrid1->setFocus();

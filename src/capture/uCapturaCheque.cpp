@@ -188,6 +188,7 @@ QList<QLineEdit*> TfrmCapturaCheque::grupos() const {
 
 void TfrmCapturaCheque::createDataModule() {
     dtmCapturaCheque = new TdtmCapturaCheque(connection(), this);
+    releaseOnHide(&dtmCapturaCheque->qryLoteCheque);
     auto* lote = &dtmCapturaCheque->dtsLoteCheque;
     DBEdit1->setDataSource(lote, QStringLiteral("num_lote"));
     RxDBLookupCombo1->setListSource(&dtmCapturaCheque->dtsLkpAssociado,

@@ -31,7 +31,12 @@ Auditoria::Registro registroCheque(Auditoria::Acao acao, const QString& numLote,
 
 TdtmCapturaCheque::TdtmCapturaCheque(Connection* cnx, QObject* parent)
     : QObject(parent), qryLoteCheque(cnx), qryCheque(cnx), qryLkpAssociado(cnx), m_cnx(cnx) {
-    qryLoteCheque.setSql(QStringLiteral("select * from lote_cheque order by dat_lote, num_lote"));
+    // Years of lots, read a block at a time as the operator moves through them.
+    qryLoteCheque.setPaged(QStringLiteral("select * from lote_cheque where 1 = 1%1"),
+                           {{QStringLiteral("dat_lote"), QStringLiteral("dat_lote"), false, true},
+                            {QStringLiteral("num_lote"), QStringLiteral("num_lote")}},
+                           {{QStringLiteral("num_lote"), QStringLiteral("num_lote")},
+                            {QStringLiteral("cod_lote"), QStringLiteral("cod_lote")}});
     qryLoteCheque.setUpdateTable(QStringLiteral("lote_cheque"), QStringLiteral("cod_lote"));
     qryLoteCheque.defineField(QStringLiteral("cod_lote"), FieldKind::Integer).readOnly = true;
     qryLoteCheque.defineField(QStringLiteral("cod_associado"), FieldKind::Integer);

@@ -84,6 +84,15 @@ QString datasetNames(const Dataset& ds) {
     return out.join(',');
 }
 
+// The test table's list by id: whole, or read a block at a time.
+void setList(Dataset& ds, bool paged) {
+    if (paged)
+        ds.setPaged("SELECT id, nome FROM t WHERE 1 = 1%1", {{"id", "id"}},
+                    {{"nome", "nome"}, {"id", "id"}});
+    else
+        ds.setSql("SELECT id, nome FROM t ORDER BY id");
+}
+
 QStringList tableNames(Connection& c) {
     QStringList out;
     for (const QVariantList& r : c.select("SELECT nome FROM t ORDER BY nome").rows)
@@ -110,12 +119,13 @@ private slots:
     void rollbackPutsBack();
     void vanishedRecord_data();
     void vanishedRecord();
-    void deferredColumns_data() { TestDb::addEngineRows(); }
-    void deferredColumns();
+    void pagedList_data() { TestDb::addEngineRows(); }
+    void pagedList();
 };
 
 void TestDataset::cursor_data() {
     QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("paged");
     QTest::addColumn<QString>("rows"); // names in the table, comma separated
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("expected");
@@ -223,14 +233,17 @@ void TestDataset::cursor_data() {
          "browse rec=1 bof=1 eof=0 mod=0 n=1 nome=a", "a"},
     };
     for (Engine e : TestDb::engines())
-        for (const Case& c : cases)
-            QTest::newRow(qPrintable(TestDb::engineName(e) + ": " + c.tag))
-                << e << QString(c.rows) << QString(c.script) << QString(c.expected)
-                << QString(c.stored);
+        for (bool paged : {false, true})
+            for (const Case& c : cases)
+                QTest::newRow(
+                    qPrintable(TestDb::engineName(e) + (paged ? ", paged: " : ": ") + c.tag))
+                    << e << paged << QString(c.rows) << QString(c.script) << QString(c.expected)
+                    << QString(c.stored);
 }
 
 void TestDataset::cursor() {
     QFETCH(Engine, engine);
+    QFETCH(bool, paged);
     QFETCH(QString, rows);
     QFETCH(QString, script);
     QFETCH(QString, expected);
@@ -240,7 +253,7 @@ void TestDataset::cursor() {
     for (const QString& n : rows.split(',', Qt::SkipEmptyParts))
         db.conn().execute("INSERT INTO t (nome) VALUES (?)", {n});
     Dataset ds(&db.conn());
-    ds.setSql("SELECT id, nome FROM t ORDER BY id");
+    setList(ds, paged);
     ds.setUpdateTable("t", "id");
     QCOMPARE(run(ds, script), expected);
     QCOMPARE(tableNames(db.conn()).join(','), stored);
@@ -415,6 +428,7 @@ void TestDataset::lookupAndModel() {
     ds.addLookupField("nome_t", "t_id", &names, "id", "nome", "Nome");
     ds.open();
     DatasetModel model(&ds);
+    model.setColumns({"id"});
     model.setColumns({"cod", "nome_t"});
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("Nome"));
@@ -533,6 +547,7 @@ void TestDataset::rollbackPutsBack() {
 
 void TestDataset::vanishedRecord_data() {
     QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("paged");
     QTest::addColumn<QString>("script"); // ends on the row another copy deletes
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("current"); // the current row after the failure
@@ -551,9 +566,12 @@ void TestDataset::vanishedRecord_data() {
         {"delete, with a write hook", "open next", "delete", "c", true},
     };
     for (Engine e : TestDb::engines())
-        for (const Case& k : cases)
-            QTest::addRow("%s: %s", qPrintable(TestDb::engineName(e)), k.tag)
-                << e << QString(k.script) << QString(k.action) << QString(k.current) << k.hooked;
+        for (bool paged : {false, true})
+            for (const Case& k : cases)
+                QTest::addRow("%s%s: %s", qPrintable(TestDb::engineName(e)), paged ? ", paged" : "",
+                              k.tag)
+                    << e << paged << QString(k.script) << QString(k.action) << QString(k.current)
+                    << k.hooked;
 }
 
 // A write of a row another copy deleted tells the operator so and reads the rows again.
@@ -563,12 +581,13 @@ void TestDataset::vanishedRecord() {
     QFETCH(QString, action);
     QFETCH(QString, current);
     QFETCH(bool, hooked);
+    QFETCH(bool, paged);
     TestDb db(engine, false);
     createTable(db.conn());
     for (const char* n : {"a", "b", "c"})
         db.conn().execute("INSERT INTO t (nome) VALUES (?)", {QString(n)});
     Dataset ds(&db.conn());
-    ds.setSql("SELECT id, nome FROM t ORDER BY id");
+    setList(ds, paged);
     ds.setUpdateTable("t", "id");
     int written = 0;
     if (hooked)
@@ -599,77 +618,77 @@ void TestDataset::vanishedRecord() {
     QCOMPARE(written, 0);
 }
 
-// A list that reads some columns only for the rows looked at gives the same values as one that
-// reads them all, also for rows far down, a row deleted since the list was read, and on a
-// connection lost meanwhile; it cannot be edited.
-void TestDataset::deferredColumns() {
+// A list read a block at a time gives the rows of the same select read whole, in the same
+// order (nulls where each engine puts them, a key descending), moving past its blocks either
+// way, from its last row, by search and by a jump to a row far away; a grid reads on as it
+// scrolls; a released list reads again what it needs.
+void TestDataset::pagedList() {
     QFETCH(Engine, engine);
     TestDb db(engine, false);
     Connection& c = db.conn();
     createTable(c);
     TransactionGuard fill(c);
     for (int i = 1; i <= 250; ++i)
-        c.execute("INSERT INTO t (nome, valor) VALUES (?, ?)",
-                  {QString("n%1").arg(i, 3, 10, QChar('0')), qint64(i) * 100});
+        c.execute(
+            "INSERT INTO t (nome, valor, dia) VALUES (?, ?, ?)",
+            {QString("n%1").arg(i, 3, 10, QChar('0')), qint64(i) * 100,
+             i % 7 == 0 ? QVariant() : QVariant(QString("2020-01-0%1 00:00:00").arg(i % 5 + 1))});
     fill.commit();
+    QList<int> expected;
+    for (const QVariantList& r : c.select("SELECT id FROM t ORDER BY dia, nome DESC, id").rows)
+        expected << r.first().toInt();
     Dataset ds(&c);
-    ds.setSql("SELECT id FROM t ORDER BY id DESC");
-    ds.setDeferred("id", "SELECT nome, id, valor FROM t WHERE id IN (%1)");
-    ds.defineField("valor", FieldKind::Money, "Valor");
+    ds.setPaged("SELECT id, nome, valor, dia FROM t WHERE 1 = 1%1",
+                {{"dia", "dia", false, true}, {"nome", "nome", true}, {"id", "id"}},
+                {{"id", "id"}, {"nome", "nome"}});
     ds.open();
-    QCOMPARE(ds.fieldNames(), QStringList({"id", "nome", "valor"}));
-    QCOMPARE(ds.recordCount(), 250);
-    // Changed after the list was read, in rows not yet looked at.
-    c.execute("DELETE FROM t WHERE id = 5");
-    c.execute("UPDATE t SET nome = 'mudado' WHERE id = 150");
+    QCOMPARE(ds.recordCount(), 100);
+    const auto walk = [&](bool forward) {
+        QList<int> ids;
+        forward ? ds.first() : ds.last();
+        while (!(forward ? ds.eof() : ds.bof())) {
+            ids << ds.asInteger("id");
+            forward ? ds.next() : ds.prior();
+        }
+        return ids;
+    };
+    QCOMPARE(walk(true), expected);
+    QList<int> backward = walk(false);
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, expected);
+
+    QVERIFY(ds.locate("id", expected.at(137)));
+    QCOMPARE(ds.asInteger("id"), expected.at(137));
+    ds.prior();
+    QCOMPARE(ds.asInteger("id"), expected.at(136));
+    ds.next();
+    ds.next();
+    QCOMPARE(ds.asInteger("id"), expected.at(138));
+    QVERIFY(!ds.locate("id", 999));
+    QCOMPARE(ds.asInteger("id"), expected.at(138));
+    QVERIFY(ds.locate("nome", "N2", Dataset::CaseInsensitive | Dataset::PartialKey));
+    const auto firstN2 = std::find_if(expected.begin(), expected.end(), [](int id) {
+        return QString("n%1").arg(id, 3, 10, QChar('0')).startsWith("n2"); // the ids' names
+    });
+    QCOMPARE(ds.asInteger("id"), *firstN2);
+
+    ds.open();
     DatasetModel model(&ds);
-    model.setColumns({"id", "nome", "valor"});
-    for (int row = 0; row < 250; ++row) {
-        const int id = 250 - row;
-        QCOMPARE(ds.valueAt(row, "id").toInt(), id);
-        const QString nome = id == 5     ? QString()
-                             : id == 150 ? QString("mudado")
-                                         : QString("n%1").arg(id, 3, 10, QChar('0'));
-        QCOMPARE(model.index(row, 1).data().toString(), nome);
-        QCOMPARE(ds.displayTextAt(row, "valor"),
-                 id == 5 ? QString() : Money::fromVariant(qint64(id) * 100).format(2));
-    }
-    QVERIFY(ds.locate("nome", "n002"));
-    QCOMPARE(ds.recNo(), 249);
-    QVERIFY(ds.locate("id", 17));
-    QCOMPARE(ds.recNo(), 234);
-    QCOMPARE(ds.rowOf("id", 250), 0);
-    QCOMPARE(ds.rowOf("id", 5), 245);
-    QCOMPARE(ds.rowOf("id", 999), -1);
-    QVERIFY_THROWS_EXCEPTION(DbError, ds.edit());
-    QVERIFY_THROWS_EXCEPTION(DbError, ds.append());
-    QVERIFY_THROWS_EXCEPTION(DbError, ds.remove());
+    model.setColumns({"id"});
+    QCOMPARE(model.rowCount(), 100);
+    QVERIFY(model.canFetchMore({}));
+    model.fetchMore({});
+    QCOMPARE(model.rowCount(), 200);
+    QCOMPARE(model.index(150, 0).data().toInt(), expected.at(150));
 
-    // A block that cannot be read shows blank; the list reads it when opened again.
-    ds.open(); // 249 rows now
-    c.execute("ALTER TABLE t RENAME TO t_fora");
-    QCOMPARE(ds.valueAt(248, "nome"), QVariant());
-    QCOMPARE(ds.valueAt(248, "id").toInt(), 1);
-    c.execute("ALTER TABLE t_fora RENAME TO t");
-    QCOMPARE(ds.valueAt(248, "nome"), QVariant());
-    QCOMPARE(ds.valueAt(120, "nome"), QVariant()); // not tried again before the list reopens
-    QCOMPARE(ds.valueAt(10, "nome").toString(), QString("n240")); // read at open
-    ds.open();
-    QCOMPARE(ds.valueAt(248, "nome").toString(), QString("n001"));
-
-    // The first block is read at open: when it cannot be, the list does not open.
-    Dataset quebrada(&c);
-    quebrada.setSql("SELECT id FROM t");
-    quebrada.setDeferred("id", "SELECT id, sem_coluna FROM t WHERE id IN (%1)");
-    QVERIFY_THROWS_EXCEPTION(DbError, quebrada.open());
-    QVERIFY(!quebrada.isOpen());
-    QCOMPARE(quebrada.recordCount(), 0);
-
-    // No rows: the columns are still known.
-    ds.setSql("SELECT id FROM t WHERE id < 0");
-    ds.open();
-    QCOMPARE(ds.recordCount(), 0);
-    QCOMPARE(ds.fieldNames(), QStringList({"id", "nome", "valor"}));
+    ds.moveTo(120);
+    ds.release();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(model.rowCount(), 1);
+    ds.prior();
+    QCOMPARE(ds.asInteger("id"), expected.at(119));
+    ds.last();
+    QCOMPARE(ds.asInteger("id"), expected.last());
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -3,6 +3,7 @@
 // one finds the database again by itself once it is back.
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/DatasetModel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -194,9 +195,9 @@ void TestLostServer::listWhileAway_data() {
         QTest::newRow(e == Engine::SQLite ? "SQLite" : "PostgreSQL") << e;
 }
 
-// A long list whose names are read as its rows are looked at, with the server gone: the rows
-// not yet read show blank, the list's own columns stay, nothing is thrown at the screen; the
-// list reads them all once opened again with the server back.
+// A long list read a block at a time, with the server gone: the block past the rows held fails
+// once, the grid's own reading says nothing, and no block is tried again (a server out of reach
+// would hold every scroll for its timeout) until the list moves to an end or opens again.
 void TestLostServer::listWhileAway() {
     QFETCH(Engine, engine);
     const bool pg = engine == Engine::PostgreSQL;
@@ -209,22 +210,25 @@ void TestLostServer::listWhileAway() {
         c.execute(QStringLiteral("insert into t (n, nome) values (?, ?)"),
                   {i, QStringLiteral("nome %1").arg(i)});
     Dataset lista(&c);
-    lista.setSql(QStringLiteral("select n from t order by n"));
-    lista.setDeferred(QStringLiteral("n"), QStringLiteral("select n, nome from t where n in (%1)"));
+    lista.setPaged(QStringLiteral("select n, nome from t where 1 = 1%1"),
+                   {{QStringLiteral("n"), QStringLiteral("n")}});
     lista.open();
+    DatasetModel grade(&lista);
 
     const QString aside = m_sqlite + QStringLiteral(".fora");
     QVERIFY(pg ? m_server->pause() : QFile::rename(m_sqlite, aside));
-    QCOMPARE(lista.valueAt(0, QStringLiteral("nome")).toString(), QStringLiteral("nome 1"));
-    QCOMPARE(lista.valueAt(150, QStringLiteral("nome")), QVariant());
-    QCOMPARE(lista.valueAt(250, QStringLiteral("nome")), QVariant());
-    QCOMPARE(lista.valueAt(250, QStringLiteral("n")).toInt(), 251);
+    QVERIFY(grade.canFetchMore({}));
+    grade.fetchMore({});
+    QCOMPARE(grade.rowCount(), 100);
+    QVERIFY(!grade.canFetchMore({}));
+    QCOMPARE(lista.valueAt(99, QStringLiteral("nome")).toString(), QStringLiteral("nome 100"));
     QVERIFY(pg ? m_server->resume() : QFile::rename(aside, m_sqlite));
-    // Not tried again before the list opens again, also for a block not looked at yet: a
-    // server out of reach would hold every paint for its timeout.
-    QCOMPARE(lista.valueAt(350, QStringLiteral("nome")), QVariant());
+    QCOMPARE(lista.fetchAfter(), 0);
+    lista.last();
+    QCOMPARE(lista.asString(QStringLiteral("nome")), QStringLiteral("nome 400"));
     lista.open();
-    QCOMPARE(lista.valueAt(250, QStringLiteral("nome")).toString(), QStringLiteral("nome 251"));
+    grade.fetchMore({});
+    QCOMPARE(grade.rowCount(), 200);
 }
 
 QTEST_GUILESS_MAIN(TestLostServer)

@@ -38,72 +38,194 @@ void Dataset::setUpdateTable(const QString& table, const QString& key) {
     m_tableColumns.clear();
 }
 
-void Dataset::setDeferred(const QString& keyField, const QString& sql) {
-    m_deferredKey = keyField.toLower();
-    m_deferredSql = sql;
+void Dataset::setPaged(const QString& sql, const QList<OrderKey>& order,
+                       const QHash<QString, QString>& searchable) {
+    m_pageSql = sql;
+    m_order = order;
+    m_searchable.clear();
+    for (auto it = searchable.constBegin(); it != searchable.constEnd(); ++it)
+        m_searchable.insert(it.key().toLower(), it.value());
 }
 
-ResultSet Dataset::selectDeferred(int from, int to) const {
-    const int k = int(m_columns.indexOf(m_deferredKey));
-    if (k < 0 || k >= m_firstDeferred)
-        throw DbError(QStringLiteral("Campo '%1' não encontrado.").arg(m_deferredKey));
-    QVariantList keys;
-    for (int i = from; i < to; ++i)
-        keys << m_rows.at(i).values.at(k);
-    if (keys.isEmpty()) // no rows: still names the columns
-        keys << QVariant();
-    return m_conn->select(m_deferredSql.arg(Dialect::placeholders(int(keys.size()))), keys);
+QVariantList Dataset::orderValues(const Row& row) const {
+    QVariantList v;
+    for (const OrderKey& k : m_order)
+        v << row.values.value(int(m_columns.indexOf(k.column.toLower())));
+    return v;
 }
 
-void Dataset::fillDeferred(int from, int to, const ResultSet& rs) const {
-    const int k = int(m_columns.indexOf(m_deferredKey));
-    const int width = int(m_columns.size()) - m_firstDeferred;
-    QStringList names;
-    for (const QString& c : rs.columns)
-        names << c.toLower();
-    QList<int> at; // for each deferred column, its place in the result
-    for (int c = m_firstDeferred; c < m_columns.size(); ++c)
-        at << int(names.indexOf(m_columns.at(c)));
-    const int key = int(names.indexOf(m_deferredKey));
-    QHash<QString, QVariantList> byKey;
-    for (const QVariantList& r : rs.rows) {
-        QVariantList v;
-        for (int i : at)
-            v << (i >= 0 ? r.at(i) : QVariant());
-        byKey.insert(r.value(key).toString(), v);
-    }
-    for (int i = from; i < to; ++i) {
-        // A row deleted since the list was read has nothing to show.
-        const QVariantList v = byKey.value(m_rows.at(i).values.at(k).toString());
-        m_deferred[i] = v.isEmpty() ? QVariantList(width) : v;
-    }
-}
-
-QVariant Dataset::rawAt(int row, int column) const {
-    if (m_firstDeferred < 0 || column < m_firstDeferred)
-        return m_rows.at(row).values.at(column);
-    if (m_deferred.at(row).isEmpty()) {
-        const int from = row - row % DeferredBlock;
-        const int to = qMin(int(m_rows.size()), from + DeferredBlock);
-        ResultSet rs;
-        if (!m_deferredFailed) {
-            try {
-                rs = selectDeferred(from, to);
-            } catch (const DbError&) {
-                // Read while a grid paints: shown blank, and so are the blocks after it until
-                // the list is opened again (a server out of reach would hold every paint for
-                // its timeout). The operator's next action meets the failure and reports it.
-                m_deferredFailed = true;
-            }
+// The rows beyond the bound in the direction of travel: for each key in turn, a value beyond
+// the bound's, or the same value and the next key beyond. PostgreSQL sorts nulls after every
+// value, SQLite before, and the condition follows each engine's order. When the first key
+// cannot hold a null beyond the bound, it also bounds the range by itself, so that the engine
+// seeks its index there instead of walking from the list's end.
+QString Dataset::keysetCondition(const QVariantList& bound, bool forward, bool inclusive,
+                                 QVariantList& values) const {
+    const bool nullsLast = m_conn->engine() == Engine::PostgreSQL;
+    const int n = int(m_order.size());
+    const auto up = [&](int i) { return m_order.at(i).descending != forward; };
+    const auto nullBeyond = [&](int i) {
+        return m_order.at(i).nullable && m_nullsHeld.value(i) && up(i) == nullsLast;
+    };
+    std::function<QString(int)> from = [&](int i) -> QString {
+        const QString& e = m_order.at(i).expression;
+        const QVariant& b = bound.at(i);
+        QString beyond;
+        if (b.isNull()) {
+            if (up(i) != nullsLast)
+                beyond = e + QStringLiteral(" is not null");
+        } else {
+            beyond = e + (up(i) ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+            values << b;
+            if (nullBeyond(i))
+                beyond = QStringLiteral("(%1 or %2 is null)").arg(beyond, e);
         }
-        fillDeferred(from, to, rs);
+        const QString same =
+            b.isNull() ? e + QStringLiteral(" is null") : e + QStringLiteral(" = ?");
+        QString rest;
+        if (i + 1 < n) {
+            if (!b.isNull())
+                values << b;
+            rest = from(i + 1);
+            rest = rest.isEmpty() ? QString() : QStringLiteral("(%1 and (%2))").arg(same, rest);
+        } else if (inclusive) {
+            if (!b.isNull())
+                values << b;
+            rest = same;
+        }
+        if (beyond.isEmpty())
+            return rest;
+        return rest.isEmpty() ? beyond : QStringLiteral("%1 or %2").arg(beyond, rest);
+    };
+    QString prefix;
+    QVariantList prefixValues;
+    if (!bound.first().isNull() && !nullBeyond(0)) {
+        prefix = m_order.first().expression +
+                 (up(0) ? QStringLiteral(" >= ? and ") : QStringLiteral(" <= ? and "));
+        prefixValues << bound.first();
     }
-    return m_deferred.at(row).at(column - m_firstDeferred);
+    QVariantList restValues;
+    std::swap(values, restValues);
+    const QString rest = from(0);
+    std::swap(values, restValues);
+    values += prefixValues;
+    values += restValues;
+    return prefix + QStringLiteral("(%1)").arg(rest.isEmpty() ? QStringLiteral("1 = 0") : rest);
 }
 
-void Dataset::requireWritable() const {
-    if (m_firstDeferred >= 0)
-        throw DbError(QStringLiteral("Operação não permitida em uma relação somente de leitura."));
+QList<Dataset::Row> Dataset::readBlock(const QVariantList* bound, bool forward, int limit,
+                                       bool inclusive, const QString& extra,
+                                       const QVariantList& extraValues) {
+    QVariantList values;
+    QString where;
+    if (bound)
+        where += QStringLiteral(" and ") + keysetCondition(*bound, forward, inclusive, values);
+    if (!extra.isEmpty()) {
+        where += QStringLiteral(" and (%1)").arg(extra);
+        values += extraValues;
+    }
+    QStringList order;
+    for (const OrderKey& k : std::as_const(m_order))
+        order << k.expression + (k.descending == forward ? QStringLiteral(" desc") : QString());
+    ResultSet rs = m_conn->select(m_pageSql.arg(where) + QStringLiteral(" order by ") +
+                                      order.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" limit %1").arg(limit),
+                                  values);
+    if (m_columns.isEmpty())
+        for (const QString& c : std::as_const(rs.columns))
+            m_columns << c.toLower();
+    QList<Row> rows;
+    rows.reserve(rs.rows.size());
+    for (QVariantList& raw : rs.rows)
+        rows.append(Row{m_nextId++, std::move(raw)});
+    if (!forward)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+void Dataset::setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur) {
+    const quint64 before = currentId();
+    m_rows = std::move(rows);
+    m_atStart = atStart;
+    m_atEnd = atEnd;
+    m_fetchFailed = false;
+    m_cur = m_rows.isEmpty() ? -1 : qBound(0, cur, int(m_rows.size()) - 1);
+    clearFlags();
+    emit rowsReset();
+    afterMove(before);
+}
+
+int Dataset::fetchAfter() {
+    if (!canFetchAfter() || isEditing())
+        return 0;
+    const QVariantList bound = m_rows.isEmpty() ? QVariantList() : orderValues(m_rows.last());
+    QList<Row> rows;
+    try {
+        rows = readBlock(m_rows.isEmpty() ? nullptr : &bound, true, Block + 1);
+    } catch (const DbError&) {
+        m_fetchFailed = true;
+        throw;
+    }
+    m_atEnd = rows.size() <= Block;
+    if (!m_atEnd)
+        rows.removeLast();
+    const int first = int(m_rows.size());
+    m_rows += rows;
+    if (!rows.isEmpty())
+        emit rowsAdded(first, int(rows.size()));
+    return int(rows.size());
+}
+
+int Dataset::fetchBefore() {
+    if (!canFetchBefore() || isEditing() || m_rows.isEmpty())
+        return 0;
+    const QVariantList bound = orderValues(m_rows.first());
+    QList<Row> rows;
+    try {
+        rows = readBlock(&bound, false, Block + 1);
+    } catch (const DbError&) {
+        m_fetchFailed = true;
+        throw;
+    }
+    m_atStart = rows.size() <= Block;
+    if (!m_atStart)
+        rows.removeFirst();
+    const int n = int(rows.size());
+    rows += m_rows;
+    m_rows = std::move(rows);
+    if (n > 0) {
+        m_cur += n;
+        emit rowsAdded(0, n);
+    }
+    return n;
+}
+
+bool Dataset::openAround(const QVariantList& bound, bool inclusive) {
+    QList<Row> after = readBlock(&bound, true, Block + 1, inclusive);
+    if (after.isEmpty())
+        return false;
+    const QVariantList at = orderValues(after.first());
+    QList<Row> before = readBlock(&at, false, Block / 2 + 1);
+    const bool atStart = before.size() <= Block / 2;
+    if (!atStart)
+        before.removeFirst();
+    const bool atEnd = after.size() <= Block;
+    if (!atEnd)
+        after.removeLast();
+    const int cur = int(before.size());
+    setWindow(before + after, atStart, atEnd, cur);
+    return true;
+}
+
+void Dataset::release() {
+    if (!isPaged() || !isOpen() || isEditing() || m_rows.size() <= 1)
+        return;
+    QList<Row> kept{m_rows.at(m_cur)};
+    m_rows = std::move(kept);
+    m_cur = 0;
+    m_atStart = m_atEnd = false;
+    m_fetchFailed = false;
+    emit rowsReset();
 }
 
 FieldDef& Dataset::defineField(const QString& name, FieldKind kind, const QString& label) {
@@ -203,45 +325,39 @@ void Dataset::open() {
         close();
     if (beforeOpen)
         beforeOpen();
-    // Bind only the parameters the statement names.
-    QVariantMap bound;
-    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
-        if (namesParam(m_sql, it.key()))
-            bound.insert(it.key(), it.value());
-    ResultSet rs = m_conn->select(m_sql, bound);
     m_columns.clear();
-    for (const QString& c : rs.columns)
-        m_columns << c.toLower();
-    m_rows.clear();
-    m_rows.reserve(rs.rows.size());
-    for (QVariantList& raw : rs.rows) {
-        Row r;
-        r.id = m_nextId++;
+    if (isPaged()) {
+        // Whether a key can meet a null shapes the conditions that page the list.
+        m_nullsHeld.clear();
+        for (const OrderKey& k : std::as_const(m_order))
+            m_nullsHeld << (k.nullable &&
+                            !m_conn
+                                 ->select(m_pageSql.arg(
+                                              QStringLiteral(" and %1 is null").arg(k.expression)) +
+                                          QStringLiteral(" limit 1"))
+                                 .rows.isEmpty());
+        QList<Row> rows = readBlock(nullptr, true, Block + 1);
+        m_atStart = true;
+        m_atEnd = rows.size() <= Block;
+        if (!m_atEnd)
+            rows.removeLast();
+        m_rows = std::move(rows);
+        m_fetchFailed = false;
+    } else {
+        // Bind only the parameters the statement names.
+        QVariantMap bound;
+        for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
+            if (namesParam(m_sql, it.key()))
+                bound.insert(it.key(), it.value());
+        ResultSet rs = m_conn->select(m_sql, bound);
+        for (const QString& c : rs.columns)
+            m_columns << c.toLower();
+        m_rows.clear();
+        m_rows.reserve(rs.rows.size());
         // Values are held as the engine gave them and converted when read: a large result
         // opens fast and only the rows shown are ever converted.
-        r.values = std::move(raw);
-        m_rows.append(std::move(r));
-    }
-    m_firstDeferred = -1;
-    m_deferred.clear();
-    m_deferredFailed = false;
-    if (!m_deferredSql.isEmpty()) {
-        // The first block is read now: its result names the deferred columns.
-        m_firstDeferred = int(m_columns.size());
-        const int to = qMin(int(m_rows.size()), DeferredBlock);
-        ResultSet first;
-        try {
-            first = selectDeferred(0, to);
-        } catch (const DbError&) {
-            m_rows.clear(); // closed, as when the main select fails
-            m_firstDeferred = -1;
-            throw;
-        }
-        for (const QString& c : first.columns)
-            if (c.toLower() != m_deferredKey)
-                m_columns << c.toLower();
-        m_deferred.resize(m_rows.size());
-        fillDeferred(0, to, first);
+        for (QVariantList& raw : rs.rows)
+            m_rows.append(Row{m_nextId++, std::move(raw)});
     }
     m_cur = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -261,8 +377,7 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isOpen())
         return;
-    m_rows.clear();
-    m_deferred.clear();
+    m_rows = {};
     m_cur = -1;
     m_bof = m_eof = true;
     m_modified = false;
@@ -348,6 +463,13 @@ void Dataset::moveCursor(int target, bool forward) {
 void Dataset::first() {
     requireOpen();
     checkBrowseMode();
+    if (isPaged() && !m_atStart) {
+        QList<Row> rows = readBlock(nullptr, true, Block + 1);
+        const bool atEnd = rows.size() <= Block;
+        if (!atEnd)
+            rows.removeLast();
+        setWindow(std::move(rows), true, atEnd, 0);
+    }
     moveCursor(0, false);
     m_bof = true;
     m_eof = m_rows.isEmpty();
@@ -357,6 +479,13 @@ void Dataset::last() {
     requireOpen();
     // The last row of those that remain once a blank new row is dropped.
     checkBrowseMode();
+    if (isPaged() && !m_atEnd) {
+        QList<Row> rows = readBlock(nullptr, false, Block + 1);
+        const bool atStart = rows.size() <= Block;
+        if (!atStart)
+            rows.removeFirst();
+        setWindow(std::move(rows), atStart, true, int(rows.size()) - 1);
+    }
     moveCursor(int(m_rows.size()) - 1, true);
     m_eof = true;
     m_bof = m_rows.isEmpty();
@@ -365,12 +494,16 @@ void Dataset::last() {
 void Dataset::next() {
     requireOpen();
     checkBrowseMode();
+    if (m_cur + 1 >= m_rows.size())
+        fetchAfter();
     moveCursor(m_cur + 1, true);
 }
 
 void Dataset::prior() {
     requireOpen();
     checkBrowseMode();
+    if (m_cur <= 0)
+        fetchBefore();
     moveCursor(m_cur - 1, false);
 }
 
@@ -392,6 +525,26 @@ void Dataset::moveTo(int row) {
 bool Dataset::locate(const QString& field, const QVariant& value, int options) {
     checkBrowseMode();
     const bool partial = options & PartialKey;
+    const QString searched = m_searchable.value(field.toLower());
+    if (isPaged() && !searched.isEmpty()) {
+        if (value.isNull())
+            return locatePaged(searched + QStringLiteral(" is null"), {});
+        if (partial && value.toString().isEmpty())
+            return locatePaged(QStringLiteral("%1 is null or %1 = ''").arg(searched), {});
+        if (!partial && !(options & CaseInsensitive))
+            return locatePaged(searched + QStringLiteral(" = ?"), {value});
+        // The text as typed, its wildcards taken literally.
+        QString pattern = value.toString();
+        for (const char* c : {"\\", "%", "_"})
+            pattern.replace(QLatin1String(c), QStringLiteral("\\") + QLatin1String(c));
+        if (partial)
+            pattern += QLatin1Char('%');
+        return (options & CaseInsensitive)
+                   ? locatePaged(
+                         QStringLiteral("lower(%1) like lower(?) escape '\\'").arg(searched),
+                         {pattern})
+                   : locatePaged(QStringLiteral("%1 like ? escape '\\'").arg(searched), {pattern});
+    }
     const Qt::CaseSensitivity cs =
         (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QString wanted = value.toString();
@@ -421,6 +574,20 @@ bool Dataset::locate(const QString& field, const QVariant& value, int options) {
         return false;
     jumpTo(found);
     return true;
+}
+
+bool Dataset::locatePaged(const QString& condition, const QVariantList& values) {
+    const QList<Row> found = readBlock(nullptr, true, 1, false, condition, values);
+    if (found.isEmpty())
+        return false;
+    // A row already held is moved to without reading the rows around it again.
+    const QVariantList at = orderValues(found.first());
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (orderValues(m_rows.at(i)).last() == at.last()) {
+            jumpTo(i);
+            return true;
+        }
+    return openAround(at, true);
 }
 
 int Dataset::rowOf(const QString& field, const QVariant& value) const {
@@ -577,7 +744,6 @@ void Dataset::setValue(const QString& field, const QVariant& value) {
 
 void Dataset::edit() {
     requireOpen();
-    requireWritable();
     if (isEditing())
         return;
     if (m_rows.isEmpty()) {
@@ -593,7 +759,6 @@ void Dataset::edit() {
 
 void Dataset::insertAt(int index) {
     requireOpen();
-    requireWritable();
     checkBrowseMode();
     keepForRollback();
     Row r;
@@ -765,7 +930,6 @@ void Dataset::cancel() {
 
 void Dataset::remove() {
     requireOpen();
-    requireWritable();
     if (m_state == State::Insert) {
         cancel();
         return;
@@ -847,14 +1011,24 @@ Dataset::RowChange Dataset::changeOf(RowChange::Kind kind) {
 }
 
 void Dataset::recordGone() {
-    // Keys of the rows beside it, the one after first, as a delete would leave the cursor.
+    // The rows beside it, the one after first, as a delete would leave the cursor: their keys,
+    // or a paged list's order values.
     const int k = int(m_columns.indexOf(m_key));
     QVariantList near;
-    for (int i : {m_cur + 1, m_cur - 1})
-        if (k >= 0 && i >= 0 && i < m_rows.size())
+    QList<QVariantList> nearRows;
+    for (int i : {m_cur + 1, m_cur - 1}) {
+        if (i < 0 || i >= m_rows.size())
+            continue;
+        if (isPaged())
+            nearRows << orderValues(m_rows.at(i));
+        else if (k >= 0)
             near << m_rows.at(i).values.at(k);
+    }
     try {
         open();
+        for (const QVariantList& at : std::as_const(nearRows))
+            if (openAround(at, true))
+                break;
         for (const QVariant& key : std::as_const(near)) {
             const int at = indexOfKey(key);
             if (at >= 0) {
@@ -872,8 +1046,8 @@ void Dataset::keepForRollback() {
     if (!m_conn->inTransaction() || m_keptForTransaction == m_conn->transactionSerial())
         return;
     m_keptForTransaction = m_conn->transactionSerial();
-    const Snapshot s{m_columns, m_rows, m_backup,   m_changed, m_cur,
-                     m_bof,     m_eof,  m_modified, m_state};
+    const Snapshot s{m_columns, m_rows,     m_backup, m_changed, m_cur,  m_bof,
+                     m_eof,     m_modified, m_state,  m_atStart, m_atEnd};
     QPointer<Dataset> self(this);
     m_conn->onRollback([self, s] {
         if (self)
@@ -892,6 +1066,8 @@ void Dataset::restore(const Snapshot& s) {
     m_eof = s.eof;
     m_modified = s.modified;
     m_state = s.state;
+    m_atStart = s.atStart;
+    m_atEnd = s.atEnd;
     // Everything may differ: the screens repaint the rows, the toolbar and the bound boxes.
     emit rowsReset();
     emit stateChanged();

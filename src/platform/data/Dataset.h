@@ -40,9 +40,10 @@ struct Bookmark {
 };
 
 // The record cursor: a select with named parameters opened into an in-memory snapshot of its
-// rows, with a current row, the browse/edit/insert states, the modified flag, the begin and end
-// flags, locate, bookmarks and lookup fields. Changes are written through to one table by its
-// key. Parameters are written ":name" in the SQL and set by name without the colon.
+// rows (or, paged, a window of them), with a current row, the browse/edit/insert states, the
+// modified flag, the begin and end flags, locate, bookmarks and lookup fields. Changes are written
+// through to one table by its key. Parameters are written ":name" in the SQL and set by name
+// without the colon.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -59,13 +60,34 @@ public:
     QVariant param(const QString& name) const { return m_params.value(name); }
     // The table that post and delete write to, and its identity key column.
     void setUpdateTable(const QString& table, const QString& key);
-    // Columns read only for the rows looked at, a block of rows at a time: `sql` selects
-    // `keyField` and those columns for the keys put in place of its "%1" (as in "where
-    // cod_lote in (%1)"). The main select then gives the key and what the program searches
-    // and decides on, so a list of hundreds of thousands of rows opens at the cost of its
-    // keys. The columns are for showing: once a block cannot be read, it and the blocks not
-    // yet read show blank until the dataset is opened again. Such a dataset is read-only.
-    void setDeferred(const QString& keyField, const QString& sql);
+    // One column of a list's order, for reading the list a block at a time.
+    struct OrderKey {
+        QString column;     // the result column that holds the row's value
+        QString expression; // the expression the select orders and compares by
+        bool descending = false;
+        bool nullable = false; // whether rows of the list may hold null in it
+    };
+    // Reads the list a block of rows at a time in its order (keyset paging), never the whole
+    // table: `sql` is the select without its order, ending its where clause with "%1" where
+    // the list puts its own conditions (" and (...)"); `order` is the list's order, its last
+    // key unique. The rows held are a window of the list, grown as the operator moves or
+    // scrolls past its ends; first, last and locate read the window they need. `searchable`
+    // gives the expression of each column that locate finds in the database.
+    void setPaged(const QString& sql, const QList<OrderKey>& order,
+                  const QHash<QString, QString>& searchable = {});
+    bool isPaged() const { return !m_order.isEmpty(); }
+    // Whether rows of the list lie before the first row held, or after the last.
+    bool canFetchBefore() const { return isPaged() && isOpen() && !m_atStart && !m_fetchFailed; }
+    bool canFetchAfter() const { return isPaged() && isOpen() && !m_atEnd && !m_fetchFailed; }
+    // Reads the block before the first row held, or after the last; the rows added. Nothing
+    // while a row is edited. A block that cannot be read raises DbError, and no block is
+    // tried again until the list is opened again or moved to its first or last row (a
+    // server out of reach would hold every scroll for its timeout).
+    int fetchBefore();
+    int fetchAfter();
+    // Keeps only the current row (a screen no longer shown); the others are read again as
+    // they are needed. Nothing while a row is edited, nor for a list that is not paged.
+    void release();
 
     // Field definitions; columns without one are held as the engine returns them.
     FieldDef& defineField(const QString& name, FieldKind kind, const QString& label = {});
@@ -97,8 +119,8 @@ public:
     // Makes row `row` current (a click in a grid); moves like next/prior do.
     void moveTo(int row);
     bool locate(const QString& field, const QVariant& value, int options = 0);
-    // The first row whose `field` holds `value` (numbers compared by value), without moving;
-    // -1 when none. Reads the values as held, fast enough for lists of many thousands of rows.
+    // The first row held whose `field` holds `value` (numbers compared by value), without
+    // moving; -1 when none. A paged list looks only in the rows it holds.
     int rowOf(const QString& field, const QVariant& value) const;
     Bookmark bookmark() const;
     // The bookmark of row `row`; an invalid one outside the rows.
@@ -166,6 +188,8 @@ signals:
     // For grids.
     void rowsReset();
     void rowInserted(int row);
+    // Rows of a paged list read at `first` (the beginning or the end of those held).
+    void rowsAdded(int first, int count);
     void rowRemoved(int row);
     void rowChanged(int row);
     void currentRowChanged(int row);
@@ -186,6 +210,8 @@ private:
         bool eof = true;
         bool modified = false;
         State state = State::Inactive;
+        bool atStart = true;
+        bool atEnd = true;
     };
 
     int columnIndex(const QString& field) const;
@@ -215,11 +241,25 @@ private:
     void postInsert();
     bool postEdit();
     void reloadRow(Row& row, const QVariant& key);
-    void requireWritable() const;
-    // A column's value held for a row, deferred columns read as needed.
-    QVariant rawAt(int row, int column) const;
-    ResultSet selectDeferred(int from, int to) const;
-    void fillDeferred(int from, int to, const ResultSet& rs) const;
+    QVariant rawAt(int row, int column) const { return m_rows.at(row).values.at(column); }
+    // Paging: a block of the list's rows beyond `bound` (values of the order keys) toward
+    // the list's end (`forward`) or its start, nearest first; the first or last block when
+    // there is no bound. `inclusive` takes the bound's own row too; `extra` is one more
+    // condition with its values.
+    QList<Row> readBlock(const QVariantList* bound, bool forward, int limit, bool inclusive = false,
+                         const QString& extra = {}, const QVariantList& extraValues = {});
+    QString keysetCondition(const QVariantList& bound, bool forward, bool inclusive,
+                            QVariantList& values) const;
+    QVariantList orderValues(const Row& row) const;
+    // Replaces the rows held by `rows`, `atStart`/`atEnd` telling whether they reach the
+    // list's ends, the cursor on `cur`, and tells the views.
+    void setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur);
+    // Holds the rows around the row whose order values are `bound` (it included when
+    // `inclusive`, else the first after it), the cursor there; false when no row is at or
+    // after it.
+    bool openAround(const QVariantList& bound, bool inclusive);
+    // Paged locate: the first row of the list where `condition` holds, made current.
+    bool locatePaged(const QString& condition, const QVariantList& values);
 
     Connection* m_conn;
     QString m_sql;
@@ -240,13 +280,15 @@ private:
     State m_state = State::Inactive;
     quint64 m_nextId = 1;
     quint64 m_keptForTransaction = 0; // the transaction whose rollback puts this cursor back
-    static constexpr int DeferredBlock = 100;
-    QString m_deferredKey;
-    QString m_deferredSql;
-    int m_firstDeferred = -1; // in m_columns; -1 when there are none
-    // Per row, the deferred columns' values; empty until the row's block is read.
-    mutable QList<QVariantList> m_deferred;
-    mutable bool m_deferredFailed = false; // a block could not be read since the open
+    // Paging.
+    static constexpr int Block = 100;
+    QString m_pageSql;
+    QList<OrderKey> m_order;
+    QHash<QString, QString> m_searchable;
+    QList<bool> m_nullsHeld; // per order key: whether the list held a null when opened
+    bool m_atStart = true;
+    bool m_atEnd = true;
+    bool m_fetchFailed = false;
 };
 
 // Ties a dataset to the screen: relays its state and data notifications.

@@ -21,6 +21,11 @@ DatasetModel::DatasetModel(Dataset* ds, QObject* parent)
         ++m_rows;
         endInsertRows();
     });
+    connect(ds, &Dataset::rowsAdded, this, [this](int first, int count) {
+        beginInsertRows({}, first, first + count - 1);
+        m_rows += count;
+        endInsertRows();
+    });
     connect(ds, &Dataset::rowRemoved, this, [this](int row) {
         beginRemoveRows({}, row, row);
         --m_rows;
@@ -88,4 +93,17 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     m_ds->edit();
     m_ds->setValue(m_fields.at(index.column()), value);
     return true;
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_ds->canFetchAfter();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid())
+        return;
+    try {
+        m_ds->fetchAfter();
+    } catch (const DbError&) {
+    }
 }

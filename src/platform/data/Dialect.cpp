@@ -35,11 +35,19 @@ QString forShare(Engine e) {
     return e == Engine::PostgreSQL ? QStringLiteral(" FOR SHARE") : QString();
 }
 
-QString byName(Engine e, const QString& column) {
+QList<NameTerm> byNameTerms(Engine e, const QString& column) {
     if (e == Engine::PostgreSQL)
-        return column + QStringLiteral(" COLLATE ") + QLatin1String(NameCollation);
-    return QStringLiteral("%1%2, %1%3, %1 DESC")
-        .arg(column, QLatin1String(NameKeySuffix), QLatin1String(NameLowerSuffix));
+        return {{column + QStringLiteral(" COLLATE ") + QLatin1String(NameCollation)}};
+    return {{column + QLatin1String(NameKeySuffix)},
+            {column + QLatin1String(NameLowerSuffix)},
+            {column, true}};
+}
+
+QString byName(Engine e, const QString& column) {
+    QStringList terms;
+    for (const NameTerm& t : byNameTerms(e, column))
+        terms << t.expression + (t.descending ? QStringLiteral(" DESC") : QString());
+    return terms.join(QStringLiteral(", "));
 }
 
 } // namespace Dialect

@@ -32,6 +32,13 @@ QString forShare(Engine e);
 // functions, so any tool that opens the file can write and check the tables and their indexes.
 // The indexes of the name columns hold the same terms.
 QString byName(Engine e, const QString& column);
+// The same order as its terms, for a list read a block at a time: each term's expression and
+// whether it sorts descending.
+struct NameTerm {
+    QString expression;
+    bool descending = false;
+};
+QList<NameTerm> byNameTerms(Engine e, const QString& column);
 inline constexpr char NameKeySuffix[] = "_chave";
 inline constexpr char NameLowerSuffix[] = "_minusc";
 inline constexpr char NameCollation[] = "nome_br";

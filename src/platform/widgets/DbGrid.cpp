@@ -222,6 +222,7 @@ void DbGrid::setDataSource(DataSource* source) {
     connect(ds, &Dataset::rowsReset, this, &DbGrid::syncToDataset);
     connect(ds, &Dataset::rowRemoved, this, &DbGrid::syncToDataset);
     connect(ds, &Dataset::rowInserted, this, &DbGrid::syncToDataset);
+    connect(ds, &Dataset::rowsAdded, this, &DbGrid::syncToDataset);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DbGrid::onCurrentChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::fitColumns);
@@ -301,6 +302,10 @@ void DbGrid::updateGeometries() {
 void DbGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
     alignLastRow();
+    const Dataset* ds = dataset();
+    if (dy > 0 && ds && ds->canFetchBefore() &&
+        verticalScrollBar()->value() == verticalScrollBar()->minimum())
+        QMetaObject::invokeMethod(this, &DbGrid::fetchAbove, Qt::QueuedConnection);
 }
 
 // Scrolled to its end, a long list shows its last row at the bottom of the rows area. The
@@ -380,7 +385,50 @@ void DbGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&) {
     syncToDataset();
 }
 
+// A paged list: the keys that reach past the rows held read the rows there first (the view
+// itself only moves among the rows it has).
+bool DbGrid::pagedKey(QKeyEvent* event) {
+    Dataset* ds = dataset();
+    if (!ds || !ds->isPaged() || !ds->isOpen() || state() == QAbstractItemView::EditingState)
+        return false;
+    const int key = event->key();
+    if (event->modifiers() == Qt::ControlModifier && (key == Qt::Key_Home || key == Qt::Key_End)) {
+        guarded([ds, key] { key == Qt::Key_Home ? ds->first() : ds->last(); });
+        event->accept();
+        return true;
+    }
+    const int page =
+        qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
+    if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && ds->currentRow() < page)
+        guarded([ds] { ds->fetchBefore(); });
+    else if ((key == Qt::Key_Down || key == Qt::Key_PageDown) &&
+             ds->currentRow() >= ds->recordCount() - page)
+        guarded([ds] { ds->fetchAfter(); });
+    return false;
+}
+
+// Scrolled to the top of a paged list's rows, the rows before them are read, and the view stays
+// on the rows it showed.
+void DbGrid::fetchAbove() {
+    Dataset* ds = dataset();
+    QScrollBar* bar = verticalScrollBar();
+    if (!ds || !ds->canFetchBefore() || bar->value() != bar->minimum())
+        return;
+    int added = 0;
+    try {
+        added = ds->fetchBefore();
+    } catch (const DbError&) {
+        return; // the operator's next move meets the failure and says so
+    }
+    if (added > 0)
+        bar->setValue(bar->value() + (verticalScrollMode() == ScrollPerItem
+                                          ? added
+                                          : added * verticalHeader()->defaultSectionSize()));
+}
+
 void DbGrid::keyPressEvent(QKeyEvent* event) {
+    if (pagedKey(event))
+        return;
     Dataset* ds = dataset();
     if (m_multiSelect && ds && ds->isOpen() && !m_editable) {
         const int before = ds->currentRow();

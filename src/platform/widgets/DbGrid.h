@@ -120,6 +120,8 @@ protected:
 
 private:
     void syncToDataset();
+    bool pagedKey(QKeyEvent* event);
+    void fetchAbove();
     void showSelection();
     void alignLastRow();
     void markRange(int from, int to, bool keepOthers);

@@ -1,5 +1,7 @@
 #include "platform/widgets/ScreenFrame.h"
 
+#include "platform/data/Dataset.h"
+
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/Guarded.h"
 
@@ -98,8 +100,16 @@ void ScreenFrame::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void ScreenFrame::releaseOnHide(Dataset* list) {
+    m_releasedOnHide << list;
+}
+
 void ScreenFrame::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        for (Dataset* list : std::as_const(m_releasedOnHide))
+            if (list)
+                list->release();
     m_frameUnknown = false;
     if (m_filtering && !event->spontaneous()) {
         qApp->removeEventFilter(this);

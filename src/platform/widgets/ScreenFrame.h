@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QTimer>
 
+class Dataset;
 class QLabel;
 class QVBoxLayout;
 
@@ -27,6 +30,9 @@ protected:
     // follow signals its widgets send while they are destroyed (a drop-down closing up, a box
     // losing the focus) calls it first in its destructor: by then its own part is gone.
     void disconnectChildren();
+    // A list whose rows the screen no longer needs once it is closed: they are released then
+    // (the current row kept) and read again as the screen moves through them.
+    void releaseOnHide(Dataset* list);
     // Every key-down of the window, before the focused control; true when it was handled.
     virtual bool FormKeyDown(QKeyEvent* key);
 
@@ -45,4 +51,5 @@ private:
     bool m_frameUnknown = false;
     QTimer m_frameWait;
     int m_framePolls = 0;
+    QList<QPointer<Dataset>> m_releasedOnHide;
 };
