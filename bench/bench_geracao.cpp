@@ -10,6 +10,7 @@
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "bankformats/DepositoCustodia.h"
+#include "core/Sessao.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TransactionGuard.h"
 #include "platform/dialogs/Dialogs.h"
@@ -221,6 +222,9 @@ int main(int argc, char** argv) {
     Connection cnx(QStringLiteral("CnxPrincipal"));
     cnx.setConnectionString(path);
     cnx.open();
+    // The administrator the schema creates: a role that may generate files.
+    Sessao::define(
+        {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
     const int grande = loteGrande(cnx);
     const QString pasta = QDir::tempPath() + QStringLiteral("/bench_geracao");
     QDir().mkpath(pasta);
