@@ -67,7 +67,7 @@ if [ -n "$pg" ]; then
     echo "bench.sh: cannot read $pg as postgresql://user@host:port/database" >&2
     exit 2
   fi
-  pgbase=${BASH_REMATCH[1]} pguser=${BASH_REMATCH[3]} pghost=${BASH_REMATCH[5]}
+  pgbase=${BASH_REMATCH[1]} pguser=${BASH_REMATCH[4]} pghost=${BASH_REMATCH[5]}
   pgport=${BASH_REMATCH[7]:-5432}
   for y in "${years[@]}"; do
     if [ -z "$(psql "$pg" -tAc "select 1 from pg_database where datname = 'capbench${y}y'")" ]; then
