@@ -17,6 +17,13 @@
 
 namespace Bench {
 
+int Anos = 10;
+int Lotes = 10 * LotesPorAno;
+
+namespace {
+bool g_postgres = false;
+} // namespace
+
 QString linhaValida(qint64 serial) {
     LinhaCheque l;
     l.banco = QStringLiteral("%1").arg(1 + serial % 900, 3, 10, QLatin1Char('0'));
@@ -143,6 +150,22 @@ double timeMs(const std::function<void()>& f) {
     return t.nsecsElapsed() / 1e6;
 }
 
+void resultado(const char* bench, const char* figura, double ms) {
+    printf("RESULT %s %s %s %d %.3f\n", bench, figura, g_postgres ? "postgresql" : "sqlite", Anos,
+           ms);
+}
+
+long statusMb(const char* campo) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefixo = QByteArray(campo) + ':';
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (linha.startsWith(prefixo)) // "VmRSS:	  123456 kB"
+            return linha.mid(prefixo.size()).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
 long peakMb() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -247,7 +270,7 @@ void buildPg(Connection& c) {
 }
 
 QString prepara(int argc, char** argv, int& runs, bool& postgres) {
-    QString path = QStringLiteral("/tmp/capcheque-bench.db");
+    QString path;
     QString pg;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--db")
@@ -256,8 +279,18 @@ QString prepara(int argc, char** argv, int& runs, bool& postgres) {
             pg = QString::fromLocal8Bit(argv[++i]);
         else if (QByteArray(argv[i]) == "--runs")
             runs = atoi(argv[++i]);
+        else if (QByteArray(argv[i]) == "--years")
+            Anos = atoi(argv[++i]);
     }
+    if (Anos < 1) {
+        fprintf(stderr, "--years takes a whole number of years, 1 or more\n");
+        exit(2);
+    }
+    Lotes = Anos * LotesPorAno;
+    if (path.isEmpty())
+        path = QStringLiteral("/tmp/capcheque-bench-%1y.db").arg(Anos);
     postgres = !pg.isEmpty();
+    g_postgres = postgres;
     if (postgres) {
         Connection c(QStringLiteral("build"));
         c.setConnectionString(pg);
@@ -266,8 +299,8 @@ QString prepara(int argc, char** argv, int& runs, bool& postgres) {
         if (c.selectValue(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
                                          "table_schema = 'public'"))
                 .toInt() == 0) {
-            printf("filling %s (%d lots, %d cheques)...\n", qPrintable(QUrl(pg).host()), Lotes,
-                   Lotes * ChequesPorLote);
+            printf("filling %s (%d-year database: %d lots, %d cheques)...\n",
+                   qPrintable(QUrl(pg).host()), Anos, Lotes, Lotes * ChequesPorLote);
             fflush(stdout);
             const double ms = timeMs([&] { buildPg(c); });
             printf("built in %.1f s\n", ms / 1000);
@@ -275,8 +308,8 @@ QString prepara(int argc, char** argv, int& runs, bool& postgres) {
         return pg;
     }
     if (!QFile::exists(path)) {
-        printf("building %s (%d lots, %d cheques)...\n", qPrintable(path), Lotes,
-               Lotes * ChequesPorLote);
+        printf("building %s (%d-year database: %d lots, %d cheques)...\n", qPrintable(path), Anos,
+               Lotes, Lotes * ChequesPorLote);
         fflush(stdout);
         const double ms = timeMs([&] { build(path); });
         printf("built in %.1f s\n", ms / 1000);

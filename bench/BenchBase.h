@@ -1,8 +1,10 @@
 #pragma once
 
-// What the benchmarks on the large database share: the database of 200,000 lots and 2,000,000
-// cheques of 2,000 members (built once and reused), the timing and memory figures, and the
-// floor: the same statements sent straight through the engine's C API (SQLite's, or libpq).
+// What the benchmarks on the large database share: the database of an office's N years (20,000
+// lots of 10 cheques a year, 2,000 members; 10 years by default: 200,000 lots and 2,000,000
+// cheques), built once and reused, the timing and memory figures, the machine-readable result
+// lines, and the floor: the same statements sent straight through the engine's C API (SQLite's,
+// or libpq).
 #include "platform/dialogs/Dialogs.h"
 
 #include <QString>
@@ -16,8 +18,11 @@ struct pg_conn;
 namespace Bench {
 
 constexpr int Associados = 2000;
-constexpr int Lotes = 200000;
+constexpr int LotesPorAno = 20000;
 constexpr int ChequesPorLote = 10;
+// The size of the database, set by prepara() from --years (10 when not given).
+extern int Anos;
+extern int Lotes;
 
 // A CMC-7 line with right check digits, different for each serial.
 QString linhaValida(qint64 serial);
@@ -28,9 +33,13 @@ void check(int rc, sqlite3* db, int expected = SQLITE_OK);
 void build(const QString& path);
 // Fills an empty PostgreSQL database on the server itself.
 void buildPg(Connection& c);
-// The database of the command line (--db FILE or --pg URI), built or filled when missing;
-// returns the connection string. `runs` is set from --runs when given.
+// The database of the command line (--db FILE or --pg URI, and --years N; without --db the file
+// is /tmp/capcheque-bench-<N>y.db), built or filled when missing; returns the connection string.
+// `runs` is set from --runs when given.
 QString prepara(int argc, char** argv, int& runs, bool& postgres);
+
+// Prints the line the bench script gathers: "RESULT <bench> <figure> <engine> <years> <ms>".
+void resultado(const char* bench, const char* figura, double ms);
 
 // Opens the database at `path` on `cnx`; false, after saying so, when its schema is older than
 // this program's.
@@ -39,6 +48,8 @@ bool abre(Connection& cnx, const QString& path);
 double median(std::vector<double> v);
 double timeMs(const std::function<void()>& f);
 long peakMb();
+// A figure of /proc/self/status ("VmHWM", "VmRSS") in MB; -1 when absent.
+long statusMb(const char* campo);
 
 // The floor. Statements are written with "?" for the one whole-number parameter.
 struct Floor {

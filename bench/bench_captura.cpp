@@ -1,11 +1,11 @@
-// Benchmark of the capture path on a large database: 200,000 lots and 2,000,000 cheques of
-// 2,000 members. Drives the capture screen: showing it, moving to another lot and capturing one
-// cheque, against the same statements sent straight through the engine's C API (the floor:
-// SQLite's, or libpq for PostgreSQL).
+// Benchmark of the capture path on the large database of N years (see BenchBase). Drives the
+// capture screen: showing it, moving to another lot and capturing one cheque, against the same
+// statements sent straight through the engine's C API (the floor: SQLite's, or libpq for
+// PostgreSQL).
 //
-//   bench_captura [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
+//   bench_captura [--db FILE | --pg postgresql://user@host:port/database] [--years N] [--runs N]
 //
-// The database is built once (default /tmp/capcheque-bench.db; a PostgreSQL database is
+// The database is built once (default /tmp/capcheque-bench-10y.db; a PostgreSQL database is
 // filled when it has no tables yet) and reused.
 #include "BenchBase.h"
 
@@ -138,6 +138,12 @@ int main(int argc, char** argv) {
         const double p = median(*r.prog), f = median(*r.fl);
         printf("%-28s %12.3f %12.3f %8.2f %10.0f\n", r.name, p, f, p / f, r.target);
     }
+    resultado("captura", "show", median(show));
+    resultado("captura", "move", median(move));
+    resultado("captura", "capture", median(capture));
+    resultado("captura", "floor_show", median(fShow));
+    resultado("captura", "floor_move", median(fMove));
+    resultado("captura", "floor_capture", median(fCapture));
     // The program's capture includes its audit entry; the raw INSERT of one entry in a
     // transaction, against the capture, is what logging costs (target: at most 10%).
     printf("audit entry, raw INSERT %.3f ms: %.1f%% of a capture (target 10%%)\n", median(fAudit),

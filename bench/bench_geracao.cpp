@@ -4,12 +4,13 @@
 // marking of 1,000 selected cheques returned, each against the same statements sent straight
 // through the engine's C API.
 //
-//   bench_geracao [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
+//   bench_geracao [--db FILE | --pg postgresql://user@host:port/database] [--years N] [--runs N]
 #include "BenchBase.h"
 
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "bankformats/DepositoCustodia.h"
+#include "core/Sessao.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TransactionGuard.h"
 #include "platform/dialogs/Dialogs.h"
@@ -223,6 +224,9 @@ int main(int argc, char** argv) {
     Connection cnx(QStringLiteral("CnxPrincipal"));
     cnx.setConnectionString(path);
     cnx.open();
+    // The administrator the schema creates: a role that may generate files.
+    Sessao::define(
+        {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
     const int grande = loteGrande(cnx);
     const QString pasta = QDir::tempPath() + QStringLiteral("/bench_geracao");
     QDir().mkpath(pasta);
@@ -364,21 +368,28 @@ int main(int argc, char** argv) {
     printf("\n%s, %d runs\n", postgres ? "PostgreSQL" : "SQLite", runs);
     printf("%-44s %11s %10s %7s %10s\n", "operation (median of runs)", "program ms", "floor ms",
            "ratio", "target ms");
+    // `figura`: the figure's name on its result line; the floor's is "floor_" and that name,
+    // given once, on the first row that uses it.
     const struct {
         const char* name;
+        const char* figura;
         std::vector<double>* prog;
         std::vector<double>* fl;
         double target;
+        const char* floorFigura;
     } rows[] = {
-        {"show the generation screen", &showG, &fShowG, 500},
-        {"move to another lot (generation)", &moveG, &fMoveG, 10},
-        {"generate a 5,000-cheque lot (to the message)", &gerar, &fGerar, 200},
-        {"  the same, lists read again after", &gerarTudo, &fGerar, 0},
-        {"show the return screen", &showD, &fShowD, 500},
-        {"move to another lot (return)", &moveD, &fMoveD, 10},
-        {"mark 1,000 cheques returned (to the message)", &marcar, &fMarcar, 100},
-        {"  the same, list read again after", &marcarTudo, &fMarcar, 0},
-        {"  the statement alone (re-marking them)", &marcarSo, &fMarcar, 0},
+        {"show the generation screen", "gen_show", &showG, &fShowG, 500, "floor_gen_show"},
+        {"move to another lot (generation)", "gen_move", &moveG, &fMoveG, 10, "floor_gen_move"},
+        {"generate a 5,000-cheque lot (to the message)", "gen_message", &gerar, &fGerar, 200,
+         "floor_gen"},
+        {"  the same, lists read again after", "gen_idle", &gerarTudo, &fGerar, 0, nullptr},
+        {"show the return screen", "ret_show", &showD, &fShowD, 500, "floor_ret_show"},
+        {"move to another lot (return)", "ret_move", &moveD, &fMoveD, 10, "floor_ret_move"},
+        {"mark 1,000 cheques returned (to the message)", "ret_mark_message", &marcar, &fMarcar, 100,
+         "floor_ret_mark"},
+        {"  the same, list read again after", "ret_mark_idle", &marcarTudo, &fMarcar, 0, nullptr},
+        {"  the statement alone (re-marking them)", "ret_mark_statement", &marcarSo, &fMarcar, 0,
+         nullptr},
     };
     for (const auto& r : rows) {
         const double p = median(*r.prog), f = median(*r.fl);
@@ -386,6 +397,11 @@ int main(int argc, char** argv) {
             printf("%-44s %11.3f %10.3f %7.2f %10.0f\n", r.name, p, f, p / f, r.target);
         else
             printf("%-44s %11.3f %10.3f %7.2f %10s\n", r.name, p, f, p / f, "-");
+    }
+    for (const auto& r : rows) {
+        resultado("geracao", r.figura, median(*r.prog));
+        if (r.floorFigura)
+            resultado("geracao", r.floorFigura, median(*r.fl));
     }
     printf("peak memory: %ld MB (target 300)\n", peakMb());
     return 0;

@@ -3,7 +3,7 @@
 // is selected, for a cheque of another lot (the screen moves there) and of the same lot; and
 // the lookup statement alone.
 //
-//   bench_leitura [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
+//   bench_leitura [--db FILE | --pg postgresql://user@host:port/database] [--years N] [--runs N]
 #include "BenchBase.h"
 
 #include "bankfiles/ufrmDevolucaoCheque.h"
@@ -32,15 +32,16 @@ int main(int argc, char** argv) {
     Connection cnx(QStringLiteral("CnxPrincipal"));
     if (!abre(cnx, path))
         return 1;
-    // Cheques of generated lots spread over the whole database, two of each lot.
+    // Cheques of generated lots spread over the whole database, two of each lot; about as many
+    // at every size (the step grows with the years, and is the same as ever at 10).
     const ResultSet rs = cnx.select(
         QStringLiteral(
             "select c.num_banco || c.num_agencia || c.num_dv2 || c.num_compe || c.num_cheque || "
             "c.num_tipificacao || c.num_dv1 || c.num_conta || c.num_dv3, c.cod_lote from cheque c "
             "join lote_cheque lc on lc.cod_lote = c.cod_lote where lc.ind_gerado = ? and "
-            "c.dat_2reapresentacao is null and c.cod_cheque % 99991 in (0, 1) order by "
+            "c.dat_2reapresentacao is null and c.cod_cheque % ? in (0, 1) order by "
             "c.cod_cheque"),
-        {true});
+        {true, 99991 * Anos / 10});
     printf("%lld cheques to scan\n", qlonglong(rs.rows.size()));
 
     TfrmDevolucaoCheque frm(&cnx);
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
                mesmoLote.size());
     printf("lookup statement: median %.3f ms, max %.3f ms\n", median(consulta),
            *std::max_element(consulta.begin(), consulta.end()));
+    resultado("leitura", "show", abre);
+    resultado("leitura", "scan_other_lot", median(outroLote));
+    if (!mesmoLote.empty())
+        resultado("leitura", "scan_same_lot", median(mesmoLote));
+    resultado("leitura", "lookup", median(consulta));
     printf("peak memory %ld MB\n", peakMb());
     return 0;
 }

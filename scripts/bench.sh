@@ -1,7 +1,156 @@
 #!/usr/bin/env bash
-# Builds and runs the capture benchmark (builds its large database once, in /tmp).
+# Builds the benchmarks and runs the screens' ones (capture, generation and return, scan of a
+# returned cheque) on the databases of 1 and 10 years of an office, then prints one table per
+# engine: each figure at both sizes and the ratio 10y/1y. The databases are built once and reused
+# (SQLite: /tmp/capcheque-bench-<N>y.db).
+#
+#   bash scripts/bench.sh [--pg URI | --pg-local] [--latency] [--years-20] [--session] [--runs N]
+#
+#   --pg URI     also on PostgreSQL; URI of a server where the script may create the databases
+#                capbench1y, capbench10y (capbench20y), filled on first use
+#   --pg-local   the same on a throwaway server of its own (scripts/pg.sh), stopped at the end
+#   --latency    with --pg or --pg-local: the capture and generation benches again through
+#                bench/delay_proxy, 0.5 ms added each way (an office network), next to loopback
+#   --years-20   adds the 20-year column
+#   --session    also the whole-session memory bench (bench_sessao) at each size
+#   --runs N     runs per bench (each bench's own default otherwise)
+# BUILD_DIR (default build-bench) is the build directory; NO_BUILD=1 uses it as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh build
-BUILD_DIR=build-bench bash scripts/build.sh -DCAP_BUILD_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
-exec ./build-bench/bench/bench_captura "$@"
+
+pg="" pglocal=0 latency=0 session=0 runs=()
+years=(1 10)
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --pg) pg=$2; shift ;;
+  --pg-local) pglocal=1 ;;
+  --latency) latency=1 ;;
+  --years-20) years+=(20) ;;
+  --session) session=1 ;;
+  --runs) runs=(--runs "$2"); shift ;;
+  *) echo "bench.sh: unknown option $1 (see the head of scripts/bench.sh)" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ "$latency" = 1 ] && [ -z "$pg" ] && [ "$pglocal" = 0 ]; then
+  echo "bench.sh: --latency needs --pg URI or --pg-local" >&2
+  exit 2
+fi
+
+build="${BUILD_DIR:-build-bench}"
+if [ "${NO_BUILD:-0}" != 1 ]; then
+  bash scripts/deps.sh build
+  BUILD_DIR="$build" bash scripts/build.sh -DCAP_BUILD_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
+fi
+bin="$build/bench"
+
+work=$(mktemp -d)
+proxy=""
+cleanup() {
+  [ -n "$proxy" ] && kill "$proxy" 2>/dev/null
+  [ "$pglocal" = 1 ] && bash scripts/pg.sh stop "$work/pg"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+results="$work/results"
+touch "$results"
+
+if [ "$pglocal" = 1 ]; then
+  port=${PG_LOCAL_PORT:-55499}
+  bash scripts/pg.sh start "$work/pg" "$port"
+  pg="postgresql://cap@127.0.0.1:$port/postgres"
+fi
+
+# The server's URI without its database, and its host and port for the proxy.
+if [ -n "$pg" ]; then
+  if ! [[ "$pg" =~ ^(postgres(ql)?://(([^@/]*)@)?([^:/?]+)(:([0-9]+))?) ]]; then
+    echo "bench.sh: cannot read $pg as postgresql://user@host:port/database" >&2
+    exit 2
+  fi
+  pgbase=${BASH_REMATCH[1]} pguser=${BASH_REMATCH[4]} pghost=${BASH_REMATCH[5]}
+  pgport=${BASH_REMATCH[7]:-5432}
+  for y in "${years[@]}"; do
+    if [ -z "$(psql "$pg" -tAc "select 1 from pg_database where datname = 'capbench${y}y'")" ]; then
+      psql "$pg" -qc "create database capbench${y}y" >/dev/null
+    fi
+  done
+fi
+
+# run LABEL BENCH ARGS...: runs a bench, its output shown, its RESULT lines kept under LABEL as
+# the engine.
+run() {
+  local label=$1 bench=$2
+  shift 2
+  echo "== $bench $* (${runs[*]:-default runs})"
+  "$bin/$bench" "$@" "${runs[@]}" 2>&1 | grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR |
+    tee "$work/out"
+  grep '^RESULT ' "$work/out" | awk -v l="$label" '{ $4 = l; print }' >>"$results" || true
+}
+
+benches=(bench_captura bench_geracao bench_leitura)
+[ "$session" = 1 ] && benches+=(bench_sessao)
+for y in "${years[@]}"; do
+  for b in "${benches[@]}"; do
+    run sqlite "$b" --years "$y"
+    [ -z "$pg" ] || run postgresql "$b" --years "$y" --pg "$pgbase/capbench${y}y"
+  done
+done
+
+if [ "$latency" = 1 ]; then
+  "$bin/delay_proxy" --calibrate 0.5 | tee "$work/calibration"
+  "$bin/delay_proxy" 0 "$pghost" "$pgport" 0.5 >"$work/proxy" &
+  proxy=$!
+  for _ in $(seq 50); do
+    grep -q '127.0.0.1:' "$work/proxy" 2>/dev/null && break
+    sleep 0.1
+  done
+  pport=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/proxy")
+  for y in "${years[@]}"; do
+    for b in bench_captura bench_geracao; do
+      run postgresql+0.5ms "$b" --years "$y" --pg "postgresql://${pguser:+$pguser@}127.0.0.1:$pport/capbench${y}y"
+    done
+  done
+fi
+
+# One table per engine: figure x size, and the ratio of the largest size to 1 year.
+echo
+awk -v sizes="${years[*]}" '
+  { key = $2 " " $3; if (!(key in seen)) { seen[key] = 1; order[++n] = key }
+    if (!($4 in eng)) { eng[$4] = 1; engines[++m] = $4 }
+    v[$4, key, $5] = $6 }
+  END {
+    ns = split(sizes, y, " ")
+    for (e = 1; e <= m; e++) {
+      printf "\n%s (median ms; sessao: MB)\n%-34s", engines[e], "bench figure"
+      for (i = 1; i <= ns; i++) printf " %10s", y[i] "y"
+      printf " %8s\n", "ratio " y[ns] "y/1y"
+      for (k = 1; k <= n; k++) {
+        if (!((engines[e], order[k], y[1]) in v)) continue
+        printf "%-34s", order[k]
+        for (i = 1; i <= ns; i++) {
+          x = (engines[e], order[k], y[i]) in v ? v[engines[e], order[k], y[i]] : "-"
+          printf " %10s", x
+        }
+        a = v[engines[e], order[k], y[1]]; b = v[engines[e], order[k], y[ns]]
+        printf " %8s\n", (a > 0 && b != "") ? sprintf("%.2f", b / a) : "-"
+      }
+    }
+  }' "$results"
+
+if [ "$latency" = 1 ]; then
+  echo
+  cat "$work/calibration"
+  awk -v sizes="${years[*]}" '
+    { v[$4, $2 " " $3, $5] = $6; if ($4 == "postgresql+0.5ms" && !(($2 " " $3) in seen)) {
+        seen[$2 " " $3] = 1; order[++n] = $2 " " $3 } }
+    END {
+      ns = split(sizes, y, " ")
+      printf "\nPostgreSQL, loopback against 0.5 ms each way (median ms)\n"
+      printf "%-34s %5s %10s %10s %10s\n", "bench figure", "size", "loopback", "0.5 ms", "added"
+      for (i = 1; i <= ns; i++)
+        for (k = 1; k <= n; k++) {
+          a = v["postgresql", order[k], y[i]]; b = v["postgresql+0.5ms", order[k], y[i]]
+          printf "%-34s %5s %10s %10s %10.3f\n", order[k], y[i] "y", a, b, b - a
+        }
+    }' "$results"
+fi
