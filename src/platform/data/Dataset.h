@@ -214,7 +214,10 @@ private:
     static QString textOf(const FieldDef* d, const QVariant& v);
     void postInsert();
     bool postEdit();
-    void reloadRow(Row& row, const QVariant& key);
+    // The columns an INSERT or UPDATE returns: the key, then the table's columns shown.
+    QString returnedColumns();
+    // Puts the returned row's values into `row`.
+    void takeReturned(Row& row, const ResultSet& rs);
     void requireWritable() const;
     // A column's value held for a row, deferred columns read as needed.
     QVariant rawAt(int row, int column) const;
