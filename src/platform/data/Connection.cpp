@@ -207,7 +207,8 @@ ResultSet Connection::run(const QString& sql, const QList<Binding>& params, Stat
             reconnect();
             return send(sql, params, wantRows, affected);
         }
-        if (guard) {
+        // A connection lost took the savepoint with it.
+        if (guard && e.kind() != DbError::Kind::Lost) {
             try {
                 command(QStringLiteral("ROLLBACK TO SAVEPOINT cap_stmt"));
                 command(QStringLiteral("RELEASE SAVEPOINT cap_stmt"));
@@ -372,7 +373,11 @@ void Connection::commit() {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Nenhuma transação em andamento."));
     if (m_spoiled) {
+        // A transaction cut by a lost connection is told as such.
+        const bool lost = !m_session || m_session->lost();
         rollback();
+        if (lost)
+            throw DbError::fromEngine(DbError::Kind::Lost, QString());
         throw DbError(QStringLiteral("A transação foi desfeita porque uma operação foi recusada; "
                                      "nada foi gravado."));
     }
