@@ -158,8 +158,10 @@ int main(int argc, char** argv) {
             int contadas, pg, sqlite;
         } contas[] = {{"capture, data part", porCaptura, 2, 5},
                       {"capture, whole screen", naTela, 3, 6},
-                      {"lot save", salvaLote, 4, 6},
-                      {"lot delete", excluiLote, 3, 5}};
+                      // With the screen's reads of the lot's cheques and totals (2), and the
+                      // table's columns read at the cursor's first post (1).
+                      {"lot save", salvaLote, 7, 9},
+                      {"lot delete", excluiLote, 5, 7}};
         printf("capture, data part: %.3f ms (median of %d)\n", median(dados), runs);
         printf("%-28s %12s %8s\n", "round trips", "counted", "budget");
         bool acima = false;
