@@ -12,6 +12,7 @@
 #include "capture/uCapturaCheque.h"
 #include "core/Auditoria.h"
 #include "core/Sessao.h"
+#include "core/uBib.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace Bench;
@@ -118,6 +120,60 @@ int main(int argc, char** argv) {
         floor.rows("begin");
         fAudit.push_back(timeMs([&] { floor.rows(entrada.constData()); }));
         floor.rows("rollback");
+    }
+    // Round trips: how often one capture and one lot save wait for the database, against their
+    // budget on this engine; over budget fails the run.
+    {
+        const bool pg = postgres;
+        TdtmCapturaCheque& dtm = *frm.dtmCapturaCheque;
+        const auto viagens = [&cnx](const std::function<void()>& acao) {
+            const quint64 antes = cnx.roundTrips();
+            acao();
+            return int(cnx.roundTrips() - antes);
+        };
+        std::vector<double> dados;
+        int porCaptura = 0;
+        for (int r = 0; r < runs; ++r) {
+            const LinhaCheque l = SeparaLinhaCheque(linhaValida(++serial));
+            porCaptura = viagens([&] {
+                dados.push_back(timeMs([&] { dtm.gravaCheque(l, Money::fromCents(1234)); }));
+            });
+        }
+        const QString linha = linhaValida(++serial);
+        const int naTela = viagens([&] {
+            QTest::keyClicks(frm.edLinhaCheque, linha);
+            QTest::keyClick(frm.edLinhaCheque, Qt::Key_Return);
+            QTest::keyClicks(frm.ceValorCheque, QStringLiteral("12,34"));
+            QTest::keyClick(frm.ceValorCheque, Qt::Key_Return);
+        });
+        const QVariant associado = dtm.qryLoteCheque.value(QStringLiteral("cod_associado"));
+        const int salvaLote = viagens([&] {
+            dtm.qryLoteCheque.insert();
+            dtm.qryLoteCheque.setValue(QStringLiteral("cod_associado"), associado);
+            dtm.salvaLote();
+        });
+        const int excluiLote = viagens([&] { dtm.excluiLote(); });
+        const struct {
+            const char* nome;
+            int contadas, pg, sqlite;
+        } contas[] = {{"capture, data part", porCaptura, 2, 5},
+                      {"capture, whole screen", naTela, 3, 6},
+                      // With the screen's reads of the lot's cheques and totals (2), and the
+                      // table's columns read at the cursor's first post (1).
+                      {"lot save", salvaLote, 7, 9},
+                      {"lot delete", excluiLote, 5, 7}};
+        printf("capture, data part: %.3f ms (median of %d)\n", median(dados), runs);
+        printf("%-28s %12s %8s\n", "round trips", "counted", "budget");
+        bool acima = false;
+        for (const auto& c : contas) {
+            const int limite = pg ? c.pg : c.sqlite;
+            printf("%-28s %12d %8d\n", c.nome, c.contadas, limite);
+            acima = acima || c.contadas > limite;
+        }
+        if (acima) {
+            fprintf(stderr, "round trips over budget\n");
+            return 1;
+        }
     }
     floor.rows("delete from cheque where num_banco = '999'");
     cnx.execute(QStringLiteral("delete from cheque where cod_cheque > ?"),

@@ -59,6 +59,10 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
     if (lote.rows.isEmpty() || !lote.rows.first().at(0).toBool())
         throw AlteradoPorOutraEstacao(LoteLiberado);
     const QString numLote = lote.rows.first().at(1).toString();
+    // The reason's text is read with the marking, in its round trip.
+    const std::shared_ptr<const ResultSet> alinea = m_cnx->selectAhead(
+        QStringLiteral("select num_alinea, dsc_alinea from alinea where cod_alinea = ?"),
+        {codAlinea});
     // The statement gives back the cheques it marked, each logged with the reason in the
     // order they were chosen.
     QHash<int, QVariantList> marcados;
@@ -75,13 +79,10 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
                  .rows)
             marcados.insert(r.at(0).toInt(), r);
     });
-    const ResultSet alinea = m_cnx->select(
-        QStringLiteral("select num_alinea, dsc_alinea from alinea where cod_alinea = ?"),
-        {codAlinea});
-    const QString motivo = alinea.rows.isEmpty() ? QString()
-                                                 : QStringLiteral("; alínea %1 - %2")
-                                                       .arg(alinea.rows[0][0].toString(),
-                                                            alinea.rows[0][1].toString());
+    const QString motivo = alinea->rows.isEmpty() ? QString()
+                                                  : QStringLiteral("; alínea %1 - %2")
+                                                        .arg(alinea->rows[0][0].toString(),
+                                                             alinea->rows[0][1].toString());
     for (int codigo : codigos) {
         const auto it = marcados.constFind(codigo);
         if (it == marcados.constEnd())

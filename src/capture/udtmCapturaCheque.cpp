@@ -228,25 +228,33 @@ void TdtmCapturaCheque::excluiLote() {
 }
 
 bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
+    std::shared_ptr<const ResultSet> estado;
+    // Whether the lot was found generated: a cheque of a generated lot is refused with the
+    // sent-lot text, whatever else the insert met.
+    const auto enviado = [&estado] {
+        return estado && !estado->rows.isEmpty() && estado->rows.first().value(0).toBool();
+    };
     try {
         // The lot's state and the insert are one transaction holding the lot: a generation
         // of the lot either comes after and writes this cheque, or came first and the cheque
-        // is refused; it never lands in a generated lot outside its file.
+        // is refused; it never lands in a generated lot outside its file. The read of the
+        // state goes to the server with the insert, and is answered first: a cheque inserted
+        // into a generated lot is rolled back with the transaction.
         TransactionGuard tx(*m_cnx);
         const int lote = qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
-        if (ConsultaCampo(QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?") +
-                              Dialect::forShare(m_cnx->engine()),
-                          *m_cnx, 0, {lote})
-                .toBool())
-            throw DbError(LoteJaEnviado);
+        estado = m_cnx->selectAhead(
+            QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?") +
+                Dialect::forShare(m_cnx->engine()),
+            {lote});
         qryCheque.append();
-        qryCheque.setValue(QStringLiteral("cod_lote"),
-                           qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
+        qryCheque.setValue(QStringLiteral("cod_lote"), lote);
         for (const GrupoLinhaCheque& g : GruposLinhaCheque)
             qryCheque.setValue(QLatin1String(g.coluna), linha.*g.campo);
         qryCheque.setValue(QStringLiteral("vlr_cheque"), valor.toVariant());
         qryCheque.setValue(QStringLiteral("ind_devolvido"), false);
         qryCheque.post();
+        if (enviado())
+            throw DbError(LoteJaEnviado);
         Auditoria::registra(*m_cnx,
                             registroCheque(Auditoria::Acao::ChequeCapturado,
                                            qryLoteCheque.asString(QStringLiteral("num_lote")),
@@ -256,6 +264,8 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
     } catch (const DbError& e) {
         if (qryCheque.isEditing())
             qryCheque.cancel();
+        if (enviado())
+            throw DbError(LoteJaEnviado);
         if (e.kind() == DbError::Kind::Unique)
             return false;
         throw;

@@ -133,6 +133,21 @@ void TestCapturaDados::duplicateRefusedAndTotals() {
         // The same line in another lot is the same cheque.
         novoLote(dtm, a);
         QVERIFY(!dtm.gravaCheque(linha(2), *Money::parse("50,50")));
+        // A capture waits for the database at most this often: on PostgreSQL the lot's state
+        // travels with the insert, the audit entry with the commit; SQLite runs 5 statements.
+        const quint64 antes = db.conn().roundTrips();
+        QVERIFY(dtm.gravaCheque(linha(3), *Money::parse("1,00")));
+        QCOMPARE(db.conn().roundTrips() - antes, quint64(e == Engine::PostgreSQL ? 2 : 5));
+        // In a sent lot even a duplicate is refused as sent.
+        db.conn().execute("UPDATE lote_cheque SET ind_gerado = ? WHERE cod_lote = ?",
+                          {true, dtm.qryLoteCheque.asInteger("cod_lote")});
+        try {
+            dtm.gravaCheque(linha(3), *Money::parse("1,00"));
+            QFAIL("captured into a sent lot");
+        } catch (const DbError& x) {
+            QVERIFY2(x.message().contains("já foi enviado"), qPrintable(x.message()));
+        }
+        QCOMPARE(dtm.qryCheque.recordCount(), 1);
         QCOMPARE(dtm.totaisLote(lote1).total.formatTotal(), QString("R$ 150,50"));
         QCOMPARE(dtm.totaisLote(lote1).quantidade, 2);
         QVERIFY(!dtm.loteEnviado(lote1));

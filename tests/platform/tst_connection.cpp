@@ -563,9 +563,10 @@ void TestConnection::anotherCopyHoldsTheLock() {
     other.setConnectionString(db.target());
     other.open();
     other.beginTransaction();
-    if (held == "numbering")
+    if (held == "numbering") {
         other.lockNumbering("lote_cheque.num_lote");
-    else
+        other.selectValue("SELECT 1"); // the lock is taken with the next statement
+    } else
         other.execute("UPDATE n SET v = 1 WHERE id = 1");
 
     Connection& c = db.conn();

@@ -40,6 +40,20 @@ public:
 
 } // namespace
 
+ResultSet EngineSession::runAfter(const QList<AheadStatement>& ahead, const QString& sql,
+                                  const QList<DbBinding>& bindings, bool wantRows, int* affected) {
+    for (const AheadStatement& a : ahead) {
+        try {
+            const ResultSet rs = run(a.sql, a.bindings, a.rows != nullptr, nullptr);
+            if (a.rows)
+                *a.rows = rs;
+        } catch (const DbError& e) {
+            throw AheadFailure(e);
+        }
+    }
+    return run(sql, bindings, wantRows, affected);
+}
+
 Connection::Connection(const QString& name) : m_name(name) {}
 
 Connection::~Connection() {
@@ -64,6 +78,8 @@ QString Connection::targetIn(const QString& caminho, const QString& folder) {
 
 void Connection::close() {
     m_session.reset();
+    m_ahead.clear();
+    m_aheadRows.clear();
     // A transaction still open went with the session.
     const bool lost = std::exchange(m_inTransaction, false);
     if (lost)
@@ -176,18 +192,23 @@ ResultSet Connection::run(const QString& sql, const QList<Binding>& params, Stat
     const bool guard = m_engine == Engine::PostgreSQL && m_inTransaction && m_savepoints == 0 &&
                        kind == StatementKind::Write;
     if (guard)
-        command(QStringLiteral("SAVEPOINT cap_stmt"));
+        sendAhead(QStringLiteral("SAVEPOINT cap_stmt"), {}, StatementKind::Read);
     ResultSet rs;
     try {
-        rs = m_session->run(sql, params, wantRows, affected);
+        rs = send(sql, params, wantRows, affected);
+    } catch (const AheadFailure&) {
+        // The statement was not run: one sent before it failed, and the transaction with it.
+        m_spoiled = m_inTransaction;
+        throw;
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::Lost && !m_inTransaction && kind == StatementKind::Read) {
             // A read found the connection broken, by a restarted server say: it changed
             // nothing, so it is tried once on a new one.
             reconnect();
-            return m_session->run(sql, params, wantRows, affected);
+            return send(sql, params, wantRows, affected);
         }
-        if (guard) {
+        // A connection lost took the savepoint with it.
+        if (guard && e.kind() != DbError::Kind::Lost) {
             try {
                 command(QStringLiteral("ROLLBACK TO SAVEPOINT cap_stmt"));
                 command(QStringLiteral("RELEASE SAVEPOINT cap_stmt"));
@@ -206,8 +227,30 @@ ResultSet Connection::run(const QString& sql, const QList<Binding>& params, Stat
         throw;
     }
     if (guard)
-        command(QStringLiteral("RELEASE SAVEPOINT cap_stmt"));
+        sendAhead(QStringLiteral("RELEASE SAVEPOINT cap_stmt"), {}, StatementKind::Read);
     return rs;
+}
+
+ResultSet Connection::send(const QString& sql, const QList<Binding>& params, bool wantRows,
+                           int* affected) const {
+    ++m_roundTrips;
+    if (m_ahead.isEmpty())
+        return m_session->run(sql, params, wantRows, affected);
+    const QList<AheadStatement> ahead = std::exchange(m_ahead, {});
+    const QList<std::shared_ptr<ResultSet>> keep = std::exchange(m_aheadRows, {});
+    return m_session->runAfter(ahead, sql, params, wantRows, affected);
+}
+
+void Connection::sendAhead(const QString& sql, const QList<Binding>& params, StatementKind kind,
+                           ResultSet* rows) const {
+    findSession();
+    if (m_inTransaction && m_session->pipelines()) {
+        m_ahead << AheadStatement{sql, params, rows};
+        return;
+    }
+    const ResultSet rs = run(sql, params, kind, rows != nullptr, nullptr);
+    if (rows)
+        *rows = rs;
 }
 
 void Connection::findSession() const {
@@ -226,7 +269,7 @@ void Connection::findSession() const {
 
 void Connection::command(const QString& sql) const {
     findSession();
-    m_session->run(sql, {}, false, nullptr);
+    send(sql, {}, false, nullptr);
 }
 
 void Connection::reportUndoFailure(const char* what, const std::exception& e) {
@@ -274,7 +317,16 @@ ResultSet Connection::writeReturning(const QString& sql, const QVariantList& par
 }
 
 void Connection::append(const QString& sql, const QVariantList& params) const {
-    run(sql, positional(params), StatementKind::Append, false, nullptr);
+    sendAhead(sql, positional(params), StatementKind::Append);
+}
+
+std::shared_ptr<const ResultSet> Connection::selectAhead(const QString& sql,
+                                                         const QVariantList& params) const {
+    auto rows = std::make_shared<ResultSet>();
+    sendAhead(sql, positional(params), StatementKind::Read, rows.get());
+    if (!m_ahead.isEmpty() && m_ahead.last().rows == rows.get())
+        m_aheadRows << rows;
+    return rows;
 }
 
 QVariant Connection::insertReturning(const QString& sql, const QVariantList& params) const {
@@ -301,8 +353,16 @@ QStringList Connection::tableColumns(const QString& table) const {
 void Connection::beginTransaction() {
     if (m_inTransaction)
         throw DbError(QStringLiteral("Já existe uma transação em andamento."));
-    command(m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                       : QStringLiteral("BEGIN"));
+    if (m_engine == Engine::SQLite) {
+        command(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        // Nothing waits for its answer: it goes with the transaction's first statement.
+        findSession();
+        if (m_session->pipelines())
+            m_ahead << AheadStatement{QStringLiteral("BEGIN"), {}, nullptr};
+        else
+            command(QStringLiteral("BEGIN"));
+    }
     m_inTransaction = true;
     m_spoiled = false;
     ++m_transactionSerial;
@@ -313,7 +373,11 @@ void Connection::commit() {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Nenhuma transação em andamento."));
     if (m_spoiled) {
+        // A transaction cut by a lost connection is told as such.
+        const bool lost = !m_session || m_session->lost();
         rollback();
+        if (lost)
+            throw DbError::fromEngine(DbError::Kind::Lost, QString());
         throw DbError(QStringLiteral("A transação foi desfeita porque uma operação foi recusada; "
                                      "nada foi gravado."));
     }
@@ -364,6 +428,12 @@ void Connection::rollback() {
         Connection& c;
         ~Undo() { c.runUndos(); }
     } undo{*this};
+    // What was not sent yet is dropped; a BEGIN among it means the server never began.
+    const bool begun = m_ahead.isEmpty() || m_ahead.first().sql != QLatin1String("BEGIN");
+    m_ahead.clear();
+    m_aheadRows.clear();
+    if (!begun)
+        return;
     // A transaction whose connection broke is over: the server rolled it back; a file that
     // went away has it undone by closing its handle. The next statement opens a new session.
     if (m_session && m_session->lost()) {
@@ -387,7 +457,7 @@ Connection::Savepoint::Savepoint(Connection& c) : m_c(c) {
     if (!m_c.m_inTransaction)
         return;
     m_name = QStringLiteral("cap_sp%1").arg(++m_c.m_savepointSerial);
-    m_c.command(QStringLiteral("SAVEPOINT ") + m_name);
+    m_c.sendAhead(QStringLiteral("SAVEPOINT ") + m_name, {}, StatementKind::Read);
     m_active = true;
     ++m_c.m_savepoints;
 }
@@ -414,14 +484,15 @@ void Connection::Savepoint::release() {
     m_active = false;
     --m_c.m_savepoints;
     // Changes no row: its failure spoils the transaction.
-    m_c.run(QStringLiteral("RELEASE SAVEPOINT ") + m_name, {}, StatementKind::Read, false, nullptr);
+    m_c.sendAhead(QStringLiteral("RELEASE SAVEPOINT ") + m_name, {}, StatementKind::Read);
 }
 
 void Connection::lockNumbering(const QString& name) {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("A numeração %1 precisa de uma transação.").arg(name));
     // SQLite's BEGIN IMMEDIATE already holds the one write lock of the file.
+    // The lock travels with the statement that reads the numbering, which waits for it.
     if (m_engine == Engine::PostgreSQL)
-        run(QStringLiteral("select pg_advisory_xact_lock(?)"), {Binding(QString(), lockKey(name))},
-            StatementKind::Read, false, nullptr);
+        sendAhead(QStringLiteral("select pg_advisory_xact_lock(?)"),
+                  {Binding(QString(), lockKey(name))}, StatementKind::Read);
 }

@@ -33,6 +33,23 @@ enum class StatementKind { Read, Write, Append };
 // A bound value: a name (":pCodLote"), or empty for the next "?".
 using DbBinding = QPair<QString, QVariant>;
 
+// A statement whose answer nothing waits for before the next one is sent (a BEGIN, a
+// savepoint's, an entry of the audit trail, a read whose rows are looked at later): it travels
+// ahead of the next statement that waits, in the same round trip. `rows`, when set, receives
+// its rows.
+struct AheadStatement {
+    QString sql;
+    QList<DbBinding> bindings;
+    ResultSet* rows = nullptr;
+};
+
+// The failure of a statement sent ahead, raised by the statement it travelled with: that
+// statement was not run, and the transaction cannot commit.
+class AheadFailure : public DbError {
+public:
+    explicit AheadFailure(const DbError& e) : DbError(e) {}
+};
+
 // What the connection asks of an engine. Each engine has one (SqliteDirect, PgDirect), over its
 // own C library; statements, transactions and savepoints all go through run().
 class EngineSession {
@@ -43,6 +60,12 @@ public:
     // error, never a silent NULL.
     virtual ResultSet run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
                           int* affected) = 0;
+    // Runs `ahead` and then the statement; raises AheadFailure when one of `ahead` failed.
+    // An engine that pipelines sends them all in one round trip.
+    virtual ResultSet runAfter(const QList<AheadStatement>& ahead, const QString& sql,
+                               const QList<DbBinding>& bindings, bool wantRows, int* affected);
+    // Whether runAfter() saves round trips; an engine in the same process runs each at once.
+    virtual bool pipelines() const { return false; }
     // How long a statement waits for a lock another connection holds before it fails with
     // DbError::Kind::Busy.
     virtual void setBusyTimeout(int ms) = 0;
@@ -112,6 +135,10 @@ public:
     void onRollback(std::function<void()> undo);
     // Tells transactions apart: a new number at every beginTransaction().
     quint64 transactionSerial() const { return m_transactionSerial; }
+    // How many times the program has waited for the database's answer: on PostgreSQL a round
+    // trip to the server (statements sent ahead travel in the one of the statement after
+    // them), on SQLite a statement run. Counted since the connection was made.
+    quint64 roundTrips() const { return m_roundTrips; }
 
     // Undoes all its statements when one of them fails, so that the transaction goes on: for a
     // group of statements that stand or fall together. Outside a transaction it does nothing.
@@ -132,7 +159,8 @@ public:
 
     // Holds, until the transaction ends, the lock that makes every copy take the numbering
     // `name` one after the other (on SQLite the write transaction already does). Needs a
-    // transaction; waits at most busyTimeout().
+    // transaction. On PostgreSQL the lock is taken by the next statement's round trip, ahead of
+    // that statement, which thus waits at most busyTimeout() for it.
     void lockNumbering(const QString& name);
 
     // Positional parameters are written "?", named ones ":name". select() and selectValue()
@@ -142,13 +170,20 @@ public:
     ResultSet select(const QString& sql, const QVariantMap& params) const;
     // The field at `field` of the first row, or a null QVariant when there is no row.
     QVariant selectValue(const QString& sql, const QVariantList& params = {}, int field = 0) const;
+    // A read inside a transaction whose rows are looked at after the next statement: on
+    // PostgreSQL it travels ahead with that statement, and its rows are in the result once
+    // that statement has run (at once elsewhere, and outside a transaction). A failure is
+    // raised by the statement it travelled with, and spoils the transaction.
+    std::shared_ptr<const ResultSet> selectAhead(const QString& sql,
+                                                 const QVariantList& params = {}) const;
     // Runs a statement without result; returns the rows it touched.
     int execute(const QString& sql, const QVariantList& params = {}) const;
     // Runs an INSERT, UPDATE or DELETE ... RETURNING and gives the rows it returned.
     ResultSet writeReturning(const QString& sql, const QVariantList& params) const;
     // Runs an INSERT ... RETURNING key and gives the key.
     QVariant insertReturning(const QString& sql, const QVariantList& params) const;
-    // Runs an INSERT of StatementKind::Append.
+    // Runs an INSERT of StatementKind::Append; inside a transaction on PostgreSQL it travels
+    // ahead of the next statement (the COMMIT at the latest), and a failure is that one's.
     void append(const QString& sql, const QVariantList& params) const;
     // The columns of a table, lower case, in table order; empty when there is no such table.
     QStringList tableColumns(const QString& table) const;
@@ -167,6 +202,13 @@ private:
     ResultSet run(const QString& sql, const QList<Binding>& params, StatementKind kind,
                   bool wantRows, int* affected) const;
     void command(const QString& sql) const;
+    // Runs the statement, with what waits to be sent ahead of it, and counts the round trip.
+    ResultSet send(const QString& sql, const QList<Binding>& params, bool wantRows,
+                   int* affected) const;
+    // Sends the statement ahead of the next one when the engine pipelines and a transaction is
+    // open; runs it at once otherwise, as a statement of `kind`.
+    void sendAhead(const QString& sql, const QList<Binding>& params, StatementKind kind,
+                   ResultSet* rows = nullptr) const;
     std::unique_ptr<EngineSession> newSession() const;
     void reconnect() const;
     // The session to run on: raises when it was lost inside a transaction, opens a new one
@@ -189,4 +231,8 @@ private:
     int m_savepointSerial = 0;
     quint64 m_transactionSerial = 0;
     QList<std::function<void()>> m_undos;
+    mutable QList<AheadStatement> m_ahead; // sent with the next statement that waits
+    // Keeps the results of the reads in m_ahead alive until they are sent.
+    mutable QList<std::shared_ptr<ResultSet>> m_aheadRows;
+    mutable quint64 m_roundTrips = 0;
 };

@@ -806,23 +806,24 @@ QStringList Dataset::tableColumns() {
     return m_tableColumns;
 }
 
-void Dataset::reloadRow(Row& row, const QVariant& key) {
-    // Read back what the table holds, so that defaults and conversions show as stored.
+QString Dataset::returnedColumns() {
+    // The key first, then the columns of the table the cursor shows: the row as stored, with
+    // its defaults and conversions, comes back with the statement that wrote it.
     const QStringList tcols = tableColumns();
-    QStringList cols;
+    QStringList cols{m_key};
     for (const QString& c : m_columns)
-        if (tcols.contains(c))
+        if (c != m_key && tcols.contains(c))
             cols << c;
-    if (cols.isEmpty())
-        return;
-    const ResultSet rs = m_conn->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                            .arg(cols.join(QStringLiteral(", ")), m_table, m_key),
-                                        QVariantList{key});
+    return cols.join(QStringLiteral(", "));
+}
+
+void Dataset::takeReturned(Row& row, const ResultSet& rs) {
     if (rs.rows.isEmpty())
         return;
-    for (int i = 0; i < cols.size(); ++i) {
-        const int c = int(m_columns.indexOf(cols.at(i)));
-        row.values[c] = rs.rows.first().at(i);
+    for (int i = 0; i < rs.columns.size(); ++i) {
+        const int c = int(m_columns.indexOf(rs.columns.at(i)));
+        if (c >= 0)
+            row.values[c] = rs.rows.first().at(i);
     }
 }
 
@@ -838,17 +839,19 @@ void Dataset::postInsert() {
         names << c;
         params << row.values.at(i);
     }
-    const QString sql =
-        names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(m_table, m_key)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                  .arg(m_table, names.join(QStringLiteral(", ")),
-                       Dialect::placeholders(int(names.size())), m_key);
-    const QVariant key = m_conn->insertReturning(sql, params);
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
+                                  .arg(m_table, returnedColumns())
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                                  .arg(m_table, names.join(QStringLiteral(", ")),
+                                       Dialect::placeholders(int(names.size())), returnedColumns());
+    const ResultSet rs = m_conn->writeReturning(sql, params);
+    if (rs.rows.isEmpty() || rs.rows.first().isEmpty())
+        throw DbError(QStringLiteral("O banco de dados não devolveu a chave do registro."));
     const int k = int(m_columns.indexOf(m_key));
     if (k >= 0)
-        row.values[k] = key;
-    reloadRow(row, key);
+        row.values[k] = rs.rows.first().first();
+    takeReturned(row, rs);
 }
 
 bool Dataset::postEdit() {
@@ -871,12 +874,13 @@ bool Dataset::postEdit() {
     if (sets.isEmpty())
         return true;
     params << m_backup.values.at(k);
-    const int touched = m_conn->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                            .arg(m_table, sets.join(QStringLiteral(", ")), m_key),
-                                        params);
-    if (touched == 0)
+    const ResultSet rs = m_conn->writeReturning(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %4")
+            .arg(m_table, sets.join(QStringLiteral(", ")), m_key, returnedColumns()),
+        params);
+    if (rs.rows.isEmpty())
         return false;
-    reloadRow(row, m_backup.values.at(k));
+    takeReturned(row, rs);
     return true;
 }
 

@@ -240,7 +240,10 @@ private:
     static QString textOf(const FieldDef* d, const QVariant& v);
     void postInsert();
     bool postEdit();
-    void reloadRow(Row& row, const QVariant& key);
+    // The columns an INSERT or UPDATE returns: the key, then the table's columns shown.
+    QString returnedColumns();
+    // Puts the returned row's values into `row`.
+    void takeReturned(Row& row, const ResultSet& rs);
     QVariant rawAt(int row, int column) const { return m_rows.at(row).values.at(column); }
     // Paging: a block of the list's rows beyond `bound` (values of the order keys) toward
     // the list's end (`forward`) or its start, nearest first; the first or last block when

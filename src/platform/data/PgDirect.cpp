@@ -7,7 +7,9 @@
 #include <QUrl>
 #include <cerrno>
 #include <libpq-fe.h>
+#include <optional>
 #include <poll.h>
+#include <utility>
 
 namespace PgDirect {
 
@@ -226,93 +228,179 @@ PGresult* Session::exec(const QByteArray& text, const QList<const char*>& values
                          ? PQsendQuery(m_conn, text.constData())
                          : PQsendQueryParams(m_conn, text.constData(), int(values.size()), nullptr,
                                              values.constData(), nullptr, nullptr, 0);
-    if (!sent)
+    if (!sent || !flush(deadline))
         return nullptr;
+    // The answer to the last statement, or the error that stopped the text, as PQexec gives.
+    Result last;
+    for (;;) {
+        PGresult* r = nullptr;
+        if (!next(deadline, &r))
+            return nullptr;
+        if (!r)
+            return std::exchange(last.r, nullptr);
+        PQclear(last.r);
+        last.r = r;
+    }
+}
+
+Session::Statement Session::prepare(const QString& sql, const QList<DbBinding>& bindings) {
+    const Parameters::Numbered numbered = Parameters::number(sql, bindings, QLatin1Char('$'));
+    Statement st;
+    st.text = numbered.text.toUtf8();
+    // Every value goes as text; the server takes its type from where it stands.
+    for (const QVariant& v : numbered.values) {
+        if (!v.isValid() || v.isNull())
+            st.values << QByteArray();
+        else if (v.metaType().id() == QMetaType::Bool)
+            st.values << QByteArray(v.toBool() ? "true" : "false");
+        else
+            st.values << v.toString().toUtf8();
+        st.nulls << (!v.isValid() || v.isNull());
+    }
+    return st;
+}
+
+QList<const char*> Session::Statement::pointers() const {
+    QList<const char*> out;
+    for (int i = 0; i < values.size(); ++i)
+        out << (nulls.at(i) ? nullptr : values.at(i).constData());
+    return out;
+}
+
+DbError Session::failure(const pg_result* r) const {
+    const QByteArray state(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(m_conn));
+    const DbError::Kind kind =
+        PQstatus(m_conn) == CONNECTION_BAD ? DbError::Kind::Lost : kindOf(state);
+    return DbError::fromEngine(kind, message);
+}
+
+ResultSet Session::answer(const pg_result* r, const QString& sql, bool wantRows,
+                          int* affected) const {
+    const ExecStatusType st = PQresultStatus(r);
+    if (!r || (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK))
+        throw failure(r);
+    // A COMMIT of a transaction the server had already given up ends it as a ROLLBACK.
+    if (qstrcmp(PQcmdStatus(const_cast<pg_result*>(r)), "ROLLBACK") == 0 &&
+        sql.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
+        throw DbError(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi "
+                                     "gravado."));
+    ResultSet rs;
+    if (wantRows && st == PGRES_TUPLES_OK) {
+        const int cols = PQnfields(r);
+        const int rows = PQntuples(r);
+        for (int c = 0; c < cols; ++c)
+            rs.columns << QString::fromUtf8(PQfname(r, c));
+        rs.rows.reserve(rows);
+        for (int i = 0; i < rows; ++i) {
+            QVariantList row;
+            row.reserve(cols);
+            for (int c = 0; c < cols; ++c)
+                row << column(r, i, c);
+            rs.rows.append(std::move(row));
+        }
+    }
+    if (affected)
+        *affected = QByteArray(PQcmdTuples(const_cast<pg_result*>(r))).toInt();
+    return rs;
+}
+
+ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
+                       int* affected) {
+    const Statement st = prepare(sql, bindings);
+    if (!m_conn)
+        throw DbError::fromEngine(DbError::Kind::Lost, QString());
+    Result res;
+    res.r = exec(st.text, st.pointers());
+    return answer(res.r, sql, wantRows, affected);
+}
+
+bool Session::flush(Deadline deadline) {
     int flushed;
     while ((flushed = PQflush(m_conn)) == 1) {
         // The server may have to be read before it takes more.
         if (!await(POLLIN | POLLOUT, deadline))
             giveUp();
         if (!PQconsumeInput(m_conn))
-            return nullptr;
+            return false;
     }
-    if (flushed < 0)
-        return nullptr;
-    // The answer to the last statement, or the error that stopped the text, as PQexec gives.
-    PGresult* last = nullptr;
-    for (;;) {
-        while (PQisBusy(m_conn)) {
-            if (!await(POLLIN, deadline)) {
-                PQclear(last);
-                giveUp();
-            }
-            if (!PQconsumeInput(m_conn)) {
-                PQclear(last);
-                return nullptr;
-            }
-        }
-        PGresult* r = PQgetResult(m_conn);
-        if (!r)
-            return last;
-        PQclear(last);
-        last = r;
-    }
+    return flushed == 0;
 }
 
-ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
-                       int* affected) {
-    const Parameters::Numbered statement = Parameters::number(sql, bindings, QLatin1Char('$'));
-    const QByteArray text = statement.text.toUtf8();
-    // Every value goes as text; the server takes its type from where it stands.
-    QList<QByteArray> texts;
-    QList<const char*> pointers;
-    for (const QVariant& v : statement.values) {
-        if (!v.isValid() || v.isNull()) {
-            texts << QByteArray();
-            pointers << nullptr;
-            continue;
-        }
-        if (v.metaType().id() == QMetaType::Bool)
-            texts << QByteArray(v.toBool() ? "true" : "false");
-        else
-            texts << v.toString().toUtf8();
-        pointers << texts.last().constData();
+bool Session::next(Deadline deadline, pg_result** result) {
+    while (PQisBusy(m_conn)) {
+        if (!await(POLLIN, deadline))
+            giveUp();
+        if (!PQconsumeInput(m_conn))
+            return false;
     }
+    *result = PQgetResult(m_conn);
+    return true;
+}
+
+ResultSet Session::runAfter(const QList<AheadStatement>& ahead, const QString& sql,
+                            const QList<DbBinding>& bindings, bool wantRows, int* affected) {
+    if (ahead.isEmpty())
+        return run(sql, bindings, wantRows, affected);
+    QList<Statement> all;
+    for (const AheadStatement& a : ahead)
+        all << prepare(a.sql, a.bindings);
+    all << prepare(sql, bindings);
     if (!m_conn)
         throw DbError::fromEngine(DbError::Kind::Lost, QString());
-    Result res;
-    res.r = exec(text, pointers);
-    const ExecStatusType st = PQresultStatus(res.r);
-    if (!res.r || (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)) {
-        const QByteArray state(res.r ? PQresultErrorField(res.r, PG_DIAG_SQLSTATE) : nullptr);
-        const char* primary = res.r ? PQresultErrorField(res.r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        const QString message = QString::fromUtf8(primary ? primary : PQerrorMessage(m_conn));
-        const DbError::Kind kind =
-            PQstatus(m_conn) == CONNECTION_BAD ? DbError::Kind::Lost : kindOf(state);
-        throw DbError::fromEngine(kind, message);
+    // One round trip: every statement and a sync point go out together, and the answers come
+    // back in order. The server skips what follows a failed statement up to the sync.
+    // A connection whose pipeline broke off half-way cannot be trusted with another statement:
+    // it is dropped, as one that did not answer.
+    if (!PQenterPipelineMode(m_conn))
+        giveUp();
+    Deadline deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(m_statementTimeoutMs + AnswerMarginMs);
+    for (const Statement& st : std::as_const(all)) {
+        const QList<const char*> values = st.pointers();
+        if (!PQsendQueryParams(m_conn, st.text.constData(), int(values.size()), nullptr,
+                               values.constData(), nullptr, nullptr, 0))
+            giveUp();
     }
-    // A COMMIT of a transaction the server had already given up ends it as a ROLLBACK.
-    if (qstrcmp(PQcmdStatus(res.r), "ROLLBACK") == 0 &&
-        sql.trimmed().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
-        throw DbError(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi "
-                                     "gravado."));
+    if (!PQpipelineSync(m_conn) || !flush(deadline))
+        giveUp();
+    std::optional<DbError> aheadFailure;
     ResultSet rs;
-    if (wantRows && st == PGRES_TUPLES_OK) {
-        const int cols = PQnfields(res.r);
-        const int rows = PQntuples(res.r);
-        for (int c = 0; c < cols; ++c)
-            rs.columns << QString::fromUtf8(PQfname(res.r, c));
-        rs.rows.reserve(rows);
-        for (int r = 0; r < rows; ++r) {
-            QVariantList row;
-            row.reserve(cols);
-            for (int c = 0; c < cols; ++c)
-                row << column(res.r, r, c);
-            rs.rows.append(std::move(row));
+    std::optional<DbError> ownFailure;
+    for (int i = 0; i < all.size(); ++i) {
+        // Each statement has the whole statement time from the moment the one before answered.
+        Result last;
+        for (pg_result* r = nullptr; next(deadline, &r) && r; r = nullptr) {
+            PQclear(last.r);
+            last.r = r;
+        }
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            giveUp();
+        deadline = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(m_statementTimeoutMs + AnswerMarginMs);
+        if (PQresultStatus(last.r) == PGRES_PIPELINE_ABORTED)
+            continue;
+        try {
+            if (i < ahead.size()) {
+                const ResultSet r = answer(last.r, ahead.at(i).sql, ahead.at(i).rows, nullptr);
+                if (ahead.at(i).rows)
+                    *ahead.at(i).rows = r;
+            } else {
+                rs = answer(last.r, sql, wantRows, affected);
+            }
+        } catch (const DbError& e) {
+            (i < ahead.size() ? aheadFailure : ownFailure).emplace(e);
         }
     }
-    if (affected)
-        *affected = QByteArray(PQcmdTuples(res.r)).toInt();
+    Result sync;
+    if (!next(deadline, &sync.r) || PQresultStatus(sync.r) != PGRES_PIPELINE_SYNC ||
+        !PQexitPipelineMode(m_conn))
+        giveUp();
+    if (aheadFailure)
+        throw AheadFailure(*aheadFailure);
+    if (ownFailure)
+        throw *ownFailure;
     return rs;
 }
 

@@ -26,6 +26,10 @@ public:
 
     ResultSet run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
                   int* affected) override;
+    // Sends `ahead` and the statement in one pipeline: one round trip for all.
+    ResultSet runAfter(const QList<AheadStatement>& ahead, const QString& sql,
+                       const QList<DbBinding>& bindings, bool wantRows, int* affected) override;
+    bool pipelines() const override { return true; }
     void setBusyTimeout(int ms) override;
     void setStatementTimeout(int ms) override;
     bool transactionFailed() const override;
@@ -37,6 +41,21 @@ public:
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;
+    // A statement's text with its values as the server reads them.
+    struct Statement {
+        QByteArray text;
+        QList<QByteArray> values;
+        QList<bool> nulls;
+        QList<const char*> pointers() const;
+    };
+    static Statement prepare(const QString& sql, const QList<DbBinding>& bindings);
+    // The rows of an answer; raises the refusal it carries.
+    ResultSet answer(const pg_result* r, const QString& sql, bool wantRows, int* affected) const;
+    DbError failure(const pg_result* r) const;
+    // Sends what libpq holds; false when the connection failed.
+    bool flush(Deadline deadline);
+    // The next answer, null between statements; false when the connection failed.
+    bool next(Deadline deadline, pg_result** result);
     // Sends a text with its values and awaits the answer until the statement's deadline; null
     // when the connection failed (PQerrorMessage tells why).
     pg_result* exec(const QByteArray& text, const QList<const char*>& values);
