@@ -230,9 +230,11 @@ int TdtmGeraArqDepositoCustodia::codLoteAtual() const {
 }
 
 void TdtmGeraArqDepositoCustodia::recarregaLotes(int codLote) {
-    qryLoteCheque.close();
-    qryLoteCheque.open();
-    qryLoteCheque.locate(QStringLiteral("cod_lote"), codLote);
+    // Only the lot the work changed is read again, and its cheques.
+    if (codLoteAtual() == codLote)
+        qryLoteCheque.refreshRow();
+    else
+        qryLoteCheque.locate(QStringLiteral("cod_lote"), codLote);
 }
 
 QList<int> TdtmGeraArqDepositoCustodia::codigosDe(const QList<int>& linhas) const {

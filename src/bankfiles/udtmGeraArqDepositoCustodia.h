@@ -37,7 +37,7 @@ public:
     // Whether the current lot's file was generated, as the lot list holds it.
     bool loteGerado() const;
     int codLoteAtual() const;
-    // Reads the lot list again and returns to lot `codLote` when it is still listed.
+    // Reads lot `codLote` again (the current one) with its cheques, or moves to it.
     void recarregaLotes(int codLote);
 
     // First generation of lot `codLote` into `arquivo`: in one transaction, the lot is marked

@@ -176,8 +176,7 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
         // The lot is no longer generated: it leaves the list.
         bar->reset();
         Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
-        dtmDevolucaoCheque->qryLoteCheque.close();
-        dtmDevolucaoCheque->qryLoteCheque.open();
+        dtmDevolucaoCheque->qryLoteCheque.refreshRow();
         return;
     } catch (...) {
         bar->reset();

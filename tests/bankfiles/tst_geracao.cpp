@@ -730,6 +730,14 @@ void TestGeracao::listaDeLotes() {
     const QDate hoje = QDate::currentDate();
     t.db.conn().execute("update lote_cheque set ind_gerado = ? where cod_lote in (?, ?, ?)",
                         {true, l9, l2, l7});
+    // Enough lots more for the lists to read past their first blocks.
+    const int carla = t.membro("Carla");
+    for (int i = 0; i < 240; ++i)
+        t.db.conn().execute("update lote_cheque set ind_gerado = ? where cod_lote = ?",
+                            {i % 2 == 0, t.lote(QString::number(100 + i), "D",
+                                                i % 3 == 0   ? carla
+                                                : i % 3 == 1 ? alvaro
+                                                             : bruno)});
     t.db.conn().execute("update cheque set ind_devolvido = ?, dat_devolucao = ? where "
                         "cod_cheque = ?",
                         {true, hoje, devolvido});
@@ -749,7 +757,7 @@ void TestGeracao::listaDeLotes() {
     plano += " order by " + Dialect::byName(t.db.conn().engine(), "ac.nom_associado") +
              ", lc.num_lote desc, lc.cod_lote";
     const QList<QVariantList> esperado = t.db.conn().select(plano).rows;
-    QCOMPARE(esperado.size(), soGerados ? 3 : 6);
+    QCOMPARE(esperado.size(), soGerados ? 123 : 246);
     // The screens read it: the list's own columns and those read for the rows in view.
     comTotais ? t.mostra(t.gera) : t.mostra(t.dev);
     Dataset& lotes = comTotais ? t.gera.dtmGeraArqDepositoCustodia->qryLoteCheque
@@ -759,8 +767,8 @@ void TestGeracao::listaDeLotes() {
     if (comTotais)
         campos << "vlr_total"
                << "qtd_total";
-    QCOMPARE(lotes.recordCount(), esperado.size());
-    for (int i = 0; i < esperado.size(); ++i)
+    QCOMPARE(lotes.recordCount(), 100);
+    for (int i = 0; i < esperado.size(); ++i, lotes.next())
         for (int c = 0; c < campos.size(); ++c) {
             QVariant v = esperado[i][c];
             QString texto = v.toString();
@@ -768,11 +776,27 @@ void TestGeracao::listaDeLotes() {
                 texto = DateCodec::fromDb(v).date().toString("dd/MM/yyyy");
             else if (campos[c] == "vlr_total")
                 texto = v.isNull() ? QString() : Money::fromVariant(v).format(2);
-            QVERIFY2(lotes.displayTextAt(i, campos[c]) == texto,
+            QVERIFY2(lotes.displayText(campos[c]) == texto,
                      qPrintable(QString("row %1 %2: %3, expected %4")
                                     .arg(i)
-                                    .arg(campos[c], lotes.displayTextAt(i, campos[c]), texto)));
+                                    .arg(campos[c], lotes.displayText(campos[c]), texto)));
         }
+    QVERIFY(lotes.eof());
+    // From its end, by search and by a lot's code, as the scan finds it, far from the rows held.
+    lotes.first();
+    lotes.last();
+    QCOMPARE(lotes.asInteger("cod_lote"), esperado.last().first().toInt());
+    lotes.first();
+    QVERIFY(lotes.locate("num_lote", esperado.at(110).at(1).toString()));
+    QCOMPARE(lotes.asInteger("cod_lote"), esperado.at(110).first().toInt());
+    lotes.first();
+    QVERIFY(lotes.locate("cod_lote", esperado.at(esperado.size() - 3).first().toInt()));
+    lotes.next();
+    QCOMPARE(lotes.asInteger("cod_lote"), esperado.at(esperado.size() - 2).first().toInt());
+    // A closed screen keeps its current lot only.
+    comTotais ? t.gera.close() : t.dev.close();
+    QCOMPARE(lotes.recordCount(), 1);
+    QCOMPARE(lotes.asInteger("cod_lote"), esperado.at(esperado.size() - 2).first().toInt());
     if (comTotais) {
         // The empty lot's count is 0.
         QVERIFY(lotes.locate("num_lote", "3"));

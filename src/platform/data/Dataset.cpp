@@ -148,7 +148,7 @@ void Dataset::setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur) {
     m_rows = std::move(rows);
     m_atStart = atStart;
     m_atEnd = atEnd;
-    m_fetchFailed = false;
+    m_fetchHeld = false;
     m_cur = m_rows.isEmpty() ? -1 : qBound(0, cur, int(m_rows.size()) - 1);
     clearFlags();
     emit rowsReset();
@@ -163,7 +163,7 @@ int Dataset::fetchAfter() {
     try {
         rows = readBlock(m_rows.isEmpty() ? nullptr : &bound, true, Block + 1);
     } catch (const DbError&) {
-        m_fetchFailed = true;
+        m_fetchHeld = true;
         throw;
     }
     m_atEnd = rows.size() <= Block;
@@ -184,7 +184,7 @@ int Dataset::fetchBefore() {
     try {
         rows = readBlock(&bound, false, Block + 1);
     } catch (const DbError&) {
-        m_fetchFailed = true;
+        m_fetchHeld = true;
         throw;
     }
     m_atStart = rows.size() <= Block;
@@ -217,6 +217,29 @@ bool Dataset::openAround(const QVariantList& bound, bool inclusive) {
     return true;
 }
 
+void Dataset::refreshRow() {
+    requireOpen();
+    checkBrowseMode();
+    if (!isPaged() || m_rows.isEmpty()) {
+        open();
+        return;
+    }
+    const QVariantList at = orderValues(m_rows.at(m_cur));
+    const QList<Row> found = readBlock(&at, true, 1, true);
+    if (found.isEmpty() || orderValues(found.first()) != at) {
+        if (!openAround(at, false)) {
+            m_atEnd = false; // the rows held are not the list's end any more
+            last();
+        }
+        return;
+    }
+    m_rows[m_cur].values = found.first().values;
+    emit rowChanged(m_cur);
+    emit dataChanged(QString());
+    if (afterScroll)
+        afterScroll();
+}
+
 void Dataset::release() {
     if (!isPaged() || !isOpen() || isEditing() || m_rows.size() <= 1)
         return;
@@ -224,7 +247,7 @@ void Dataset::release() {
     m_rows = std::move(kept);
     m_cur = 0;
     m_atStart = m_atEnd = false;
-    m_fetchFailed = false;
+    m_fetchHeld = true; // the views read nothing more until the list is moved
     emit rowsReset();
 }
 
@@ -342,7 +365,7 @@ void Dataset::open() {
         if (!m_atEnd)
             rows.removeLast();
         m_rows = std::move(rows);
-        m_fetchFailed = false;
+        m_fetchHeld = false;
     } else {
         // Bind only the parameters the statement names.
         QVariantMap bound;
@@ -494,16 +517,20 @@ void Dataset::last() {
 void Dataset::next() {
     requireOpen();
     checkBrowseMode();
-    if (m_cur + 1 >= m_rows.size())
+    if (m_cur + 1 >= m_rows.size()) {
+        m_fetchHeld = false; // the operator's own move reads on, and meets any failure
         fetchAfter();
+    }
     moveCursor(m_cur + 1, true);
 }
 
 void Dataset::prior() {
     requireOpen();
     checkBrowseMode();
-    if (m_cur <= 0)
+    if (m_cur <= 0) {
+        m_fetchHeld = false;
         fetchBefore();
+    }
     moveCursor(m_cur - 1, false);
 }
 

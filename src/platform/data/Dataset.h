@@ -77,17 +77,21 @@ public:
                   const QHash<QString, QString>& searchable = {});
     bool isPaged() const { return !m_order.isEmpty(); }
     // Whether rows of the list lie before the first row held, or after the last.
-    bool canFetchBefore() const { return isPaged() && isOpen() && !m_atStart && !m_fetchFailed; }
-    bool canFetchAfter() const { return isPaged() && isOpen() && !m_atEnd && !m_fetchFailed; }
+    bool canFetchBefore() const { return isPaged() && isOpen() && !m_atStart && !m_fetchHeld; }
+    bool canFetchAfter() const { return isPaged() && isOpen() && !m_atEnd && !m_fetchHeld; }
     // Reads the block before the first row held, or after the last; the rows added. Nothing
-    // while a row is edited. A block that cannot be read raises DbError, and no block is
-    // tried again until the list is opened again or moved to its first or last row (a
-    // server out of reach would hold every scroll for its timeout).
+    // while a row is edited. A block that cannot be read raises DbError; then, as after a
+    // release, the views read no block (a server out of reach would hold every scroll for its
+    // timeout) until the operator moves the list, whose own moves read on.
     int fetchBefore();
     int fetchAfter();
-    // Keeps only the current row (a screen no longer shown); the others are read again as
-    // they are needed. Nothing while a row is edited, nor for a list that is not paged.
+    // Keeps only the current row (a screen no longer shown); the others are read again once
+    // the list is moved. Nothing while a row is edited, nor for a list that is not paged.
     void release();
+    // Reads the current row of a paged list again (another action changed it), the views
+    // and hooks told as after a move; when the row has left the list, the list is held from
+    // the row that followed it. A list that is not paged is opened again.
+    void refreshRow();
 
     // Field definitions; columns without one are held as the engine returns them.
     FieldDef& defineField(const QString& name, FieldKind kind, const QString& label = {});
@@ -291,7 +295,7 @@ private:
     QList<bool> m_nullsHeld; // per order key: whether the list held a null when opened
     bool m_atStart = true;
     bool m_atEnd = true;
-    bool m_fetchFailed = false;
+    bool m_fetchHeld = false;
 };
 
 // Ties a dataset to the screen: relays its state and data notifications.
