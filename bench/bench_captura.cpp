@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         fShow.push_back(timeMs([&] {
-            floor.rows("select * from lote_cheque order by dat_lote, num_lote");
+            // The list's first block, and whether a lot has no date (it shapes the paging).
+            floor.rows("select * from lote_cheque where dat_lote is null limit 1");
+            floor.rows("select * from lote_cheque order by dat_lote, num_lote limit 101");
             floor.rows(
                 (QByteArray("select cod_associado, nom_associado from associado ac order by ") +
                  Dialect::byName(cnx.engine(), QStringLiteral("nom_associado")).toUtf8())
