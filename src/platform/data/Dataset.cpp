@@ -97,20 +97,22 @@ QString Dataset::keysetCondition(const QVariantList& bound, bool forward, bool i
             return rest;
         return rest.isEmpty() ? beyond : QStringLiteral("%1 or %2").arg(beyond, rest);
     };
-    QString prefix;
-    QVariantList prefixValues;
-    if (!bound.first().isNull() && !nullBeyond(0)) {
-        prefix = m_order.first().expression +
-                 (up(0) ? QStringLiteral(" >= ? and ") : QStringLiteral(" <= ? and "));
-        prefixValues << bound.first();
+    const QVariant& first = bound.first();
+    if (first.isNull() || nullBeyond(0)) {
+        const QString rest = from(0);
+        return QStringLiteral("(%1)").arg(rest.isEmpty() ? QStringLiteral("1 = 0") : rest);
     }
-    QVariantList restValues;
-    std::swap(values, restValues);
-    const QString rest = from(0);
-    std::swap(values, restValues);
-    values += prefixValues;
-    values += restValues;
-    return prefix + QStringLiteral("(%1)").arg(rest.isEmpty() ? QStringLiteral("1 = 0") : rest);
+    // The first key bounds the range by itself, so that the engine seeks its index there; in
+    // the range, a row past the bound's first value qualifies, and one at that value by the
+    // keys after it. Written "<>" rather than ">" so that PostgreSQL estimates the range by
+    // the bound alone: near the list's end its estimate of ">" or "=" fell to one member, and
+    // it sorted every lot after the bound instead of reading the first ones in order.
+    values << first << first;
+    const QString rest =
+        m_order.size() > 1 ? from(1) : (inclusive ? QStringLiteral("1 = 1") : QString());
+    return QStringLiteral("%1 %2 ? and (%1 <> ?%3)")
+        .arg(m_order.first().expression, up(0) ? QStringLiteral(">=") : QStringLiteral("<="),
+             rest.isEmpty() ? QString() : QStringLiteral(" or (%1)").arg(rest));
 }
 
 QList<Dataset::Row> Dataset::readBlock(const QVariantList* bound, bool forward, int limit,
