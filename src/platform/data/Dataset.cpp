@@ -115,9 +115,8 @@ QString Dataset::keysetCondition(const QVariantList& bound, bool forward, bool i
              rest.isEmpty() ? QString() : QStringLiteral(" or (%1)").arg(rest));
 }
 
-QList<Dataset::Row> Dataset::readBlock(const QVariantList* bound, bool forward, int limit,
-                                       bool inclusive, const QString& extra,
-                                       const QVariantList& extraValues) {
+Dataset::Page Dataset::readPage(const QVariantList* bound, bool forward, int limit, bool inclusive,
+                                const QString& extra, const QVariantList& extraValues) {
     QVariantList values;
     QString where;
     if (bound)
@@ -131,18 +130,22 @@ QList<Dataset::Row> Dataset::readBlock(const QVariantList* bound, bool forward, 
         order << k.expression + (k.descending == forward ? QStringLiteral(" desc") : QString());
     ResultSet rs = m_conn->select(m_pageSql.arg(where) + QStringLiteral(" order by ") +
                                       order.join(QStringLiteral(", ")) +
-                                      QStringLiteral(" limit %1").arg(limit),
+                                      QStringLiteral(" limit %1").arg(limit + 1),
                                   values);
     if (m_columns.isEmpty())
         for (const QString& c : std::as_const(rs.columns))
             m_columns << c.toLower();
-    QList<Row> rows;
-    rows.reserve(rs.rows.size());
+    // One row more than asked tells whether the list goes on.
+    Page page;
+    page.more = rs.rows.size() > limit;
+    if (page.more)
+        rs.rows.removeLast();
+    page.rows.reserve(rs.rows.size());
     for (QVariantList& raw : rs.rows)
-        rows.append(Row{m_nextId++, std::move(raw)});
+        page.rows.append(Row{m_nextId++, std::move(raw)});
     if (!forward)
-        std::reverse(rows.begin(), rows.end());
-    return rows;
+        std::reverse(page.rows.begin(), page.rows.end());
+    return page;
 }
 
 void Dataset::setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur) {
@@ -158,64 +161,45 @@ void Dataset::setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur) {
 }
 
 int Dataset::fetchAfter() {
-    if (!canFetchAfter() || isEditing())
-        return 0;
-    const QVariantList bound = m_rows.isEmpty() ? QVariantList() : orderValues(m_rows.last());
-    QList<Row> rows;
-    try {
-        rows = readBlock(m_rows.isEmpty() ? nullptr : &bound, true, Block + 1);
-    } catch (const DbError&) {
-        m_fetchHeld = true;
-        throw;
-    }
-    m_atEnd = rows.size() <= Block;
-    if (!m_atEnd)
-        rows.removeLast();
-    const int first = int(m_rows.size());
-    m_rows += rows;
-    if (!rows.isEmpty())
-        emit rowsAdded(first, int(rows.size()));
-    return int(rows.size());
+    return canFetchAfter() ? fetch(true) : 0;
 }
 
 int Dataset::fetchBefore() {
-    if (!canFetchBefore() || isEditing() || m_rows.isEmpty())
+    return canFetchBefore() ? fetch(false) : 0;
+}
+
+int Dataset::fetch(bool forward) {
+    if (isEditing() || m_rows.isEmpty())
         return 0;
-    const QVariantList bound = orderValues(m_rows.first());
-    QList<Row> rows;
+    const QVariantList bound = orderValues(forward ? m_rows.last() : m_rows.first());
+    Page page;
     try {
-        rows = readBlock(&bound, false, Block + 1);
+        page = readPage(&bound, forward, Block);
     } catch (const DbError&) {
         m_fetchHeld = true;
         throw;
     }
-    m_atStart = rows.size() <= Block;
-    if (!m_atStart)
-        rows.removeFirst();
-    const int n = int(rows.size());
-    rows += m_rows;
-    m_rows = std::move(rows);
-    if (n > 0) {
+    const int n = int(page.rows.size());
+    if (forward) {
+        m_atEnd = !page.more;
+        m_rows += page.rows;
+    } else {
+        m_atStart = !page.more;
+        m_rows = page.rows + m_rows;
         m_cur += n;
-        emit rowsAdded(0, n);
     }
+    if (n > 0)
+        emit rowsAdded(forward ? int(m_rows.size()) - n : 0, n);
     return n;
 }
 
 bool Dataset::openAround(const QVariantList& bound, bool inclusive) {
-    QList<Row> after = readBlock(&bound, true, Block + 1, inclusive);
-    if (after.isEmpty())
+    const Page after = readPage(&bound, true, Block, inclusive);
+    if (after.rows.isEmpty())
         return false;
-    const QVariantList at = orderValues(after.first());
-    QList<Row> before = readBlock(&at, false, Block / 2 + 1);
-    const bool atStart = before.size() <= Block / 2;
-    if (!atStart)
-        before.removeFirst();
-    const bool atEnd = after.size() <= Block;
-    if (!atEnd)
-        after.removeLast();
-    const int cur = int(before.size());
-    setWindow(before + after, atStart, atEnd, cur);
+    const QVariantList at = orderValues(after.rows.first());
+    const Page before = readPage(&at, false, Block / 2);
+    setWindow(before.rows + after.rows, !before.more, !after.more, int(before.rows.size()));
     return true;
 }
 
@@ -227,7 +211,7 @@ void Dataset::refreshRow() {
         return;
     }
     const QVariantList at = orderValues(m_rows.at(m_cur));
-    const QList<Row> found = readBlock(&at, true, 1, true);
+    const QList<Row> found = readPage(&at, true, 1, true).rows;
     if (found.isEmpty() || orderValues(found.first()) != at) {
         if (!openAround(at, false)) {
             m_atEnd = false; // the rows held are not the list's end any more
@@ -361,12 +345,10 @@ void Dataset::open() {
                                               QStringLiteral(" and %1 is null").arg(k.expression)) +
                                           QStringLiteral(" limit 1"))
                                  .rows.isEmpty());
-        QList<Row> rows = readBlock(nullptr, true, Block + 1);
+        Page page = readPage(nullptr, true, Block);
         m_atStart = true;
-        m_atEnd = rows.size() <= Block;
-        if (!m_atEnd)
-            rows.removeLast();
-        m_rows = std::move(rows);
+        m_atEnd = !page.more;
+        m_rows = std::move(page.rows);
         m_fetchHeld = false;
     } else {
         // Bind only the parameters the statement names.
@@ -489,11 +471,8 @@ void Dataset::first() {
     requireOpen();
     checkBrowseMode();
     if (isPaged() && !m_atStart) {
-        QList<Row> rows = readBlock(nullptr, true, Block + 1);
-        const bool atEnd = rows.size() <= Block;
-        if (!atEnd)
-            rows.removeLast();
-        setWindow(std::move(rows), true, atEnd, 0);
+        Page page = readPage(nullptr, true, Block);
+        setWindow(std::move(page.rows), true, !page.more, 0);
     }
     moveCursor(0, false);
     m_bof = true;
@@ -505,11 +484,9 @@ void Dataset::last() {
     // The last row of those that remain once a blank new row is dropped.
     checkBrowseMode();
     if (isPaged() && !m_atEnd) {
-        QList<Row> rows = readBlock(nullptr, false, Block + 1);
-        const bool atStart = rows.size() <= Block;
-        if (!atStart)
-            rows.removeFirst();
-        setWindow(std::move(rows), atStart, true, int(rows.size()) - 1);
+        Page page = readPage(nullptr, false, Block);
+        const int lastRow = int(page.rows.size()) - 1;
+        setWindow(std::move(page.rows), !page.more, true, lastRow);
     }
     moveCursor(int(m_rows.size()) - 1, true);
     m_eof = true;
@@ -606,7 +583,7 @@ bool Dataset::locate(const QString& field, const QVariant& value, int options) {
 }
 
 bool Dataset::locatePaged(const QString& condition, const QVariantList& values) {
-    const QList<Row> found = readBlock(nullptr, true, 1, false, condition, values);
+    const QList<Row> found = readPage(nullptr, true, 1, false, condition, values).rows;
     if (found.isEmpty())
         return false;
     // A row already held is moved to without reading the rows around it again.

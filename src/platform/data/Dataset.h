@@ -249,12 +249,18 @@ private:
     // Puts the returned row's values into `row`.
     void takeReturned(Row& row, const ResultSet& rs);
     QVariant rawAt(int row, int column) const { return m_rows.at(row).values.at(column); }
-    // Paging: a block of the list's rows beyond `bound` (values of the order keys) toward
-    // the list's end (`forward`) or its start, nearest first; the first or last block when
-    // there is no bound. `inclusive` takes the bound's own row too; `extra` is one more
-    // condition with its values.
-    QList<Row> readBlock(const QVariantList* bound, bool forward, int limit, bool inclusive = false,
-                         const QString& extra = {}, const QVariantList& extraValues = {});
+    // Paging: up to `limit` rows of the list beyond `bound` (values of the order keys)
+    // toward the list's end (`forward`) or its start, in the list's order; the first or last
+    // rows when there is no bound. `inclusive` takes the bound's own row too; `extra` is one
+    // more condition with its values. `more` tells whether the list goes on past them.
+    struct Page {
+        QList<Row> rows;
+        bool more = false;
+    };
+    Page readPage(const QVariantList* bound, bool forward, int limit, bool inclusive = false,
+                  const QString& extra = {}, const QVariantList& extraValues = {});
+    // The next page toward the list's end or its start, put at that end of the rows held.
+    int fetch(bool forward);
     QString keysetCondition(const QVariantList& bound, bool forward, bool inclusive,
                             QVariantList& values) const;
     QVariantList orderValues(const Row& row) const;
