@@ -1,16 +1,12 @@
 # Where `cmake --install` and the Debian package put the program. Both executables go to one
-# folder of their own, the prefix itself (/opt/capcheque unless another is given), with links
-# to them in /usr/bin. The program reads config.ini from its own folder; there it is a link to
-# /etc/capcheque/config.ini, the package's conffile. The desktop entry and the icon go where
-# desktop menus look for them. The package's scripts (debian/) make the operators' group, the
-# data folder /var/lib/capcheque and, at the first installation, the empty database there.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-  set(CMAKE_INSTALL_PREFIX /opt/capcheque CACHE PATH "Folder of the installed program" FORCE)
-endif()
+# folder of their own, the prefix itself (/opt/capcheque unless another is given: see the top
+# CMakeLists.txt), with links to them in /usr/bin. The program reads config.ini from its own
+# folder; there it is a link to /etc/capcheque/config.ini, the package's conffile. The desktop
+# entry and the icon go where desktop menus look for them. The package's scripts (debian/) make
+# the operators' group, the data folder /var/lib/capcheque and, at the first installation, the
+# empty database there.
 set(CAP_XDG_DATA_DIR /usr/share CACHE STRING
     "Folder of the desktop entry and icon (absolute, or relative to the prefix)")
-
-set(CAP_PACKAGE_VERSION "" CACHE STRING "Version of the Debian package; the project's when empty")
 
 install(TARGETS capcheque capdb RUNTIME DESTINATION .)
 set(_links ${CMAKE_BINARY_DIR}/packaging/links)
@@ -39,11 +35,8 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/capcheque.svg
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME capcheque)
-if(CAP_PACKAGE_VERSION)
-  set(CPACK_PACKAGE_VERSION ${CAP_PACKAGE_VERSION})
-else()
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-endif()
+# The project's version; scripts/package.sh --versao gives another to cpack.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Sistema de captura de cheques")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Captura de cheques, arquivos para o banco, pagamento de salários e listagens")

@@ -1,29 +1,47 @@
 #!/usr/bin/env bash
 # deps.sh GROUP...: installs the Debian packages of the named groups, when any is missing.
+# deps.sh --lista GROUP...: prints them, one a line, and installs nothing.
 # Each command asks for what it needs: run.sh "build run", test.sh "build run package test",
-# bench.sh "build", .ci/run also "ci".
+# package.sh "build package", bench.sh "build", .ci/run also "ci".
+# Every package whose files are used is named here, even one that a new machine happens to have
+# or that another package pulls in today; tst_deps checks the build against this list.
 set -euo pipefail
 declare -A groups=(
-  # Compiling the program; the listings' font is bundled into it at build time.
-  [build]="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6printsupport6
-           libsqlite3-dev libpq-dev libsodium-dev qt6-charts-dev libqt6opengl6-dev fonts-dejavu-core"
-  # (Debian 12's qt6-charts-dev does not pull in libqt6opengl6-dev, which its CMake files need.)
-  # Running it on a desktop: Qt's window-system plugins and its dialogs' texts in Portuguese.
-  [run]="qt6-qpa-plugins qt6-translations-l10n libsodium23 libqt6charts6"
-  # Building the Debian package (dpkg-shlibdeps) and checking its files.
+  # Compiling the program; the listings' font is bundled into it at build time. Debian 12's
+  # qt6-charts-dev does not pull in libqt6opengl6-dev, which its CMake files need.
+  [build]="cmake ninja-build g++ pkg-config
+           qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
+           libsqlite3-dev libpq-dev libsodium-dev fonts-dejavu-core"
+  # Running it on a desktop: the libraries it links, Qt's window-system plugins and its dialogs'
+  # texts in Portuguese.
+  [run]="libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6charts6
+         libsqlite3-0 libpq5 libsodium23 qt6-qpa-plugins qt6-translations-l10n"
+  # Building the Debian package (cpack's dpkg-shlibdeps) and checking its files.
   [package]="dpkg-dev file"
-  # The suite (with the package's groups): a throwaway PostgreSQL server, the listings' PDF text.
-  [test]="postgresql poppler-utils"
+  # The suite (with the package's groups): a throwaway PostgreSQL server and its client, the
+  # listings' PDF text, the test accounts of the package test.
+  [test]="postgresql postgresql-client poppler-utils passwd"
   # CI's format check.
   [ci]="clang-format"
 )
-[ $# -gt 0 ] || { echo "usage: deps.sh GROUP... (${!groups[*]})" >&2; exit 2; }
+list_only=no
+if [ "${1:-}" = --lista ]; then
+  list_only=yes
+  shift
+fi
+[ $# -gt 0 ] || { echo "usage: deps.sh [--lista] GROUP... (${!groups[*]})" >&2; exit 2; }
 packages=()
+set -f # the lists are split on any blank or line break, never globbed
 for g in "$@"; do
   [ -n "${groups[$g]+x}" ] || { echo "deps.sh: unknown group $g (${!groups[*]})" >&2; exit 2; }
-  read -ra list <<<"${groups[$g]}"
-  packages+=("${list[@]}")
+  # shellcheck disable=SC2206
+  packages+=(${groups[$g]})
 done
+set +f
+if [ "$list_only" = yes ]; then
+  printf '%s\n' "${packages[@]}" | sort -u
+  exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Packs the built program into a Debian package and checks what an office gets: its files and
+# Packs the built program into a Debian package with the project's own command and checks what an office gets: its files and
 # their modes, its declared dependencies, and then, installed for real, the operators' group,
 # the first start on an empty database, an upgrade and a purge that keep the office's data, and
 # the move of a config.ini an earlier version kept beside the program. The installation and the
@@ -12,10 +12,11 @@ guide="$4"
 . "$(dirname "$0")/guide_blocks.sh"
 rm -rf "$work"
 mkdir -p "$work"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null
-deb="$work/capcheque_${version}_$(dpkg --print-architecture).deb"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -f "$deb" ] || fail "package $deb not made"
+package="$(dirname "$0")/../../scripts/package.sh"
+made=$(bash "$package" --build "$build" "$work") || fail "scripts/package.sh failed"
+deb="$work/capcheque_${version}_$(dpkg --print-architecture).deb"
+[ "$made" = "$deb" ] || fail "package.sh made '$made', not $deb"
 
 [ "$(dpkg-deb -f "$deb" Package)" = capcheque ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
@@ -57,8 +58,7 @@ cleanup() {
 }
 trap cleanup EXIT
 upgrade="$work/novo"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$upgrade" -D CPACK_PACKAGE_VERSION="$version+1" >/dev/null
-deb2=$(ls "$upgrade"/capcheque_*.deb)
+deb2=$(bash "$package" --build "$build" --versao "$version+1" "$upgrade") || fail "package.sh --versao failed"
 mode() { stat -c '%A %U:%G' "$1"; }
 # Block N of the guide's installation commands, run as root with the package made here.
 guia() {

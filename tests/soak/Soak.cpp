@@ -407,6 +407,13 @@ private:
         return out;
     }
 
+    bool deletedBefore(int cheque, qint64 t) const {
+        for (const Op* e : done(QStringLiteral("exclusao")))
+            if (e->cheque() == cheque && e->t0 <= t)
+                return true;
+        return false;
+    }
+
     static bool writesFile(const Op& o) { return !o.str("arquivo").isEmpty(); }
 
     // Tells, for each operation a kill cut, whether it happened, from what it left: the file of
@@ -759,19 +766,27 @@ private:
         QSet<int> marked;
         for (const Op* o : done(QStringLiteral("devolucao"))) {
             const QList<int> codes = o->codes("cheques");
-            if (o->o.value(QLatin1String("marcados")).toInt() > codes.size())
-                fail(o->tag() + QStringLiteral(": mais cheques marcados que escolhidos"));
+            // A cheque of the list that another copy deleted before the return ended (its lot
+            // released, the cheque deleted, the lot generated again) is passed over.
+            int gone = 0;
             for (int c : codes) {
                 marked.insert(c);
-                if (!m_cheques.value(c).returned)
-                    fail(o->tag() +
-                         QStringLiteral(": cheque %1 informado como devolvido sem data de "
-                                        "devolução (%2 na base, %3 marcados de %4)")
-                             .arg(c)
-                             .arg(m_cheques.contains(c) ? "está" : "não está")
-                             .arg(o->o.value(QLatin1String("marcados")).toInt())
-                             .arg(codes.size()));
+                if (m_cheques.value(c).returned)
+                    continue;
+                if (!m_cheques.contains(c) && deletedBefore(c, o->t1)) {
+                    ++gone;
+                    continue;
+                }
+                fail(o->tag() +
+                     QStringLiteral(": cheque %1 informado como devolvido sem data de "
+                                    "devolução (%2 na base, %3 marcados de %4)")
+                         .arg(c)
+                         .arg(m_cheques.contains(c) ? "está" : "não está")
+                         .arg(o->o.value(QLatin1String("marcados")).toInt())
+                         .arg(codes.size()));
             }
+            if (o->o.value(QLatin1String("marcados")).toInt() > codes.size() - gone)
+                fail(o->tag() + QStringLiteral(": mais cheques marcados que escolhidos"));
         }
         // A return a kill cut may have marked its cheques.
         for (const Op* o : all(QStringLiteral("devolucao"), QStringLiteral("interrompida")))

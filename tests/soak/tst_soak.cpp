@@ -134,6 +134,8 @@ void TestSoak::checkFindsFault_data() {
         {"pending file left", "pendentes depois da recuperação"},
         {"refusal without its entry", "auditoria: cópia 1, ação acao_recusada"},
         {"entry without its action", "auditoria: cópia 1, ação cheque_capturado"},
+        {"returned cheque gone, deleted by no one",
+         "cheque 99999999 informado como devolvido sem data de devolução (não está"},
     };
     for (Engine e : TestDb::engines())
         for (const auto& f : faults)
@@ -217,6 +219,12 @@ void TestSoak::checkFindsFault() {
                   "dat_evento, cod_usuario, nom_estacao, 'cheque_capturado' FROM auditoria WHERE "
                   "cod_usuario = (SELECT cod_usuario FROM usuario WHERE nom_login = 'mesa1') AND "
                   "idt_acao = 'entrada'");
+    } else if (fault == "returned cheque gone, deleted by no one") {
+        QJsonObject* o = firstOp(ops, "devolucao");
+        QVERIFY(o);
+        QJsonArray codes = o->value("cheques").toArray();
+        codes.append(99999999);
+        (*o)["cheques"] = codes;
     } else if (fault == "pending file left") {
         c.execute("INSERT INTO arquivo_pendente (nom_arquivo, nom_temporario, nom_maquina, "
                   "num_processo, num_inicio_processo, dat_criacao) VALUES (?, ?, 'outra', 1, "
