@@ -1,8 +1,7 @@
 #include "core/LeituraCmc7.h"
 
+#include "platform/data/OperatorError.h"
 #include "platform/files/IniFile.h"
-
-#include <stdexcept>
 
 namespace LeituraCmc7 {
 
@@ -10,11 +9,11 @@ namespace {
 
 Configuracao g_atual;
 
+// The administrator's mistake, not the program's: the general error display shows it as such.
 [[noreturn]] void invalido(const char* secao, const char* chave, const QString& valor) {
-    throw std::runtime_error(QStringLiteral("O config.ini tem um valor inválido na chave %1 da "
-                                            "seção [%2]: \"%3\".")
-                                 .arg(QLatin1String(chave), QLatin1String(secao), valor)
-                                 .toStdString());
+    throw OperatorError(QStringLiteral("O config.ini tem um valor inválido na chave %1 da "
+                                       "seção [%2]: \"%3\".")
+                            .arg(QLatin1String(chave), QLatin1String(secao), valor));
 }
 
 } // namespace
@@ -22,8 +21,7 @@ Configuracao g_atual;
 Configuracao le(const QString& configIni) {
     Configuracao c;
     const auto valor = [&](const char* secao, const char* chave) {
-        return IniFile::readString(configIni, QLatin1String(secao), QLatin1String(chave))
-            .trimmed();
+        return IniFile::readString(configIni, QLatin1String(secao), QLatin1String(chave)).trimmed();
     };
     if (const QString porta = valor("LEITORA", "PORTA"); !porta.isEmpty())
         c.porta = porta;
@@ -33,15 +31,16 @@ Configuracao le(const QString& configIni) {
         if (!ok || c.velocidade <= 0)
             invalido("LEITORA", "VELOCIDADE", v);
     }
-    if (const QString q = valor("LEITORA", "QUADRO").toUpper(); !q.isEmpty()) {
-        if (q == QLatin1String("CR"))
+    if (const QString v = valor("LEITORA", "QUADRO"); !v.isEmpty()) {
+        // The message quotes the value as the file has it.
+        if (const QString q = v.toUpper(); q == QLatin1String("CR"))
             c.quadro = Configuracao::Quadro::CR;
         else if (q == QLatin1String("CRLF"))
             c.quadro = Configuracao::Quadro::CRLF;
         else if (q == QLatin1String("STXETX"))
             c.quadro = Configuracao::Quadro::StxEtx;
         else
-            invalido("LEITORA", "QUADRO", q);
+            invalido("LEITORA", "QUADRO", v);
     }
     if (const QString p = valor("LEITORA", "PREFIXO"); !p.isEmpty())
         c.prefixo = p;

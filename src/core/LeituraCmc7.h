@@ -27,12 +27,14 @@ struct Configuracao {
     // No cheque is worth more: a value above it is a misread or a mistyped value.
     Money valorMaximo = Money::fromCents(100000000);
 
-    bool teclado() const { return porta.compare(QLatin1String("TECLADO"), Qt::CaseInsensitive) == 0; }
+    bool teclado() const {
+        return porta.compare(QLatin1String("TECLADO"), Qt::CaseInsensitive) == 0;
+    }
 };
 
 // The settings in the file `configIni`, the defaults for what it leaves out. A value that cannot
 // be right (an unknown framing, a speed or a ceiling that is not a positive number) raises
-// std::runtime_error naming the section and the key.
+// OperatorError (a std::runtime_error) naming the section and the key.
 Configuracao le(const QString& configIni);
 
 // The settings of this copy of the program: read at each login, the defaults until then.
