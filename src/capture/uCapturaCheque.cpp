@@ -1,5 +1,7 @@
 #include "capture/uCapturaCheque.h"
 
+#include "core/LeitoraSerial.h"
+#include "core/LeituraCmc7.h"
 #include "core/uBib.h"
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
@@ -9,6 +11,7 @@
 #include "platform/widgets/DigitLineEdit.h"
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/MoneyInput.h"
+#include "platform/widgets/ScreenKeyboard.h"
 #include "platform/widgets/SelectOnEntry.h"
 #include "platform/widgets/ToolIcons.h"
 
@@ -42,6 +45,13 @@ QLabel* rotulo(const QString& text, QWidget* parent) {
 
 bool isEnter(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+// The characters of a whole frame: the reader's own prefix, when it sends one, and the 34 of the
+// line with its four markers.
+int QuadroCompleto(const QString& prefixo) {
+    const bool marcador = prefixo.size() == 1 && LeituraCmc7::marcador(prefixo.at(0));
+    return (marcador ? 0 : int(prefixo.size())) + TamanhoLinhaCheque + 4;
 }
 
 } // namespace
@@ -176,8 +186,16 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     setTabOrder(DBDateEdit2, edLinhaCheque);
     setTabOrder(edLinhaCheque, ceValorCheque);
 
+    btnExcluirCQ->setToolTip(QStringLiteral("Excluir o cheque escolhido na lista (Delete)"));
+    btnExcluirCQ->setFocusPolicy(Qt::TabFocus);
     connect(btnExcluirCQ, &QToolButton::clicked, this,
             guard(this, &TfrmCapturaCheque::btnExcluirCQClick));
+    // After a search the next thing is a scan or a typed line.
+    connect(btnPesquisar, &QToolButton::clicked, this, [this] {
+        if (edLinhaCheque->isEnabled())
+            edLinhaCheque->setFocus();
+    });
+    showStatus(QString());
     connect(edLinhaCheque, &QLineEdit::textChanged, this,
             guard(this, &TfrmCapturaCheque::edLinhaChequeChange));
 }
@@ -214,6 +232,8 @@ void TfrmCapturaCheque::reopenQueries() {
     d->qryLkpAssociado.close();
     d->qryLoteCheque.open();
     d->qryLkpAssociado.open();
+    // The lot of the day is the last of the list; the oldest ones were sent long ago.
+    d->qryLoteCheque.last();
     limpaCaptura();
 }
 
@@ -243,6 +263,11 @@ void TfrmCapturaCheque::habilitaExtras() {
                              lotesBrowse && !lotes.asBoolean(QStringLiteral("ind_gerado")));
     edLinhaCheque->setEnabled(lotesBrowse);
     ceValorCheque->setEnabled(lotesBrowse);
+    // A sent lot went to the bank with its member and date.
+    const bool enviado = !lotes.isEmpty() && lotes.state() != Dataset::State::Insert &&
+                         lotes.asBoolean(QStringLiteral("ind_gerado"));
+    RxDBLookupCombo1->setEnabled(!enviado);
+    DBDateEdit2->setEnabled(!enviado);
 }
 
 void TfrmCapturaCheque::postRecord() {
@@ -270,12 +295,59 @@ void TfrmCapturaCheque::edLinhaChequeChange(const QString& text) {
             g->clear();
 }
 
+void TfrmCapturaCheque::showEvent(QShowEvent* event) {
+    TfrmCadastro::showEvent(event);
+    // The office's reader, as config.ini said at the last login.
+    const LeituraCmc7::Configuracao& leitora = LeituraCmc7::atual();
+    keyboard()->setReader(leitora.prefixo, QLatin1Char(':'), QuadroCompleto(leitora.prefixo),
+                          [this](const QString& quadro) { leituraRecebida(quadro); });
+    if (!m_leitoraSerial)
+        m_leitoraSerial = LeitoraSerial::daTela(
+            this,
+            [this](const QString& digitos) {
+                keyboard()->inTurn([this, digitos] { linhaLida(digitos); });
+            },
+            [this](const QString& aviso) { leituraRecusada(aviso); });
+}
+
+void TfrmCapturaCheque::hideEvent(QHideEvent* event) {
+    TfrmCadastro::hideEvent(event);
+    // The port is free for whatever screen reads next.
+    delete m_leitoraSerial;
+}
+
+void TfrmCapturaCheque::leituraRecebida(const QString& quadro) {
+    const LeituraCmc7::Leitura l = LeituraCmc7::linha(quadro, LeituraCmc7::atual().prefixo);
+    if (!l.ok())
+        return leituraRecusada(QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.")
+                                   .arg(l.erro));
+    linhaLida(l.digitos);
+}
+
+void TfrmCapturaCheque::linhaLida(const QString& digitos) {
+    edLinhaCheque->setText(digitos);
+    aceitaLinha(true);
+}
+
+void TfrmCapturaCheque::leituraRecusada(const QString& texto) {
+    // Told on the status line: a dialog would take the next scan.
+    Dialogs::beep();
+    showStatus(texto);
+    edLinhaCheque->clear();
+    edLinhaCheque->setFocus();
+}
+
 void TfrmCapturaCheque::edLinhaChequeEnter() {
+    aceitaLinha(false);
+}
+
+void TfrmCapturaCheque::aceitaLinha(bool lida) {
     // An accepted line carries two blanks; the line is judged on its digits alone.
     const QString digitos = edLinhaCheque->digits();
     if (digitos.size() < TamanhoLinhaCheque) {
         Dialogs::messageDlg(MensagemLinhaIncompleta(), Dialogs::Kind::Warning,
                             {Dialogs::Button::Ok});
+        edLinhaCheque->selectAll();
         edLinhaCheque->setFocus();
         return;
     }
@@ -286,12 +358,26 @@ void TfrmCapturaCheque::edLinhaChequeEnter() {
         gs.at(i)->setText(partes.at(i));
     const QChar r = ValidaLinhaCheque(digitos);
     if (r != QLatin1Char('0')) {
+        if (lida)
+            return leituraRecusada(MensagemLinhaCheque(r).replace(QLatin1String("\n\r"),
+                                                                  QLatin1String(" ")));
         Dialogs::messageDlg(MensagemLinhaCheque(r), Dialogs::Kind::Warning, {Dialogs::Button::Ok});
         edLinhaCheque->clear();
+        edLinhaCheque->setFocus();
+        return;
+    }
+    // Said before a value is typed for it; the save checks again against the database.
+    const Dataset& lotes = dtmCapturaCheque->qryLoteCheque;
+    if (!lotes.isEmpty() && lotes.asBoolean(QStringLiteral("ind_gerado"))) {
+        Dialogs::messageBox(this, LoteEnviado, QStringLiteral("Atenção"));
+        limpaCaptura();
+        edLinhaCheque->setFocus();
         return;
     }
     edLinhaCheque->setText(l.formatted());
     m_linhaAceita = l;
+    showStatus(QStringLiteral("Cheque %1 do banco %2: informe o valor.").arg(l.numCheque, l.banco));
+    ceValorCheque->selectAll();
     ceValorCheque->setFocus();
 }
 
@@ -300,6 +386,8 @@ bool TfrmCapturaCheque::loteEnviadoAviso() {
     if (!dtmCapturaCheque->loteEnviado(lote))
         return false;
     Dialogs::messageBox(this, LoteEnviado, QStringLiteral("Atenção"));
+    limpaCaptura();
+    edLinhaCheque->setFocus();
     return true;
 }
 
@@ -311,26 +399,40 @@ void TfrmCapturaCheque::GravaCheque() {
         edLinhaCheque->setFocus();
         return;
     }
-    if (loteEnviadoAviso())
-        return;
-    if (Dialogs::messageDlg(QStringLiteral("Confirma Captura do Cheque?"),
-                            Dialogs::Kind::Confirmation, {Button::Yes, Button::No}) == Button::No) {
-        edLinhaCheque->clear();
-        edLinhaCheque->setFocus();
-        return;
-    }
     const std::optional<Money> valor = Money::parse(ceValorCheque->text());
     if (!valor || valor->isZero() || valor->isNegative()) {
         Dialogs::messageDlg(QStringLiteral("Favor informar o valor do cheque!"),
                             Dialogs::Kind::Warning, {Button::Ok});
-        edLinhaCheque->clear();
-        ceValorCheque->clear();
+        // The next thing is the cheque passed again.
+        limpaCaptura();
+        edLinhaCheque->setFocus();
+        return;
+    }
+    const Money maximo = LeituraCmc7::atual().valorMaximo;
+    if (*valor > maximo) {
+        Dialogs::messageDlg(QStringLiteral("O valor informado (R$ %1) é maior que o limite de "
+                                           "R$ %2 por cheque!\n\rConfira o valor do cheque.")
+                                .arg(valor->format(), maximo.format()),
+                            Dialogs::Kind::Warning, {Button::Ok});
+        ceValorCheque->selectAll();
+        ceValorCheque->setFocus();
+        return;
+    }
+    if (loteEnviadoAviso())
+        return;
+    if (Dialogs::messageDlg(QStringLiteral("Confirma Captura do Cheque?\n\rCheque %1, valor R$ %2")
+                                .arg(m_linhaAceita->numCheque, valor->format()),
+                            Dialogs::Kind::Confirmation, {Button::Yes, Button::No}) == Button::No) {
+        limpaCaptura();
+        edLinhaCheque->setFocus();
         return;
     }
     try {
         if (!dtmCapturaCheque->gravaCheque(*m_linhaAceita, *valor)) {
             Dialogs::messageDlg(QStringLiteral("Cheque já registrado na base de dados!"),
                                 Dialogs::Kind::Error, {Button::Ok});
+            // The duplicate leaves the boxes: the next scan is another cheque.
+            limpaCaptura();
             edLinhaCheque->setFocus();
             return;
         }
@@ -345,8 +447,9 @@ void TfrmCapturaCheque::GravaCheque() {
     ++m_quantidade;
     HabilitaBotoes();
     ExibeTotais();
-    ceValorCheque->clear();
-    edLinhaCheque->clear();
+    showStatus(QStringLiteral("Cheque %1 gravado, valor R$ %2.")
+                   .arg(m_linhaAceita->numCheque, valor->format()));
+    limpaCaptura();
     edLinhaCheque->setFocus();
 }
 
@@ -408,6 +511,11 @@ void TfrmCapturaCheque::dtsLoteChequeDataChange(const QString& field) {
 
 bool TfrmCapturaCheque::FormKeyDown(QKeyEvent* k) {
     QWidget* watched = QApplication::focusWidget();
+    if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier && watched == DBGrid1) {
+        if (btnExcluirCQ->isEnabled())
+            btnExcluirCQClick();
+        return true;
+    }
     if (k->key() == Qt::Key_Escape || (watched != edLinhaCheque && watched != ceValorCheque))
         return TfrmCadastro::FormKeyDown(k);
     if (isEnter(k)) {

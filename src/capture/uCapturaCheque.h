@@ -8,6 +8,7 @@
 #include <optional>
 
 class DbComboBox;
+class LeitoraSerial;
 class DbDateEdit;
 class DbLookupComboBox;
 class QLabel;
@@ -63,10 +64,20 @@ protected:
     QWidget* focusAfterInsert() const override;
     QWidget* focusAfterSave() const override { return edLinhaCheque; }
     void habilitaExtras() override;
-    // The keys of the line and value boxes.
+    // The keys of the line and value boxes, and Delete in the list of cheques.
     bool FormKeyDown(QKeyEvent* key) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // A reader's frame, from wherever the focus was: its line goes to the line box whole.
+    void leituraRecebida(const QString& quadro);
+    // A line a reader read whole, in the line box and judged there.
+    void linhaLida(const QString& digitos);
+    // A read that cannot be a cheque's line: a beep and the status line, the line box empty.
+    void leituraRecusada(const QString& texto);
+    // Judges the line in the box (read by the reader or typed); accepted, the value is next.
+    void aceitaLinha(bool lida);
     void edLinhaChequeEnter();
     void edLinhaChequeChange(const QString& text);
     void GravaCheque();
@@ -82,4 +93,6 @@ private:
     int m_ultimoLote = 0;
     // The line accepted since the last capture; empty when none.
     std::optional<LinhaCheque> m_linhaAceita;
+    // The serial reader config.ini names, while the screen is open.
+    QPointer<LeitoraSerial> m_leitoraSerial;
 };

@@ -12,6 +12,8 @@ namespace {
 
 const QString LoteJaEnviado = QStringLiteral(
     "Não é possível capturar cheques para\n\reste lote, pois o mesmo já foi enviado!");
+const QString EnviadoNaoMuda = QStringLiteral(
+    "O lote já foi enviado ao banco: seu associado e sua data não podem ser alterados!");
 
 QString objetoLote(const QString& numLote) {
     return QStringLiteral("Lote ") + numLote;
@@ -39,7 +41,8 @@ TdtmCapturaCheque::TdtmCapturaCheque(Connection* cnx, QObject* parent)
                             {QStringLiteral("cod_lote"), QStringLiteral("cod_lote")}});
     qryLoteCheque.setUpdateTable(QStringLiteral("lote_cheque"), QStringLiteral("cod_lote"));
     qryLoteCheque.defineField(QStringLiteral("cod_lote"), FieldKind::Integer).readOnly = true;
-    qryLoteCheque.defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    qryLoteCheque.defineField(QStringLiteral("cod_associado"), FieldKind::Integer,
+                              QStringLiteral("Associado"));
     Schema::textField(qryLoteCheque, QStringLiteral("lote_cheque"), QStringLiteral("num_lote"),
                       QStringLiteral("Nº Lote"));
     qryLoteCheque.defineField(QStringLiteral("idt_dep_custodia"), FieldKind::String,
@@ -84,6 +87,9 @@ TdtmCapturaCheque::TdtmCapturaCheque(Connection* cnx, QObject* parent)
     qryLoteCheque.afterClose = [this] { qryLoteChequeAfterClose(); };
     qryLoteCheque.afterScroll = [this] { qryLoteChequeAfterScroll(); };
     qryLoteCheque.afterInsert = [this] { qryLoteChequeAfterInsert(); };
+    // Every write of a lot, by "Salvar" or by a move that posts it, is logged in its
+    // transaction; a deletion logs its own entry (excluiLote).
+    qryLoteCheque.afterWrite = [this](const Dataset::RowChange& m) { loteEscrito(m); };
     qryCheque.beforeOpen = [this] { qryChequeBeforeOpen(); };
 }
 
@@ -210,8 +216,28 @@ void TdtmCapturaCheque::salvaLote() {
                                    QString::number(proximoNumeroLote()));
         }
         qryLoteCheque.post();
-        Auditoria::registra(*m_cnx, registroLote(Auditoria::Acao::LoteGravado));
     });
+}
+
+void TdtmCapturaCheque::loteEscrito(const Dataset::RowChange& m) {
+    if (m.kind == Dataset::RowChange::Kind::Delete)
+        return;
+    Auditoria::Registro r = registroLote(Auditoria::Acao::LoteGravado);
+    if (m.kind == Dataset::RowChange::Kind::Update) {
+        // The row as stored: a lot another copy generated meanwhile is refused too.
+        QStringList mudou;
+        bool associadoOuData = false;
+        for (const Dataset::RowChange::Field& f : m.fields) {
+            mudou << QStringLiteral("%1: %2 → %3").arg(f.title, f.before, f.after);
+            associadoOuData = associadoOuData || f.title == QLatin1String("Associado") ||
+                              f.title == QLatin1String("Data");
+        }
+        if (associadoOuData && qryLoteCheque.asBoolean(QStringLiteral("ind_gerado")))
+            throw DbError(EnviadoNaoMuda);
+        if (!mudou.isEmpty())
+            r.detalhe += QStringLiteral("; ") + mudou.join(QStringLiteral("; "));
+    }
+    Auditoria::registra(*m_cnx, r);
 }
 
 void TdtmCapturaCheque::excluiLote() {

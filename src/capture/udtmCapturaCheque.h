@@ -56,6 +56,8 @@ private:
     void qryLoteChequeAfterInsert();
     void qryChequeBeforeOpen();
     qint64 proximoNumeroLote() const;
+    // The entry of a lot written; a sent lot's member or date changed is refused (DbError).
+    void loteEscrito(const Dataset::RowChange& m);
     // Runs a save or delete of the current lot, with its entry, in one transaction.
     void naTransacao(const std::function<void()>& trabalho);
     // The entry of the current lot: its number, member and kind.

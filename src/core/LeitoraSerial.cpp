@@ -31,6 +31,23 @@ LeitoraSerial::LeitoraSerial(const LeituraCmc7::Configuracao& configuracao, QObj
     connect(m_leitora, &SerialFrameReader::portFailed, this, &LeitoraSerial::leitoraPerdida);
 }
 
+LeitoraSerial* LeitoraSerial::daTela(QObject* tela, std::function<void(const QString&)> linha,
+                                     std::function<void(const QString&)> aviso) {
+    const LeituraCmc7::Configuracao& c = LeituraCmc7::atual();
+    if (c.teclado())
+        return nullptr;
+    auto* leitora = new LeitoraSerial(c, tela);
+    connect(leitora, &LeitoraSerial::linhaLida, tela, linha);
+    connect(leitora, &LeitoraSerial::leituraInvalida, tela, aviso);
+    connect(leitora, &LeitoraSerial::leitoraPerdida, tela, aviso);
+    try {
+        leitora->abre();
+    } catch (const OperatorError& e) {
+        aviso(e.message());
+    }
+    return leitora;
+}
+
 void LeitoraSerial::abre() {
     if (!m_leitora->open())
         throw OperatorError(m_leitora->errorString());

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class SerialFrameReader;
 
@@ -19,6 +20,12 @@ public:
     // its framing and the reader's prefix. Raises std::invalid_argument for TECLADO.
     explicit LeitoraSerial(const LeituraCmc7::Configuracao& configuracao,
                            QObject* parent = nullptr);
+
+    // The reader config.ini names for this copy, open and tied to a screen: `linha` for each
+    // line read, `aviso` for a bad read or a port that failed. None (nullptr) for a keyboard
+    // reader; a port that cannot be opened is told through `aviso`.
+    static LeitoraSerial* daTela(QObject* tela, std::function<void(const QString&)> linha,
+                                 std::function<void(const QString&)> aviso);
 
     // Opens the reader's port; raises OperatorError with the text for the operator when it
     // cannot.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
@@ -93,8 +94,62 @@ QString shownText(QString text) {
     return text;
 }
 
+// Keeps the operator's input for one box until it is answered. The box is shown without
+// blocking the windows under it: the toolkit drops the keys that reach a blocked window, and
+// until the window system has moved the focus to a new box the keys typed for it still reach
+// the window under it. Those keys are passed to the box, in the order they came; clicks and
+// closing elsewhere are ignored, as a modal box would have them.
+class InputToBox : public QObject {
+public:
+    explicit InputToBox(QWidget* box) : m_box(box) { qApp->installEventFilter(this); }
+    ~InputToBox() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_box->isVisible() || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->window() == m_box)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // Once per key: a key the first receiver leaves travels up to its parents.
+            if (event != m_passed) {
+                m_passed = event;
+                QWidget* target = m_box->focusWidget() ? m_box->focusWidget() : m_box;
+                QCoreApplication::sendEvent(target, event);
+            }
+            return true;
+        case QEvent::ShortcutOverride:
+            event->accept(); // no shortcut of the window under the box acts meanwhile
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* m_box;
+    const QEvent* m_passed = nullptr;
+};
+
 Answer showBox(QWidget* owner, const Request& r) {
+    // Over the window that is modal now, if any: a window shown over another one that is modal
+    // is blocked unless it belongs to it.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        owner = modal;
     QMessageBox box(owner);
+    box.setWindowModality(Qt::NonModal);
     box.setWindowTitle(r.title);
     box.setText(shownText(r.text));
     box.setTextFormat(Qt::PlainText);
@@ -106,7 +161,13 @@ Answer showBox(QWidget* owner, const Request& r) {
     for (const auto& [button, which] : made)
         if (which == byDefault)
             box.setDefaultButton(static_cast<QPushButton*>(button));
-    box.exec();
+    {
+        InputToBox input(&box);
+        QEventLoop answered;
+        QObject::connect(&box, &QMessageBox::finished, &answered, &QEventLoop::quit);
+        box.show();
+        answered.exec(QEventLoop::DialogExec);
+    }
     for (const auto& [button, which] : made)
         if (box.clickedButton() == button)
             return {which, {}};

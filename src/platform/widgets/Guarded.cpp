@@ -35,7 +35,19 @@ QString described(std::exception_ptr error) {
 }
 } // namespace
 
+namespace {
+int g_depth = 0;
+} // namespace
+
+int guardedDepth() {
+    return g_depth;
+}
+
 bool guarded(const std::function<void()>& action) {
+    struct Depth {
+        Depth() { ++g_depth; }
+        ~Depth() { --g_depth; }
+    } depth;
     try {
         action();
         return true;

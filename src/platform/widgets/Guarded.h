@@ -13,6 +13,10 @@ class QString;
 
 // Runs `action`; true when it ran to its end. An error it raises is shown by showError().
 bool guarded(const std::function<void()>& action);
+// How many guarded actions are running, one inside the other (a screen's handler runs inside
+// the main menu's that opened the screen): a screen is busy while it is above the count it was
+// shown at.
+int guardedDepth();
 
 // The general error display. An OperatorError's text is shown in the "Erro" dialog; SilentAbort
 // shows nothing (its message was shown already); anything else is a defect, logged with its

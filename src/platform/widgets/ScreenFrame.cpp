@@ -4,6 +4,7 @@
 
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/ScreenKeyboard.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,7 +19,8 @@ ScreenFrame::ScreenFrame(const QString& title, QWidget* parent)
     setWindowTitle(QString());
     setModal(true);
 
-    auto* outer = new QVBoxLayout(this);
+    m_keyboard = new ScreenKeyboard(this);
+    auto* outer = m_outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     // The window keeps the size its content asks for.
@@ -71,14 +73,36 @@ bool ScreenFrame::FormKeyDown(QKeyEvent* key) {
     return false;
 }
 
+void ScreenFrame::showStatus(const QString& text) {
+    if (!m_status) {
+        m_status = new QLabel(this);
+        m_status->setObjectName(QStringLiteral("lblStatus"));
+        m_status->setFrameShape(QFrame::StyledPanel);
+        m_status->setFrameShadow(QFrame::Sunken);
+        m_status->setContentsMargins(4, 1, 4, 1);
+        m_status->setMinimumHeight(m_status->fontMetrics().height() + 6);
+        m_outer->addWidget(m_status);
+    }
+    m_status->setText(text);
+}
+
+QString ScreenFrame::statusText() const {
+    return m_status ? m_status->text() : QString();
+}
+
 bool ScreenFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (!key || !watched->isWidgetType())
         return QDialog::eventFilter(watched, event);
     auto* w = static_cast<QWidget*>(watched);
     // Once per key: at its first receiver, the focused control (or the window itself), before
     // it travels up to the parents.
-    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-    if (w != first || w->window() != this)
+    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : w->window();
+    if (w != first)
+        return QDialog::eventFilter(watched, event);
+    if (m_keyboard->filter(w, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (event->type() != QEvent::KeyPress || w->window() != this)
         return QDialog::eventFilter(watched, event);
     // A key whose action failed was handled all the same.
     bool handled = true;
@@ -91,8 +115,10 @@ void ScreenFrame::showEvent(QShowEvent* event) {
         qApp->installEventFilter(this);
         m_filtering = true;
     }
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         centre();
+        m_keyboard->setBaseDepth(guardedDepth());
+    }
     // The window system would put the program's name on an empty title bar; a blank title
     // keeps the bar empty.
     if (windowHandle() && windowTitle().isEmpty())

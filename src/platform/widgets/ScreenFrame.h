@@ -7,6 +7,7 @@
 
 class Dataset;
 class QLabel;
+class ScreenKeyboard;
 class QVBoxLayout;
 
 // The frame of every working screen: a fixed-size dialog with only a close box and no window
@@ -24,6 +25,12 @@ public:
     QString title() const;
     // Where a screen lays out its content, below the band.
     QVBoxLayout* body() const { return m_body; }
+    // The screen's keyboard: a reader's frames, and the keys typed ahead of its actions.
+    ScreenKeyboard* keyboard() const { return m_keyboard; }
+    // A line at the bottom of the screen telling what just happened, without a dialog that would
+    // take the next keys; made on first use (screens that use it make it at once).
+    void showStatus(const QString& text);
+    QString statusText() const;
 
 protected:
     // Drops every connection from the screen's widgets to the screen. A screen whose handlers
@@ -45,7 +52,10 @@ private:
     void centreOnceFramed();
 
     QLabel* m_band;
+    QVBoxLayout* m_outer;
     QVBoxLayout* m_body;
+    QLabel* m_status = nullptr;
+    ScreenKeyboard* m_keyboard;
     bool m_filtering = false;
     // Centred before the window manager added its title bar: centred again once it has.
     bool m_frameUnknown = false;
