@@ -365,11 +365,12 @@ void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos, const Q
                                                  "lc.cod_lote where c.cod_cheque = ?"),
                                   {codigos.value(0)})
                     .toString();
-            // The cheques' codes, when the entry holds them all; their count otherwise.
+            // The cheques' numbers as printed on them, when the entry holds them all; their
+            // count is there in any case.
             const QString detalhe = detalheArquivo(cheques, conteudo.size());
             QStringList lista;
-            for (int codigo : codigos)
-                lista << QString::number(codigo);
+            for (const DepositoCustodia::Cheque& c : std::as_const(cheques))
+                lista << c.linha.numCheque;
             const QString comCodigos =
                 detalhe + QStringLiteral("; cheques ") + lista.join(QStringLiteral(", "));
             Auditoria::registra(*m_cnx,

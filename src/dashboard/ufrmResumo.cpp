@@ -307,7 +307,8 @@ QString TfrmResumo::situacaoArquivo(const QString& caminho, const QString& resum
 
 void TfrmResumo::lotesDoubleClick(int row) {
     if (row >= 0 && row < m_dia.lotes.size())
-        abre(Destino::Geracao, m_dia.lotes[row].codLoteMaisAntigo);
+        abre(Destino::Geracao, m_dia.lotes[row].codLoteMaisAntigo,
+             m_dia.lotes[row].numLoteMaisAntigo);
 }
 
 void TfrmResumo::devolvidosDoubleClick(int row) {
@@ -316,15 +317,18 @@ void TfrmResumo::devolvidosDoubleClick(int row) {
     // A cheque that may go again waits for its re-presentation; one whose reason forbids it
     // is looked at where returns are recorded.
     const Resumo::Devolvidos& d = m_dia.devolvidos[row];
-    abre(d.reapresenta ? Destino::Geracao : Destino::Devolucao, d.codLote);
+    abre(d.reapresenta ? Destino::Geracao : Destino::Devolucao, d.codLote, d.numLote);
 }
 
-void TfrmResumo::abre(Destino destino, int codLote) {
-    if (destino == Destino::Geracao && !Sessao::permite(Permissao::GerarArquivos)) {
-        Dialogs::messageBox(this,
-                            Sessao::textoNegado(Sessao::atual().papel, Permissao::GerarArquivos),
-                            QStringLiteral("Atenção"));
-        return;
+void TfrmResumo::abre(Destino destino, int codLote, const QString& numLote) {
+    // Refused as the generation itself refuses, through the same check, which logs the refusal.
+    if (destino == Destino::Geracao) {
+        try {
+            Auditoria::exige(*m_cnx, Permissao::GerarArquivos, QStringLiteral("Lote ") + numLote);
+        } catch (const AcessoNegado& e) {
+            Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
+            return;
+        }
     }
     if (!abreLote || codLote == 0)
         return;

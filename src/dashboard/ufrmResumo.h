@@ -60,7 +60,9 @@ private:
     void mostraSalarios();
     void lotesDoubleClick(int row);
     void devolvidosDoubleClick(int row);
-    void abre(Destino destino, int codLote);
+    // A role without the right to generate is refused the generation screen, and the refusal
+    // logged, as the generation itself does.
+    void abre(Destino destino, int codLote, const QString& numLote);
 
     Connection* m_cnx;
     Resumo::Dia m_dia;

@@ -22,6 +22,14 @@ const QString ListaMudou =
     QStringLiteral("A relação de funcionários mudou depois que foi aberta (funcionário demitido, "
                    "transferido ou com salário alterado para zero).\n\rEscolha novamente o "
                    "código de movimento para ver a relação atual.");
+const QString MesJaPago =
+    QStringLiteral("Funcionários desta relação já têm pagamento do mês de referência %1.\n\r"
+                   "Nenhum pagamento foi registrado.");
+
+// The reference month as the operator reads it: "yyyymm" -> "mm/yyyy".
+QString mesLegivel(const QString& mesReferencia) {
+    return mesReferencia.mid(4) + QLatin1Char('/') + mesReferencia.left(4);
+}
 
 } // namespace
 
@@ -160,6 +168,45 @@ void TdtmGeraArqPagFuncionario::verificaCampos(const QList<Bookmark>& selecionad
     ArquivoPagamento::confere(associadoDaLista(), numCodMovimento, lista);
 }
 
+QSet<int> TdtmGeraArqPagFuncionario::pagosNoMes(const QList<int>& codigos,
+                                                const QString& mesReferencia,
+                                                bool* depoisDaLista) const {
+    // By the reference month's index, then the employees among its payments.
+    QSet<int> pagos;
+    for (const QVariantList& r :
+         CodeLists::select(*m_cnx,
+                           QStringLiteral("select cod_funcionario, max(cod_pagamento) from "
+                                          "pagamento_funcionario where mes_referencia = ? and "
+                                          "cod_funcionario in (%1) group by cod_funcionario"),
+                           {mesReferencia}, codigos)) {
+        pagos.insert(r.at(0).toInt());
+        if (depoisDaLista && r.at(1).toLongLong() > m_ultimoPagamento)
+            *depoisDaLista = true;
+    }
+    return pagos;
+}
+
+QStringList TdtmGeraArqPagFuncionario::jaPagosNoMes(const QList<Bookmark>& selecionados,
+                                                    const QString& mesReferencia) {
+    const QList<int> linhas = linhasDe(selecionados);
+    QList<int> codigos;
+    codigos.reserve(linhas.size());
+    for (int row : linhas)
+        codigos << qryFuncionario.valueAt(row, QStringLiteral("cod_funcionario")).toInt();
+    bool depoisDaLista = false;
+    const QSet<int> pagos = pagosNoMes(codigos, mesReferencia, &depoisDaLista);
+    // Paid by another copy after the list was read: the list is out of date, and is said to
+    // be before anything is asked.
+    if (depoisDaLista)
+        throw RelacaoDesatualizada(ListaPaga);
+    QStringList nomes;
+    for (int i = 0; i < linhas.size(); ++i)
+        if (pagos.contains(codigos.at(i)))
+            nomes << qryFuncionario.valueAt(linhas.at(i), QStringLiteral("nom_funcionario"))
+                         .toString();
+    return nomes;
+}
+
 void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
     const auto progresso = [&p](int i) {
         if (p.progresso)
@@ -182,6 +229,7 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
     Auditoria::exige(*m_cnx, Permissao::GerarArquivos, caminho);
     Money total;
     QDate pagamento;
+    QStringList pagosNovamente; // names, in list order
     RecordFile::writeInTransaction(
         *m_cnx, p.arquivo,
         [&] {
@@ -211,6 +259,8 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
             pagos.reserve(codigos.size());
             qint64 pagosPorOutro = 0;
             const QDate hoje = QDate::currentDate();
+            // Read before this generation's own payments are inserted.
+            const QSet<int> jaPagos = pagosNoMes(codigos, p.mesReferencia);
             CodeLists::forEachGroup(codigos, [&](const QString& lista,
                                                  const QVariantList& codigosParte) {
                 // Read by the key's range (the "+ 0" keeps the engines off the employee index,
@@ -259,6 +309,12 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
                 throw RelacaoDesatualizada(ListaPaga);
             if (pagos.size() != codigos.size())
                 throw RelacaoDesatualizada(ListaMudou);
+            // A month is paid twice only when the operator said so.
+            if (!jaPagos.isEmpty() && !p.pagaMesNovamente)
+                throw RelacaoDesatualizada(MesJaPago.arg(mesLegivel(p.mesReferencia)));
+            for (int codigo : std::as_const(codigos))
+                if (jaPagos.contains(codigo))
+                    pagosNovamente << pagos.value(codigo).nome;
             progresso(0);
 
             QList<ArquivoPagamento::Funcionario> funcionarios;
@@ -278,18 +334,30 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
             VerificaArquivo::exige(conteudo, VerificaArquivo::Tipo::PagamentoSalario);
         },
         [&](const QByteArray& conteudo) {
-            Auditoria::registra(
-                *m_cnx,
-                {Auditoria::Acao::ArquivoSalario,
-                 caminho,
-                 {},
-                 QStringLiteral("%1 funcionário(s), total R$ %2, pagamento em %3, referência "
-                                "%4, %5 bytes")
-                     .arg(codigos.size())
-                     .arg(total.format(), pagamento.toString(QStringLiteral("dd/MM/yyyy")),
-                          // The month as the operator reads it: "yyyymm" -> "mm/yyyy".
-                          p.mesReferencia.mid(4) + QLatin1Char('/') + p.mesReferencia.left(4))
-                     .arg(conteudo.size()),
-                 RecordFile::digest(conteudo)});
+            QString detalhe =
+                QStringLiteral("%1 funcionário(s), total R$ %2, pagamento em %3, referência "
+                               "%4, %5 bytes")
+                    .arg(codigos.size())
+                    .arg(total.format(), pagamento.toString(QStringLiteral("dd/MM/yyyy")),
+                         mesLegivel(p.mesReferencia))
+                    .arg(conteudo.size());
+            if (!pagosNovamente.isEmpty()) {
+                // Who was paid the month again, by name when the entry holds them all.
+                const QString repeticao =
+                    QStringLiteral("; mês %1 pago novamente a %2 funcionário(s)")
+                        .arg(mesLegivel(p.mesReferencia))
+                        .arg(pagosNovamente.size());
+                const QString comNomes =
+                    detalhe + repeticao + QStringLiteral(": ") + pagosNovamente.join(u", ");
+                detalhe = comNomes.size() <= Schema::width(QStringLiteral("auditoria"),
+                                                           QStringLiteral("dsc_detalhe"))
+                              ? comNomes
+                              : detalhe + repeticao;
+            }
+            Auditoria::registra(*m_cnx, {Auditoria::Acao::ArquivoSalario,
+                                         caminho,
+                                         {},
+                                         detalhe,
+                                         RecordFile::digest(conteudo)});
         });
 }

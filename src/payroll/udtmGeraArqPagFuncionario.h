@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 #include <functional>
 
 // The employee list no longer matches the database: another copy paid some of its employees,
@@ -42,12 +43,20 @@ public:
         QString tratamento;           // "P": next business day; "A": previous one
         QList<Bookmark> selecionados; // rows of qryFuncionario, in list order
         std::function<void(int)> progresso;
+        // The operator agreed to pay the reference month again to the selected employees it
+        // was paid to already (jaPagosNoMes); without it such a selection is refused.
+        bool pagaMesNovamente = false;
     };
 
     // The member, the code and the selected employees as the list shows them, for checking
     // that every value fits the file and passes the bank file check before anything is asked
     // or recorded. Raises CampoInvalido naming the member or employee and the field.
     void verificaCampos(const QList<Bookmark>& selecionados);
+
+    // The names of the selected employees that already have a payment of the reference month
+    // `mesReferencia` ("yyyymm"), in list order: to be asked about before paying it again.
+    // Raises RelacaoDesatualizada when such a payment was recorded after the list was read.
+    QStringList jaPagosNoMes(const QList<Bookmark>& selecionados, const QString& mesReferencia);
 
     // Records one payment per selected employee and writes the salary payment file, all or
     // nothing. The payments and the file are read from the same transaction, so the file holds
@@ -62,6 +71,10 @@ private:
     ArquivoPagamento::Associado associadoDaLista() const;
     // The rows of qryFuncionario the bookmarks point at, in their order.
     QList<int> linhasDe(const QList<Bookmark>& selecionados) const;
+    // Which of the employees `codigos` have a payment of the month, read in groups;
+    // `depoisDaLista`, when given, is set when one of them was recorded after the list was read.
+    QSet<int> pagosNoMes(const QList<int>& codigos, const QString& mesReferencia,
+                         bool* depoisDaLista = nullptr) const;
 
     Connection* m_cnx;
     qint64 m_ultimoPagamento = 0; // the newest payment when the employee list was read

@@ -29,6 +29,20 @@ QLabel* rotulo(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);
 }
 
+// The question before a reference month is paid again, naming who has it paid already (the
+// first ones, when they are many).
+QString perguntaMesPago(const QString& referencia, const QStringList& nomes) {
+    constexpr int Listados = 10;
+    QStringList linhas = nomes.mid(0, Listados);
+    if (nomes.size() > Listados)
+        linhas << QStringLiteral("e mais %1 funcionário(s)").arg(nomes.size() - Listados);
+    return QStringLiteral("Já existe pagamento do mês de referência %1 para:\n\r%2\n\rTem "
+                          "certeza de que deseja pagar este mês novamente e gerar o arquivo\n\r"
+                          "de pagamento para estes funcionários?")
+        .arg(referencia.mid(4) + QLatin1Char('/') + referencia.left(4),
+             linhas.join(QStringLiteral("\n\r")));
+}
+
 } // namespace
 
 TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* parent)
@@ -102,7 +116,13 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     auto* rodape = new QHBoxLayout;
     SpeedButton1 = new QPushButton(QStringLiteral("Gerar arquivo"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab (or Alt+G) but never pressed by a stray Enter: it is no default button.
+    // A click leaves the focus where it was, so a date still being typed is checked on press.
+    SpeedButton1->setFocusPolicy(Qt::TabFocus);
+    SpeedButton1->setAutoDefault(false);
+    SpeedButton1->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_G));
+    SpeedButton1->setToolTip(QStringLiteral("Gerar o arquivo de pagamento dos funcionários "
+                                            "selecionados (Alt+G)"));
     // The data module refuses a role without the permission too; the button says it first.
     SpeedButton1->setEnabled(Sessao::permite(Permissao::GerarArquivos));
     connect(SpeedButton1, &QPushButton::clicked, this,
@@ -117,6 +137,7 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     setTabOrder(DateEdit1, RxDBLookupCombo1);
     setTabOrder(RxDBLookupCombo1, ComboBox1);
     setTabOrder(ComboBox1, RxDBGrid2);
+    setTabOrder(RxDBGrid2, SpeedButton1);
 
     connect(RxDBLookupCombo1, &DbLookupComboBox::dropDown, this,
             guard(this, &TfrmGeraArqPagFuncionario::RxDBLookupCombo1DropDown));
@@ -257,9 +278,12 @@ void TfrmGeraArqPagFuncionario::SpeedButton1Click() {
         informa(QStringLiteral("Favor informar o mês de referência do pagamento!"));
         return;
     }
-    // Every value must fit its place in the file before anything is asked or recorded.
+    // Every value must fit its place in the file before anything is asked or recorded, and the
+    // employees already paid for the month are named.
+    QStringList jaPagos;
     try {
         d->verificaCampos(selecionados);
+        jaPagos = d->jaPagosNoMes(selecionados, referencia);
     } catch (const CampoInvalido& e) {
         informa(e.message());
         return;
@@ -267,11 +291,17 @@ void TfrmGeraArqPagFuncionario::SpeedButton1Click() {
         informa(e.message());
         return;
     }
-    if (Dialogs::messageDlg(QStringLiteral("Tem certeza de que deseja gerar o arquivo\n\rde "
-                                           "pagamento para estes funcionários?"),
-                            Dialogs::Kind::Confirmation,
-                            {Dialogs::Button::Yes, Dialogs::Button::No, Dialogs::Button::Cancel}) !=
-        Dialogs::Button::Yes)
+    // Paying a month again is asked naming who has it paid, and "Não" is what Enter answers.
+    using Dialogs::Button;
+    const Button resposta =
+        jaPagos.isEmpty()
+            ? Dialogs::messageDlg(QStringLiteral("Tem certeza de que deseja gerar o arquivo\n\rde "
+                                                 "pagamento para estes funcionários?"),
+                                  Dialogs::Kind::Confirmation,
+                                  {Button::Yes, Button::No, Button::Cancel})
+            : Dialogs::messageDlg(perguntaMesPago(referencia, jaPagos), Dialogs::Kind::Confirmation,
+                                  {Button::Yes, Button::No}, Button::No);
+    if (resposta != Button::Yes)
         return;
     const QString arquivo = Dialogs::saveFile(this, QCoreApplication::applicationDirPath(),
                                               QStringLiteral("txt"), QStringLiteral("*.txt"));
@@ -285,6 +315,7 @@ void TfrmGeraArqPagFuncionario::SpeedButton1Click() {
     pedido.tratamento =
         ComboBox1->currentText() == ProximoDiaUtil ? QStringLiteral("P") : QStringLiteral("A");
     pedido.selecionados = selecionados;
+    pedido.pagaMesNovamente = !jaPagos.isEmpty();
     pedido.progresso = [this](int i) {
         barra->setProgress(i);
         if (i > 0)

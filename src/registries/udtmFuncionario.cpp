@@ -50,6 +50,21 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
     Schema::textField(*qryLkpMovimento, QStringLiteral("movimento"),
                       QStringLiteral("dsc_movimento"));
 
+    // The same rows for the list's columns, never narrowed.
+    qryDepartamentos = new Dataset(cnx, this);
+    qryDepartamentos->setObjectName(QStringLiteral("qryDepartamentos"));
+    qryDepartamentos->setSql(QStringLiteral("select cod_departamento, nom_departamento from "
+                                            "departamento"));
+    qryDepartamentos->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer).readOnly =
+        true;
+    Schema::textField(*qryDepartamentos, QStringLiteral("departamento"),
+                      QStringLiteral("nom_departamento"));
+    qryMovimentos = new Dataset(cnx, this);
+    qryMovimentos->setObjectName(QStringLiteral("qryMovimentos"));
+    qryMovimentos->setSql(QStringLiteral("select cod_movimento, dsc_movimento from movimento"));
+    qryMovimentos->defineField(QStringLiteral("cod_movimento"), FieldKind::Integer).readOnly = true;
+    Schema::textField(*qryMovimentos, QStringLiteral("movimento"), QStringLiteral("dsc_movimento"));
+
     qryFuncionario = new Dataset(cnx, this);
     qryFuncionario->setObjectName(QStringLiteral("qryFuncionario"));
     qryFuncionario->setSql(
@@ -84,12 +99,12 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
                                    qryLkpAssociado, QStringLiteral("cod_associado"),
                                    QStringLiteral("nom_associado"), QStringLiteral("Associado"));
     qryFuncionario->addLookupField(
-        QStringLiteral("nom_departamento"), QStringLiteral("cod_departamento"), qryLkpDepartamento,
+        QStringLiteral("nom_departamento"), QStringLiteral("cod_departamento"), qryDepartamentos,
         QStringLiteral("cod_departamento"), QStringLiteral("nom_departamento"),
         QStringLiteral("Departamento"));
     // The column shows the code's description, as the movement-code box does.
     qryFuncionario->addLookupField(QStringLiteral("num_cod_movimento"),
-                                   QStringLiteral("cod_movimento"), qryLkpMovimento,
+                                   QStringLiteral("cod_movimento"), qryMovimentos,
                                    QStringLiteral("cod_movimento"), QStringLiteral("dsc_movimento"),
                                    QStringLiteral("Cód. movimento"));
     qryFuncionario->afterPost = [this] { qryFuncionarioAfterPost(); };
@@ -115,6 +130,14 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
 
     qryLkpAssociado->open();
     qryLkpDepartamento->open();
+    reabreColunas();
+}
+
+void TdtmFuncionario::reabreColunas() {
+    for (Dataset* q : {qryDepartamentos, qryMovimentos}) {
+        q->close();
+        q->open();
+    }
 }
 
 void TdtmFuncionario::reabre(Dataset* lookup, int codAssociado, const QString& indTodos) {

@@ -5,7 +5,9 @@
 #include <QObject>
 
 // The employee screen's queries: the employees, and the members, departments and movement
-// codes for the lookups. The last two give all members' rows, or one member's.
+// codes for the lookups. The boxes' departments and movement codes give all members' rows, or
+// one member's; the list's columns read theirs from every member's rows always, so that a box
+// narrowed to one member blanks no other employee's row.
 class TdtmFuncionario : public QObject {
     Q_OBJECT
 public:
@@ -15,6 +17,8 @@ public:
     Dataset* qryLkpAssociado;
     Dataset* qryLkpDepartamento;
     Dataset* qryLkpMovimento;
+    Dataset* qryDepartamentos; // every member's, for the list's column
+    Dataset* qryMovimentos;    // every member's, for the list's column
     DataSource* dtsFuncionario;
     DataSource* dtsLkpAssociado;
     DataSource* dtsDepartamento;
@@ -26,4 +30,6 @@ public:
 
     // After post and after cancel of an employee.
     void qryFuncionarioAfterPost();
+    // Reads again the departments and movement codes the list's columns show.
+    void reabreColunas();
 };

@@ -294,6 +294,8 @@ TfrmAssociado::~TfrmAssociado() {
 
 QToolButton* TfrmAssociado::makeMovementButton(const char* name, const QString& hint, int glyph) {
     QToolButton* b = ToolIcons::button(this, name, hint, ToolIcons::Glyph(glyph));
+    // Reached with Tab, as the record toolbar's buttons are.
+    b->setFocusPolicy(Qt::TabFocus);
     m_movementBar->addWidget(b);
     return b;
 }

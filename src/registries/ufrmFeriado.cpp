@@ -55,12 +55,13 @@ TfrmFeriado::TfrmFeriado(Connection* cnx, QWidget* parent)
     setTabOrder(DBEdit1, DBDateEdit1);
     setTabOrder(DBDateEdit1, RxDBComboBox1);
 
-    // After the nine picture buttons, apart from them, and like them out of the tab order.
+    // After the nine picture buttons, apart from them, and like them a Tab stop that a click
+    // does not take the focus to.
     btnGerarFeriados = new QToolButton(toolbar());
     btnGerarFeriados->setObjectName(QStringLiteral("btnGerarFeriados"));
     btnGerarFeriados->setText(QStringLiteral("Gerar feriados do ano"));
     btnGerarFeriados->setToolTip(QStringLiteral("Gerar feriados do ano"));
-    btnGerarFeriados->setFocusPolicy(Qt::NoFocus);
+    btnGerarFeriados->setFocusPolicy(Qt::TabFocus);
     btnGerarFeriados->setFixedHeight(btnInserir->sizeHint().height());
     btnGerarFeriados->setEnabled(false);
     if (auto* row = qobject_cast<QHBoxLayout*>(toolbar()->layout())) {

@@ -154,8 +154,10 @@ void TfrmFuncionario::createDataModule() {
 }
 
 void TfrmFuncionario::reopenQueries() {
-    TfrmCadastro::reopenQueries();
     TdtmFuncionario* d = dtmFuncionario;
+    // The list's columns are read first, so that the list shows them as it opens.
+    d->reabreColunas();
+    TfrmCadastro::reopenQueries();
     d->qryLkpAssociado->close();
     d->qryLkpAssociado->open();
     // Read again, the members start on the first row; they stay on the one the box shows.

@@ -121,7 +121,16 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmPrincipal"));
-    setWindowTitle(Dialogs::applicationTitle() + QStringLiteral(" 1.2"));
+    // Who is working, and as what, for whoever comes to the desk.
+    const Sessao::Usuario& usuario = Sessao::atual();
+    QString titulo = Dialogs::applicationTitle() + QStringLiteral(" 1.2");
+    if (usuario.codigo != 0)
+        titulo += QStringLiteral(" — %1, %2")
+                      .arg(usuario.nome.isEmpty()
+                               ? usuario.login
+                               : QStringLiteral("%1 (%2)").arg(usuario.nome, usuario.login),
+                           Sessao::textoPapel(usuario.papel));
+    setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);
     frmPrincipal = this;
 

@@ -352,11 +352,11 @@ void TestGeracao::vidaDoLote() {
                                          devolvido(1, "1.234,56"), devolvido(3, "10,00"),
                                          "arquivo_reapresentado | 1 | " + t.caminho("reap1.txt") +
                                              " | 1 cheque(s), total R$ 10,00, 102 bytes; cheques " +
-                                             QString::number(c3) + " | " + t.sha("reap1.txt"),
+                                             "000003 | " + t.sha("reap1.txt"),
                                          devolvido(3, "10,00"),
                                          "arquivo_reapresentado | 1 | " + t.caminho("reap2.txt") +
                                              " | 1 cheque(s), total R$ 15,00, 102 bytes; cheques " +
-                                             QString::number(c3) + " | " + t.sha("reap2.txt")}));
+                                             "000003 | " + t.sha("reap2.txt")}));
 }
 
 // The return screen lists a generated lot that another copy then releases for a new

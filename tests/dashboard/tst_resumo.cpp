@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,23 +202,39 @@ void TestResumo::duploClique_data() {
     QTest::addColumn<QString>("lista");
     QTest::addColumn<QString>("associado"); // the row double-clicked
     QTest::addColumn<QString>("alinea");
-    QTest::addColumn<QString>("tela"); // the screen opened
+    QTest::addColumn<QString>("tela");  // the screen opened; empty: refused
+    QTest::addColumn<bool>("operador"); // an operator double-clicks instead of chefia
     for (Engine e : TestDb::engines()) {
         const QString n = TestDb::engineName(e);
+        // An operator may not generate: refused, and the refusal logged as everywhere else.
+        QTest::newRow(qPrintable(n + QLatin1String(": operador, lote a gerar"))) << e << "grdLotes"
+                                                                                 << "Alfa S/A"
+                                                                                 << ""
+                                                                                 << "" << true;
+        QTest::newRow(qPrintable(n + QLatin1String(": operador, devolvido que reapresenta")))
+            << e << "grdDevolvidos"
+            << "Alfa S/A"
+            << "11"
+            << "" << true;
+        QTest::newRow(qPrintable(n + QLatin1String(": operador, devolvido que não reapresenta")))
+            << e << "grdDevolvidos"
+            << "Beta Ltda"
+            << "12"
+            << "devolucao" << true;
         QTest::newRow(qPrintable(n + QLatin1String(": lote a gerar"))) << e << "grdLotes"
                                                                        << "Alfa S/A"
                                                                        << ""
-                                                                       << "geracao";
+                                                                       << "geracao" << false;
         QTest::newRow(qPrintable(n + QLatin1String(": devolvido, alínea que reapresenta")))
             << e << "grdDevolvidos"
             << "Alfa S/A"
             << "11"
-            << "geracao";
+            << "geracao" << false;
         QTest::newRow(qPrintable(n + QLatin1String(": devolvido, alínea que não reapresenta")))
             << e << "grdDevolvidos"
             << "Beta Ltda"
             << "12"
-            << "devolucao";
+            << "devolucao" << false;
     }
 }
 
@@ -228,9 +245,21 @@ void TestResumo::duploClique() {
     QFETCH(QString, associado);
     QFETCH(QString, alinea);
     QFETCH(QString, tela);
+    QFETCH(bool, operador);
     TestDb db(engine);
     Connection& c = db.conn();
     const Fixture f = fixture(c);
+    const Sessao::Usuario chefia = Sessao::atual();
+    const auto volta = qScopeGuard([&] { Sessao::define(chefia); });
+    int ana = 0;
+    if (operador) {
+        ana = c.insertReturning("insert into usuario (nom_login, nom_usuario, idt_papel, "
+                                "dsc_senha) values ('ana', 'Ana', 'operador', '-') returning "
+                                "cod_usuario",
+                                {})
+                  .toInt();
+        Sessao::define({ana, QStringLiteral("ana"), QStringLiteral("Ana"), Papel::Operador});
+    }
     TfrmGeraArqDepositoCustodia geracao(&c);
     TfrmDevolucaoCheque devolucao(&c);
     QString aberta;
@@ -255,14 +284,33 @@ void TestResumo::duploClique() {
             (alinea.isEmpty() || grade->item(r, 0)->text().startsWith(alinea)))
             linha = r;
     QVERIFY(linha >= 0);
+    const int esperado = lista == QLatin1String("grdLotes") ? f.loteAntigoA
+                         : alinea == QLatin1String("11")    ? f.loteDevolvido11
+                                                            : f.loteDevolvido12;
+    if (tela.isEmpty())
+        script.box(QStringLiteral("Atenção"),
+                   Sessao::textoNegado(Papel::Operador, Permissao::GerarArquivos));
     const QRect celula = grade->visualRect(grade->model()->index(linha, 0));
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
     VERIFY_SCRIPT(script);
     QCOMPARE(aberta, tela);
-    const int esperado = lista == QLatin1String("grdLotes") ? f.loteAntigoA
-                         : alinea == QLatin1String("11")    ? f.loteDevolvido11
-                                                            : f.loteDevolvido12;
+    const ResultSet recusas = c.select(QStringLiteral(
+        "select cod_usuario, dsc_objeto, dsc_detalhe from auditoria where idt_acao = "
+        "'acao_recusada'"));
+    if (tela.isEmpty()) {
+        const QString numLote =
+            c.selectValue(QStringLiteral("select num_lote from lote_cheque where cod_lote = ?"),
+                          {esperado})
+                .toString();
+        QCOMPARE(recusas.rows.size(), 1);
+        QCOMPARE(recusas.rows[0],
+                 (QVariantList{ana, QStringLiteral("Lote ") + numLote,
+                               Sessao::textoNegado(Papel::Operador, Permissao::GerarArquivos)}));
+        TfrmResumo::abreLote = nullptr;
+        return;
+    }
+    QCOMPARE(recusas.rows.size(), 0);
     const int atual =
         tela == QLatin1String("geracao")
             ? geracao.dtmGeraArqDepositoCustodia->codLoteAtual()

@@ -235,7 +235,7 @@ private slots:
     void enteringMemberGrid();
     void search_data();
     void search();
-    void twice_data() { TestDb::addEngineRows(); }
+    void twice_data();
     void twice();
     void faults_data();
     void faults();
@@ -261,6 +261,16 @@ void TestGeraArqPag::opening() {
     QCOMPARE(QApplication::focusWidget(), t.frm.DateEdit1);
     QCOMPARE(t.frm.barra->lblTotRegistros->text(), QString("0"));
     QCOMPARE(t.frm.barra->lblRegistrosGerados->text(), QString("0"));
+    // Tab goes from the date to the button, which a stray Enter never presses.
+    QList<QWidget*> stops;
+    for (QWidget* at = QApplication::focusWidget(); at && !stops.contains(at);
+         at = QApplication::focusWidget()) {
+        stops << at;
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    QVERIFY(stops.contains(t.frm.SpeedButton1));
+    QVERIFY(!t.frm.SpeedButton1->autoDefault() && !t.frm.SpeedButton1->isDefault());
+    t.frm.DateEdit1->setFocus();
     // The code box lists the codes of the current member; choosing one lists its employees,
     // active and with a salary, by name.
     t.escolheCodigo("Folha");
@@ -530,17 +540,99 @@ void TestGeraArqPag::search() {
     QCOMPARE(t.frm.dtmGeraArqPagFuncionario->qryAssociado.asString("nom_associado"), atual);
 }
 
+void TestGeraArqPag::twice_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("primeiraSoAna"); // the first file pays only ANA MARIA
+    QTest::addColumn<QString>("resposta");   // "Sim", "Não", or "" for the data module alone
+    QTest::addColumn<int>("pagamentos");
+    for (Engine e : TestDb::engines()) {
+        const QString n = TestDb::engineName(e);
+        QTest::newRow(qPrintable(n + ": Não writes nothing")) << e << false << "Não" << 3;
+        QTest::newRow(qPrintable(n + ": Sim pays again those named")) << e << true << "Sim" << 4;
+        QTest::newRow(qPrintable(n + ": Sim, all paid")) << e << false << "Sim" << 6;
+        QTest::newRow(qPrintable(n + ": the data module refuses it unasked"))
+            << e << false << "" << 3;
+    }
+}
+
+// The same reference month paid again: the screen names who has it paid and asks, "Não" the
+// answer Enter gives; the payment and its audit entry say it was paid again.
 void TestGeraArqPag::twice() {
     QFETCH(Engine, engine);
+    QFETCH(bool, primeiraSoAna);
+    QFETCH(QString, resposta);
+    QFETCH(int, pagamentos);
     Tela t(engine);
     t.abre();
     t.prepara();
+    if (primeiraSoAna) {
+        t.frm.RxDBGrid2->clearRowSelection();
+        t.frm.RxDBGrid2->setRowSelected(0, true);
+    }
     t.geraComSucesso(t.caminho("a.txt"));
-    t.prepara();
-    t.geraComSucesso(t.caminho("b.txt"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.pagamentos(), 6);
-    QCOMPARE(Tela::le(t.caminho("a.txt")).mid(202), Tela::le(t.caminho("b.txt")).mid(202));
+    t.prepara();
+    const QString mes = esteMes().mid(4) + "/" + esteMes().left(4);
+    if (resposta.isEmpty()) {
+        TdtmGeraArqPagFuncionario::Pedido p;
+        p.arquivo = t.caminho("b.txt");
+        p.dataDigitada = "20/01/2007";
+        p.mesReferencia = esteMes();
+        p.tratamento = "P";
+        p.selecionados = t.frm.RxDBGrid2->selectedRows();
+        QString recusa;
+        try {
+            t.frm.dtmGeraArqPagFuncionario->geraArquivo(p);
+        } catch (const RelacaoDesatualizada& e) {
+            recusa = e.message();
+        }
+        QCOMPARE(recusa, "Funcionários desta relação já têm pagamento do mês de referência " + mes +
+                             ".\n\rNenhum pagamento foi registrado.");
+    } else {
+        const QString nomes = primeiraSoAna
+                                  ? "ANA MARIA"
+                                  : QString::fromUtf8("ANA MARIA\n\rBRUNO\n\rCARLA CONCEIÇÃO");
+        t.script.dlg(Kind::Confirmation,
+                     "Já existe pagamento do mês de referência " + mes + " para:\n\r" + nomes +
+                         "\n\rTem certeza de que deseja pagar este mês novamente e gerar o "
+                         "arquivo\n\rde pagamento para estes funcionários?",
+                     resposta == "Sim" ? Button::Yes : Button::No, {Button::Yes, Button::No});
+        if (resposta == "Sim") {
+            t.script.save(t.caminho("b.txt"));
+            t.script.box("Informação", Sucesso);
+        }
+        const int antes = int(t.script.seen().size());
+        t.gera();
+        VERIFY_SCRIPT(t.script);
+        QCOMPARE(t.script.seen().at(antes).defaultButton, Button::No);
+    }
+    QCOMPARE(t.pagamentos(), pagamentos);
+    const QStringList log = [&] {
+        QStringList out;
+        for (const QVariantList& r :
+             t.db.conn()
+                 .select("SELECT dsc_detalhe FROM auditoria WHERE idt_acao = 'arquivo_salario' "
+                         "ORDER BY cod_auditoria")
+                 .rows)
+            out << r.at(0).toString();
+        return out;
+    }();
+    if (resposta != "Sim") {
+        QVERIFY(!QFile::exists(t.caminho("b.txt")));
+        QCOMPARE(log.size(), 1);
+        return;
+    }
+    QCOMPARE(Tela::le(t.caminho("b.txt")).mid(202, 3 * 202),
+             arquivo(detalhesFolha()).left(3 * 202));
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(!log.first().contains("novamente"), qPrintable(log.first()));
+    QVERIFY2(log.last().endsWith(
+                 primeiraSoAna
+                     ? "; mês " + mes + " pago novamente a 1 funcionário(s): ANA MARIA"
+                     : "; mês " + mes +
+                           QString::fromUtf8(" pago novamente a 3 funcionário(s): ANA MARIA, "
+                                             "BRUNO, CARLA CONCEIÇÃO")),
+             qPrintable(log.last()));
 }
 
 void TestGeraArqPag::faults_data() {
@@ -641,9 +733,8 @@ void TestGeraArqPag::copiesAtOnce() {
     QTest::mouseClick(b.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(a.script);
     QCOMPARE(a.pagamentos(), 3);
+    // Told before anything is asked.
     a.script.clear();
-    a.script.dlg(Kind::Confirmation, Confirma, Button::Yes, SimNaoCancela);
-    a.script.save(a.caminho("a.txt"));
     a.script.box("Informação",
                  "Outra estação registrou pagamentos para funcionários desta relação depois que "
                  "ela foi aberta.\n\rEscolha novamente o código de movimento para ver a relação "
@@ -652,10 +743,20 @@ void TestGeraArqPag::copiesAtOnce() {
     VERIFY_SCRIPT(a.script);
     QCOMPARE(a.pagamentos(), 3);
     QVERIFY(!QFile::exists(a.caminho("a.txt")));
-    // Listing again shows the list as it is now; paying again is then the operator's choice.
+    // Listing again shows the list as it is now; paying the month again is then the operator's
+    // choice, asked naming those paid.
     a.escolheCodigo("Folha");
     a.menu("Selecionartodos1");
-    a.geraComSucesso(a.caminho("a.txt"));
+    a.script.dlg(Kind::Confirmation,
+                 "Já existe pagamento do mês de referência " + esteMes().mid(4) + "/" +
+                     esteMes().left(4) +
+                     QString::fromUtf8(" para:\n\rANA MARIA\n\rBRUNO\n\rCARLA CONCEIÇÃO\n\rTem "
+                                       "certeza de que deseja pagar este mês novamente e gerar o "
+                                       "arquivo\n\rde pagamento para estes funcionários?"),
+                 Button::Yes, {Button::Yes, Button::No});
+    a.script.save(a.caminho("a.txt"));
+    a.script.box("Informação", Sucesso);
+    a.gera();
     VERIFY_SCRIPT(a.script);
     QCOMPARE(a.pagamentos(), 6);
 }

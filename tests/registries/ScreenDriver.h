@@ -30,14 +30,14 @@ inline int insertDepartment(Connection& c, int member, const QString& name) {
         .toInt();
 }
 
-// The enabled toolbar buttons in toolbar order, by their hints.
+// The enabled toolbar buttons in toolbar order, by their hints without the key in brackets.
 inline QString enabledButtons(const TfrmCadastro* w) {
     QStringList on;
     for (const QToolButton* b :
          {w->btnInserir, w->btnPesquisar, w->btnCancelar, w->btnExcluir, w->btnSalvar,
           w->btnPrimeiro, w->btnAnterior, w->btnProximo, w->btnUltimo})
         if (b->isEnabled())
-            on << b->toolTip();
+            on << b->toolTip().section(QStringLiteral(" ("), 0, 0);
     return on.join(' ');
 }
 

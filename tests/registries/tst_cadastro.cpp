@@ -80,6 +80,8 @@ private slots:
     void postOnMove();
     void escWhileInserting_data() { TestDb::addEngineRows(); }
     void escWhileInserting();
+    void keyboard_data();
+    void keyboard();
     void frame();
     void auditTrail_data();
     void auditTrail();
@@ -317,7 +319,16 @@ void TestCadastro::escWhileInserting() {
     QVERIFY(drv::pick(w->RxDBLookupCombo1, "Cooperado"));
     drv::typeInto(w->DBEdit1, "Novo");
     QCOMPARE(f.q()->state(), Dataset::State::Insert);
-    // Esc reaches the window whatever control has the focus.
+    // Esc reaches the window whatever control has the focus: the record typed is dropped once
+    // the operator agrees, and the screen stays for the next one.
+    DialogScript s;
+    s.dlg(Kind::Confirmation, TfrmCadastro::discardQuestion(), Button::Yes,
+          {Button::Yes, Button::No});
+    QTest::keyClick(w->DBEdit1, Qt::Key_Escape);
+    VERIFY_SCRIPT(s);
+    QCOMPARE(s.seen().first().defaultButton, Button::No);
+    QVERIFY(w->isVisible());
+    QCOMPARE(f.q()->state(), Dataset::State::Browse);
     QTest::keyClick(w->DBEdit1, Qt::Key_Escape);
     QVERIFY(!w->isVisible());
     QCOMPARE(w->result(), int(QDialog::Rejected));
@@ -332,15 +343,112 @@ void TestCadastro::escWhileInserting() {
     QCOMPARE(drv::enabledButtons(w), QString("Inserir Pesquisar Excluir Próximo Último"));
 }
 
+void TestCadastro::keyboard_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("state"); // b(rowse), i(nsert), e(dit); "closed" when hidden
+    // Keys go where the focus is: a key name, 'TEXT typed, @grid to put the focus in the list,
+    // find=TEXT (Ctrl+F answered with TEXT), KEY?yes / KEY?no (KEY answered at its question),
+    // close?yes / close?no (the window's close box).
+    struct Case {
+        const char *tag, *keys, *stored, *current, *state;
+    };
+    // Tab into the name box selects its text: what is typed then replaces it.
+    const Case cases[] = {
+        {"insert, type, save", "Ins Down Tab 'Novo Ctrl+S", "Ana,Bia,Caio,Novo", "Novo", "b"},
+        {"save from the list", "Ins Down Tab 'Novo @grid Ctrl+S", "Ana,Bia,Caio,Novo", "Novo", "b"},
+        {"last, previous", "Ctrl+End Ctrl+PgUp", "Ana,Bia,Caio", "Bia", "b"},
+        {"next twice, first", "Ctrl+PgDown Ctrl+PgDown Ctrl+Home", "Ana,Bia,Caio", "Ana", "b"},
+        // In the list Ctrl+PageDown is the next record, PageDown alone the list's next page.
+        {"next from the list", "@grid Ctrl+PgDown", "Ana,Bia,Caio", "Bia", "b"},
+        {"PageDown alone stays the list's", "@grid PgDown", "Ana,Bia,Caio", "Caio", "b"},
+        {"search", "find=ca", "Ana,Bia,Caio", "Caio", "b"},
+        {"delete, Sim", "Ctrl+PgDown Ctrl+Del?yes", "Ana,Caio", "Caio", "b"},
+        {"delete, Não", "Ctrl+PgDown Ctrl+Del?no", "Ana,Bia,Caio", "Bia", "b"},
+        // Ctrl+Del while typing is the box's, not a delete of the record.
+        {"Ctrl+Del while editing", "Tab 'x Ctrl+Del", "Ana,Bia,Caio", "x", "e"},
+        {"Esc on a blank new record", "Ins Esc", "Ana,Bia,Caio", "Ana", "b"},
+        {"Esc after saving closes", "Tab 'Zé Ctrl+S Esc", "Bia,Caio,Zé", "Zé", "closed"},
+        {"Esc on typed changes, Não", "Tab 'x Esc?no", "Ana,Bia,Caio", "x", "e"},
+        {"Esc on typed changes, Sim", "Tab 'x Esc?yes", "Ana,Bia,Caio", "Ana", "b"},
+        {"Esc on a typed new record, Não", "Ins Down Tab 'Novo Esc?no", "Ana,Bia,Caio", "Novo",
+         "i"},
+        {"close box on typed changes, Não", "Tab 'x close?no", "Ana,Bia,Caio", "x", "e"},
+        {"close box on typed changes, Sim", "Tab 'x close?yes", "Ana,Bia,Caio", "Ana", "closed"},
+        {"close box on a blank new record", "Ins close", "Ana,Bia,Caio", "Ana", "closed"},
+    };
+    for (Engine e : TestDb::engines())
+        for (const Case& c : cases)
+            QTest::newRow(qPrintable(TestDb::engineName(e) + ": " + c.tag))
+                << e << QString(c.keys) << QString::fromUtf8(c.stored)
+                << QString::fromUtf8(c.current) << QString(c.state);
+}
+
+// The record screen walked with the keyboard alone: the toolbar's keys work wherever the focus
+// is, and typed changes are not dropped without asking.
+void TestCadastro::keyboard() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, keys);
+    QFETCH(QString, stored);
+    QFETCH(QString, current);
+    QFETCH(QString, state);
+    Fixture f(engine, "Ana,Bia,Caio");
+    TfrmDepartamento* w = f.screen.get();
+    QVERIFY(drv::showScreen(w));
+    DialogScript s;
+    for (const QString& op : keys.split(' ', Qt::SkipEmptyParts)) {
+        QWidget* at = QApplication::focusWidget();
+        QVERIFY2(at && at->window() == w, qPrintable(op));
+        if (op.startsWith('\'')) {
+            drv::keys(at, op.mid(1));
+            continue;
+        }
+        if (op == "@grid") {
+            w->RxDBGrid1->setFocus();
+            continue;
+        }
+        QString key = op;
+        if (op.startsWith("find=")) {
+            s.prompt("Digite o nome do departamento", op.mid(5));
+            key = "Ctrl+F";
+        } else if (op.contains('?')) {
+            key = op.section('?', 0, 0);
+            const Button answer = op.endsWith("?yes") ? Button::Yes : Button::No;
+            if (key == "Ctrl+Del")
+                s.dlg(Kind::Confirmation, Confirm, answer);
+            else
+                s.dlg(Kind::Confirmation, TfrmCadastro::discardQuestion(), answer,
+                      {Button::Yes, Button::No});
+        }
+        if (key == "close") {
+            w->close();
+            continue;
+        }
+        const QKeyCombination k = QKeySequence(key, QKeySequence::PortableText)[0];
+        QVERIFY2(k.key() != Qt::Key_unknown, qPrintable(op));
+        QTest::keyClick(at, k.key(), k.keyboardModifiers());
+    }
+    VERIFY_SCRIPT(s);
+    QCOMPARE(f.stored().join(','), stored);
+    QCOMPARE(f.current(), current);
+    const Dataset::State st = f.q()->state();
+    const QString shown = !w->isVisible()                ? "closed"
+                          : st == Dataset::State::Insert ? "i"
+                          : st == Dataset::State::Edit   ? "e"
+                                                         : "b";
+    QCOMPARE(shown, state);
+}
+
 void TestCadastro::frame() {
     TestDb db(Engine::SQLite);
     TfrmDepartamento w(&db.conn());
     QVERIFY(drv::showScreen(&w));
     QCOMPARE(w.title(), QString(" Cadastro de Departamento"));
-    QCOMPARE(w.windowTitle(), QString());
-    // An empty title would reach the title bar as the program's name: the bar gets a blank one.
-    const QString bar = w.windowHandle()->title();
-    QVERIFY(!bar.isEmpty() && bar.trimmed().isEmpty());
+    // The title bar names the screen, without the band's margin.
+    QCOMPARE(w.windowTitle(), QString("Cadastro de Departamento"));
+    QCOMPARE(w.windowHandle()->title(), QString("Cadastro de Departamento"));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     const Qt::WindowFlags flags = w.windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -352,7 +460,29 @@ void TestCadastro::frame() {
         QVERIFY(b->text().isEmpty());
         QVERIFY(!b->toolTip().isEmpty());
     }
-    QCOMPARE(w.findChild<QToolButton*>("btnUltimo")->toolTip(), QString("Último"));
+    // Each hint names the button's key.
+    QStringList hints;
+    for (const auto& [button, key] : w.toolbarKeys())
+        hints << button->toolTip();
+    QCOMPARE(hints.join(", "), QString("Inserir (Ins), Pesquisar (Ctrl+F), Cancelar (Esc), "
+                                       "Excluir (Ctrl+Del), Salvar (Ctrl+S), Primeiro "
+                                       "(Ctrl+Home), Anterior (Ctrl+PgUp), Próximo "
+                                       "(Ctrl+PgDown), Último (Ctrl+End)"));
+    // Tab goes round the boxes, the list and every button that can act.
+    drv::insertDepartment(db.conn(), drv::insertMember(db.conn(), "Beta"), "Compras");
+    drv::insertDepartment(db.conn(), 1, "Vendas");
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(drv::showScreen(&w));
+    w.btnProximo->click();
+    QList<QWidget*> stops;
+    for (QWidget* at = QApplication::focusWidget(); at && !stops.contains(at);
+         at = QApplication::focusWidget()) {
+        stops << at;
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    for (const auto& [button, key] : w.toolbarKeys())
+        QVERIFY2(stops.contains(button) == button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(stops.contains(w.RxDBGrid1) && stops.contains(w.DBEdit1));
     // Esc from the list and from the lookup box, which have uses of their own for keys.
     for (QWidget* focused :
          {static_cast<QWidget*>(w.RxDBGrid1), static_cast<QWidget*>(w.RxDBLookupCombo1)}) {

@@ -299,6 +299,20 @@ void TestFuncionario::lookups() {
     QVERIFY(drv::pick(w->RxDBLookupCombo2, department));
     QVERIFY(drv::pick(w->RxDBLookupCombo3, code));
     QCOMPARE(entries(w->RxDBLookupCombo2).join(','), departments); // until saved or cancelled
+    // The other employees' rows keep their department and code, whatever the boxes offer.
+    const QAbstractItemModel* m = w->RxDBGrid1->model();
+    const QStringList columns = w->RxDBGrid1->columns();
+    QStringList others;
+    for (int row = 0; row < m->rowCount(); ++row)
+        if (row != f.q()->currentRow())
+            others
+                << QStringList{m->index(row, columns.indexOf("nom_funcionario")).data().toString(),
+                               m->index(row, columns.indexOf("nom_departamento")).data().toString(),
+                               m->index(row, columns.indexOf("num_cod_movimento"))
+                                   .data()
+                                   .toString()}
+                       .join('/');
+    QCOMPARE(others.join(','), QString(employee ? "Joao/Vendas/Folha Beta" : ""));
 
     DialogScript s;
     if (save) {

@@ -170,24 +170,31 @@ void TestPrincipal::buttons() {
 void TestPrincipal::byRole_data() {
     QTest::addColumn<Papel>("papel");
     QTest::addColumn<QList<Screen>>("closed");
+    QTest::addColumn<QString>("title");
     const QList<Screen> supervisor{Screen::Usuario};
+    const QString app = QString::fromUtf8("Sistema de captura de cheques 1.2 — Ana (ana), ");
     QTest::newRow("operador") << Papel::Operador
                               << supervisor + QList<Screen>{Screen::GeraArqDepositoCustodia,
                                                             Screen::GeraArqPagFuncionario,
-                                                            Screen::Auditoria};
-    QTest::newRow("supervisor") << Papel::Supervisor << supervisor;
-    QTest::newRow("administrador") << Papel::Administrador << QList<Screen>{};
+                                                            Screen::Auditoria}
+                              << app + "operador";
+    QTest::newRow("supervisor") << Papel::Supervisor << supervisor << app + "supervisor";
+    QTest::newRow("administrador")
+        << Papel::Administrador << QList<Screen>{} << app + "administrador";
 }
 
-// A button the role may not use is disabled; the others, all plugged, are enabled.
+// A button the role may not use is disabled; the others, all plugged, are enabled. The title
+// says who is working, and as what.
 void TestPrincipal::byRole() {
     QFETCH(Papel, papel);
     QFETCH(QList<Screen>, closed);
+    QFETCH(QString, title);
     const Sessao::Usuario antes = Sessao::atual();
     Sessao::define({7, QStringLiteral("ana"), QStringLiteral("Ana"), papel});
     plugAll();
     auto* m = new TfrmPrincipal;
     Sessao::define(antes);
+    QCOMPARE(m->windowTitle(), title);
     for (int i = 0; i < ScreenCount; ++i)
         QVERIFY2(m->buttonFor(Screen(i))->isEnabled() != closed.contains(Screen(i)),
                  qPrintable(m->buttonFor(Screen(i))->text()));

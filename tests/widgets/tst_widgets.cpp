@@ -20,6 +20,7 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -155,6 +156,8 @@ private slots:
     void colors();
     void frameEsc();
     void saveDialogShowsWhole();
+    void promptShowsWhole_data();
+    void promptShowsWhole();
     void databaseLocksKept_data();
     void databaseLocksKept();
 };
@@ -783,6 +786,48 @@ void TestWidgets::saveDialogShowsWhole() {
     Dialogs::saveFile(nullptr, dir.path(), "txt", "*");
     QCOMPARE(folderType, QString("Pasta"));
     QCOMPARE(cut, QStringList());
+}
+
+void TestWidgets::promptShowsWhole_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("member") << "Digite o nome do associado"
+                            << "Associado";
+    QTest::newRow("employee") << "Digite o nome do funcionário"
+                              << "Funcionário";
+    QTest::newRow("holiday") << "Digite a descrição do feriado"
+                             << "Feriado";
+    QTest::newRow("long label") << "Ano"
+                                << "Ano dos feriados nacionais a gerar, com quatro algarismos";
+}
+
+// The prompt is wide enough for its title in the title bar beside the close box (a window
+// manager cuts a title wider than the window) and for its label.
+void TestWidgets::promptShowsWhole() {
+    QFETCH(QString, title);
+    QFETCH(QString, label);
+    int width = 0, labelWidth = 0;
+    QString shownTitle;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        width = dlg->width();
+        shownTitle = dlg->windowTitle();
+        if (auto* l = dlg->findChild<QLabel*>())
+            labelWidth = l->width();
+        dlg->reject();
+    });
+    poll.start(20);
+    Dialogs::inputBox(title, label);
+    QCOMPARE(shownTitle, title);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int needed = fm.horizontalAdvance(title) + 3 * fm.height();
+    QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+    QVERIFY(labelWidth >= QFontMetrics(QApplication::font()).horizontalAdvance(label));
 }
 
 void TestWidgets::databaseLocksKept_data() {

@@ -258,6 +258,17 @@ QString inputBox(const QString& title, const QString& label, const QString& init
     dlg.setTextValue(initial);
     dlg.setOkButtonText(caption(Button::Ok));
     dlg.setCancelButtonText(caption(Button::Cancel));
+    // The window manager cuts a title wider than the window, and the toolkit sizes the prompt
+    // by its box and label alone: wide enough for the title (in the bold of title bars), with
+    // room for the window's icon, its close box and the bar's margins.
+    QFont titleFont = dlg.font();
+    titleFont.setBold(true);
+    const QFontMetrics titleMetrics(titleFont);
+    // The prompt's layout sets the window's least size from its contents: the box is widened.
+    const int room = titleMetrics.horizontalAdvance(title) + 5 * titleMetrics.height();
+    const QMargins margins = dlg.layout() ? dlg.layout()->contentsMargins() : QMargins();
+    if (auto* box = dlg.findChild<QLineEdit*>())
+        box->setMinimumWidth(qMax(box->minimumWidth(), room - margins.left() - margins.right()));
     return dlg.exec() == QDialog::Accepted ? dlg.textValue() : QString();
 }
 

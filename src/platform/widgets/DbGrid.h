@@ -67,6 +67,7 @@ public:
     // Editing in place: typing edits the cell, Insert inserts a row, Down on the last row
     // appends one.
     void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
 
     // Asked before a click or a key moves the dataset to another row; false keeps the row.
     std::function<bool()> canLeaveRow;

@@ -16,7 +16,8 @@
 ScreenFrame::ScreenFrame(const QString& title, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setWindowTitle(QString());
+    // The title bar names the screen as its band does (the band's leading space is its margin).
+    setWindowTitle(title.trimmed());
     setModal(true);
 
     m_keyboard = new ScreenKeyboard(this);
@@ -106,7 +107,10 @@ bool ScreenFrame::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     // A key whose action failed was handled all the same.
     bool handled = true;
-    guarded([&] { handled = FormKeyDown(static_cast<QKeyEvent*>(event)); });
+    guarded([&] {
+        auto* key = static_cast<QKeyEvent*>(event);
+        handled = screenShortcut(key) || FormKeyDown(key);
+    });
     return handled;
 }
 

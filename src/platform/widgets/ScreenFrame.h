@@ -10,11 +10,11 @@ class QLabel;
 class ScreenKeyboard;
 class QVBoxLayout;
 
-// The frame of every working screen: a fixed-size dialog with only a close box and no window
-// title, centred on the screen, with a title band at its top (the caption begins with a
-// space, grey on pale green). The window sees every key-down before the control that has the
-// focus (FormKeyDown); Esc closes it, whatever has the focus. Closing hides the window; it is
-// kept for the next showing.
+// The frame of every working screen: a fixed-size dialog with only a close box, centred on the
+// screen, with a title band at its top (the caption begins with a space, grey on pale green);
+// the window's title is the band's caption, so the window list and the title bar name it too. The
+// window sees every key-down before the control that has the focus (FormKeyDown); Esc closes it,
+// whatever has the focus. Closing hides the window; it is kept for the next showing.
 class ScreenFrame : public QDialog {
     Q_OBJECT
 public:
@@ -42,6 +42,9 @@ protected:
     void releaseOnHide(Dataset* list);
     // Every key-down of the window, before the focused control; true when it was handled.
     virtual bool FormKeyDown(QKeyEvent* key);
+    // A key of the whole screen (a toolbar's shortcut), looked at before FormKeyDown, so that a
+    // screen's own FormKeyDown cannot keep it from its box; true when it was handled.
+    virtual bool screenShortcut(QKeyEvent* /*key*/) { return false; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

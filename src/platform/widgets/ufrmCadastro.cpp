@@ -5,8 +5,10 @@
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/ToolIcons.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,18 +33,32 @@ TfrmCadastro::TfrmCadastro(Connection* cnx, const QString& title, QWidget* paren
     m_toolbarRow = new QHBoxLayout(m_toolbar);
     m_toolbarRow->setContentsMargins(0, 0, 0, 0);
     m_toolbarRow->setSpacing(2);
+    // The keys are seen before the focused control, so each one is a key no box of a record
+    // screen needs for itself: Insert and Ctrl+F, Ctrl+S and Ctrl+Delete (a text box's "delete
+    // the word", of little use in a name) mean nothing else there. Moving takes Ctrl with
+    // PageUp/PageDown: alone they turn a list's page and change a drop-down's choice, which the
+    // operator must keep. Ctrl+Home/Ctrl+End already mean the first and last row in the list.
+    // Esc cancels the record being edited (FormKeyDown), as the Cancel button does.
     using G = ToolIcons::Glyph;
-    btnInserir = makeButton("btnInserir", QStringLiteral("Inserir"), int(G::Insert));
-    btnPesquisar = makeButton("btnPesquisar", QStringLiteral("Pesquisar"), int(G::Search));
+    const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::ControlModifier | k); };
+    btnInserir = makeButton("btnInserir", QStringLiteral("Inserir"), int(G::Insert),
+                            QKeySequence(Qt::Key_Insert));
+    btnPesquisar =
+        makeButton("btnPesquisar", QStringLiteral("Pesquisar"), int(G::Search), ctrl(Qt::Key_F));
     m_toolbarRow->addSpacing(12);
-    btnCancelar = makeButton("btnCancelar", QStringLiteral("Cancelar"), int(G::Cancel));
-    btnExcluir = makeButton("btnExcluir", QStringLiteral("Excluir"), int(G::Delete));
-    btnSalvar = makeButton("btnSalvar", QStringLiteral("Salvar"), int(G::Save));
+    btnCancelar = makeButton("btnCancelar", QStringLiteral("Cancelar"), int(G::Cancel),
+                             QKeySequence(Qt::Key_Escape));
+    btnExcluir =
+        makeButton("btnExcluir", QStringLiteral("Excluir"), int(G::Delete), ctrl(Qt::Key_Delete));
+    btnSalvar = makeButton("btnSalvar", QStringLiteral("Salvar"), int(G::Save), ctrl(Qt::Key_S));
     m_toolbarRow->addSpacing(12);
-    btnPrimeiro = makeButton("btnPrimeiro", QStringLiteral("Primeiro"), int(G::First));
-    btnAnterior = makeButton("btnAnterior", QStringLiteral("Anterior"), int(G::Prior));
-    btnProximo = makeButton("btnProximo", QStringLiteral("Próximo"), int(G::Next));
-    btnUltimo = makeButton("btnUltimo", QStringLiteral("Último"), int(G::Last));
+    btnPrimeiro =
+        makeButton("btnPrimeiro", QStringLiteral("Primeiro"), int(G::First), ctrl(Qt::Key_Home));
+    btnAnterior =
+        makeButton("btnAnterior", QStringLiteral("Anterior"), int(G::Prior), ctrl(Qt::Key_PageUp));
+    btnProximo =
+        makeButton("btnProximo", QStringLiteral("Próximo"), int(G::Next), ctrl(Qt::Key_PageDown));
+    btnUltimo = makeButton("btnUltimo", QStringLiteral("Último"), int(G::Last), ctrl(Qt::Key_End));
     m_toolbarRow->addStretch(1);
 
     if (arrangement == Arrangement::Standard) {
@@ -68,10 +84,74 @@ TfrmCadastro::TfrmCadastro(Connection* cnx, const QString& title, QWidget* paren
         b->setEnabled(false);
 }
 
-QToolButton* TfrmCadastro::makeButton(const char* name, const QString& hint, int glyph) {
-    QToolButton* b = ToolIcons::button(m_toolbar, name, hint, ToolIcons::Glyph(glyph));
+QToolButton* TfrmCadastro::makeButton(const char* name, const QString& hint, int glyph,
+                                      const QKeySequence& key) {
+    QToolButton* b = ToolIcons::button(
+        m_toolbar, name,
+        QStringLiteral("%1 (%2)").arg(hint, key.toString(QKeySequence::PortableText)),
+        ToolIcons::Glyph(glyph));
+    // Reached with Tab; a click still leaves the focus in the box the operator was typing in.
+    b->setFocusPolicy(Qt::TabFocus);
     m_toolbarRow->addWidget(b);
+    m_keys.append({b, key});
     return b;
+}
+
+bool TfrmCadastro::screenShortcut(QKeyEvent* key) {
+    const QKeySequence pressed(
+        QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    for (const auto& [button, keys] : std::as_const(m_keys)) {
+        if (keys != pressed || button == btnCancelar)
+            continue;
+        // An editable list other than the main one (the member's movement codes) inserts its
+        // own rows with Insert.
+        auto* focused = qobject_cast<DbGrid*>(QApplication::focusWidget());
+        if (button == btnInserir && focused && focused != m_grid && focused->isEditable())
+            return false;
+        // A key whose button is off goes on to the box, as if it were not the toolbar's.
+        if (!button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmCadastro::FormKeyDown(QKeyEvent* key) {
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && editingRecord()) {
+        if (mayDiscardChanges())
+            btnCancelarClick();
+        return true;
+    }
+    return ScreenFrame::FormKeyDown(key);
+}
+
+bool TfrmCadastro::editingRecord() const {
+    if (!hasDataModule() || !mainQuery()->isOpen())
+        return false;
+    return mainQuery()->isEditing() || mainQuery()->modified();
+}
+
+QString TfrmCadastro::discardQuestion() {
+    return QStringLiteral("Descartar as alterações do registro?");
+}
+
+bool TfrmCadastro::mayDiscardChanges() {
+    if (!editingRecord() || !mainQuery()->modified())
+        return true;
+    using Dialogs::Button;
+    return Dialogs::messageDlg(discardQuestion(), Dialogs::Kind::Confirmation,
+                               {Button::Yes, Button::No}, Button::No) == Button::Yes;
+}
+
+void TfrmCadastro::reject() {
+    bool discard = false;
+    guarded([&] { discard = mayDiscardChanges(); });
+    if (!discard)
+        return;
+    if (editingRecord())
+        guarded([this] { btnCancelarClick(); });
+    ScreenFrame::reject();
 }
 
 void TfrmCadastro::showEvent(QShowEvent* event) {

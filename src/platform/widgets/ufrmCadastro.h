@@ -4,6 +4,7 @@
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/ScreenFrame.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -21,6 +22,11 @@ class QWidget;
 // search, its save checks and how a record is posted, where the focus goes and what more to
 // enable. The base places the edit area, the list and the toolbar one under the other, unless
 // the screen arranges them itself.
+//
+// The keyboard road: every toolbar button is a Tab stop (a click leaves the focus where it is)
+// and has a key, shown in its hint, that works wherever the focus is on the screen (see
+// toolbarKeys()). Esc while a record is inserted or edited cancels it; Esc otherwise, or the
+// window's close box, closes the screen. Neither drops typed changes without asking.
 class TfrmCadastro : public ScreenFrame {
     Q_OBJECT
 public:
@@ -60,6 +66,12 @@ public:
     // Is the delete refusal of the database because other rows refer to the row?
     static bool isReferenceRefusal(const DbError& e);
 
+    // The keys of the toolbar's buttons, in toolbar order.
+    QList<QPair<QToolButton*, QKeySequence>> toolbarKeys() const { return m_keys; }
+
+    // The question asked before typed changes are dropped.
+    static QString discardQuestion();
+
 public slots:
     void FormShow();
     void btnInserirClick();
@@ -71,6 +83,9 @@ public slots:
     void btnAnteriorClick();
     void btnProximoClick();
     void btnUltimoClick();
+    // Closing the screen (Esc, the close box) while the record holds typed changes asks first;
+    // "Não" keeps the record and the screen.
+    void reject() override;
 
 protected:
     // Standard: the edit area, the list and the toolbar one under the other in body(), where a
@@ -129,10 +144,17 @@ protected:
     bool boxesHoldValidText();
 
     void showEvent(QShowEvent* event) override;
+    bool FormKeyDown(QKeyEvent* key) override;
+    bool screenShortcut(QKeyEvent* key) override;
 
 private:
-    QToolButton* makeButton(const char* name, const QString& hint, int glyph);
+    QToolButton* makeButton(const char* name, const QString& hint, int glyph,
+                            const QKeySequence& key);
     void connectMainSource();
+    // Is a record being inserted or edited?
+    bool editingRecord() const;
+    // True when the record holds no typed change, or the operator agreed to drop them.
+    bool mayDiscardChanges();
 
     Connection* m_cnx;
     QWidget* m_editArea;
@@ -140,4 +162,5 @@ private:
     QWidget* m_toolbar;
     QHBoxLayout* m_toolbarRow;
     DataSource* m_connectedSource = nullptr;
+    QList<QPair<QToolButton*, QKeySequence>> m_keys;
 };
