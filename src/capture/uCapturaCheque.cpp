@@ -423,7 +423,8 @@ void TfrmCapturaCheque::GravaCheque() {
     if (Dialogs::messageDlg(QStringLiteral("Confirma Captura do Cheque?\n\rCheque %1, valor R$ %2")
                                 .arg(m_linhaAceita->numCheque, valor->format()),
                             Dialogs::Kind::Confirmation, {Button::Yes, Button::No}) == Button::No) {
-        limpaCaptura();
+        // The value stays, selected when the next line is accepted.
+        edLinhaCheque->clear();
         edLinhaCheque->setFocus();
         return;
     }

@@ -29,6 +29,12 @@ QString linha(int numero) {
     return l.joined();
 }
 
+// The question that confirms a capture, naming the cheque and its value.
+QString confirma(const QString& line, const QString& valor) {
+    return QString("Confirma Captura do Cheque?\n\rCheque %1, valor R$ %2")
+        .arg(SeparaLinhaCheque(line).numCheque, Money::parse(valor)->format());
+}
+
 QString comDigito(const QString& line, int position, QChar digit) {
     QString l = line;
     l[position - 1] = digit;
@@ -75,7 +81,7 @@ struct Tela {
         digita(frm.edLinhaCheque, line);
         enter(frm.edLinhaCheque);
         digita(frm.ceValorCheque, valor);
-        script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::Yes);
+        script.dlg(Kind::Confirmation, confirma(line, valor), Button::Yes);
         enter(frm.ceValorCheque);
     }
     QStringList grupos() const {
@@ -225,8 +231,10 @@ void TestCaptura::keysOfTheLine() {
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.frm.edLinhaCheque->text(), Valida.left(29));
     QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
-    // No more than 30 digits are taken.
-    t.digita(t.frm.edLinhaCheque, "66");
+    // The refused line is selected: what comes next replaces it. No more than 30 digits are
+    // taken.
+    QCOMPARE(t.frm.edLinhaCheque->selectedText(), Valida.left(29));
+    t.digita(t.frm.edLinhaCheque, Valida.left(29) + "66");
     QCOMPARE(t.frm.edLinhaCheque->text(), Valida.left(29) + "6");
     // Select all and copy change nothing and do not beep; what is typed next replaces the line.
     t.script.resetBeeps();
@@ -273,15 +281,17 @@ void TestCaptura::captureAndTotals() {
         t.db.conn().selectValue("SELECT num_cheque FROM cheque ORDER BY cod_cheque").toString(),
         QString("000001"));
 
-    // The same cheque again is refused; the boxes keep what was typed and totals stay.
+    // The same cheque again is refused and leaves the boxes empty for the next scan; the totals
+    // stay.
     t.digita(t.frm.edLinhaCheque, linha(1));
     t.enter(t.frm.edLinhaCheque);
     t.digita(t.frm.ceValorCheque, "7,00");
-    t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::Yes);
+    t.script.dlg(Kind::Confirmation, confirma(linha(1), "7,00"), Button::Yes);
     t.script.dlg(Kind::Error, "Cheque já registrado na base de dados!", Button::Ok);
     t.enter(t.frm.ceValorCheque);
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.ceValorCheque->text(), QString("7,00"));
+    QCOMPARE(t.frm.edLinhaCheque->text() + t.frm.ceValorCheque->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
     QCOMPARE(t.frm.StaticText3->text(), QString("R$ 150,50"));
     QCOMPARE(t.cheques(), 2);
 
@@ -346,8 +356,10 @@ void TestCaptura::refusedValues() {
     t.digita(t.frm.edLinhaCheque, Valida);
     t.enter(t.frm.edLinhaCheque);
     t.digita(t.frm.ceValorCheque, valor);
-    t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", answer);
-    if (answer == Button::Yes)
+    // A value that cannot be a cheque's is refused before the question.
+    if (answer == Button::No)
+        t.script.dlg(Kind::Confirmation, confirma(Valida, valor), answer);
+    else
         t.script.dlg(Kind::Warning, "Favor informar o valor do cheque!", Button::Ok);
     t.enter(t.frm.ceValorCheque);
     VERIFY_SCRIPT(t.script);
@@ -377,7 +389,7 @@ void TestCaptura::keptValueReplaced() {
     t.digita(t.frm.edLinhaCheque, linha(1));
     t.enter(t.frm.edLinhaCheque);
     t.digita(t.frm.ceValorCheque, kept);
-    t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::No);
+    t.script.dlg(Kind::Confirmation, confirma(linha(1), kept), Button::No);
     t.enter(t.frm.ceValorCheque);
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.frm.ceValorCheque->text(), kept);
@@ -387,7 +399,7 @@ void TestCaptura::keptValueReplaced() {
     QCOMPARE(QApplication::focusWidget(), t.frm.ceValorCheque);
     QTest::keyClicks(t.frm.ceValorCheque, typed);
     QCOMPARE(t.frm.ceValorCheque->text(), typed);
-    t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::Yes);
+    t.script.dlg(Kind::Confirmation, confirma(linha(1), typed), Button::Yes);
     QTest::keyClick(t.frm.ceValorCheque, Qt::Key_Return);
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.db.conn().selectValue("SELECT vlr_cheque FROM cheque").toLongLong(), stored);
@@ -433,7 +445,7 @@ void TestCaptura::insertFailsForAnotherReason() {
     t.enter(t.frm.edLinhaCheque);
     t.digita(t.frm.ceValorCheque, "20,00");
     const qsizetype before = t.script.seen().size();
-    t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::Yes);
+    t.script.dlg(Kind::Confirmation, confirma(linha(2), "20,00"), Button::Yes);
     t.script.allowAny(true);
     t.enter(t.frm.ceValorCheque);
     t.script.allowAny(false);
@@ -452,7 +464,7 @@ void TestCaptura::insertFailsForAnotherReason() {
         QCOMPARE(t.cheques(), 1);
         // The other program is done: Enter again stores the cheque.
         t.script.clear();
-        t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::Yes);
+        t.script.dlg(Kind::Confirmation, confirma(linha(2), "20,00"), Button::Yes);
         t.enter(t.frm.ceValorCheque);
         VERIFY_SCRIPT(t.script);
         QCOMPARE(t.cheques(), 2);
@@ -475,13 +487,28 @@ void TestCaptura::sentLot() {
     QVERIFY(!t.frm.btnExcluirCQ->isEnabled());
     const QString msg =
         "Não é possível capturar cheques para\n\reste lote, pois o mesmo já foi enviado!";
+    // Said as the line is entered, before a value is typed for it.
     t.digita(t.frm.edLinhaCheque, linha(2));
-    t.enter(t.frm.edLinhaCheque);
-    t.digita(t.frm.ceValorCheque, "5,00");
     t.script.box("Atenção", msg);
-    t.enter(t.frm.ceValorCheque);
+    t.enter(t.frm.edLinhaCheque);
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.ceValorCheque->text(), QString("5,00"));
+    QCOMPARE(t.frm.edLinhaCheque->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+    // Its member and date went to the bank with its file: they cannot be changed on screen, nor
+    // by a write that gets there.
+    QVERIFY(!t.frm.RxDBLookupCombo1->isEnabled());
+    QVERIFY(!t.frm.findChild<QWidget*>("DBDateEdit2")->isEnabled());
+    Dataset& lotes = t.frm.dtmCapturaCheque->qryLoteCheque;
+    t.db.conn().execute(
+        "INSERT INTO associado (idt_tpo_associado, nom_associado) VALUES ('F', 'Bia')");
+    lotes.edit();
+    lotes.setValue("cod_associado", t.associado + 1);
+    QCOMPARE(t.erroExibido([&] { lotes.next(); }),
+             QString("O lote já foi enviado ao banco: seu associado e sua data não podem ser "
+                     "alterados!"));
+    lotes.cancel();
+    QCOMPARE(t.db.conn().selectValue("SELECT cod_associado FROM lote_cheque").toInt(),
+             t.associado);
     // The generated state can also come from another copy while the screen is open.
     t.db.conn().execute("UPDATE lote_cheque SET ind_gerado = ?", {false});
     t.frm.hide();
@@ -515,15 +542,10 @@ void TestCaptura::newLotNumbered() {
                             {t.associado, QString(n), QDateTime(QDate(2020, 1, 1), QTime(8, 0))});
     t.abre();
     t.captura(linha(1), "10,00");
-    // A refused capture leaves the line and the value in their boxes.
-    t.digita(t.frm.edLinhaCheque, linha(1));
+    // A line and a value typed, not captured yet.
+    t.digita(t.frm.edLinhaCheque, linha(2));
     t.enter(t.frm.edLinhaCheque);
     t.digita(t.frm.ceValorCheque, "7,00");
-    t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::Yes);
-    t.script.dlg(Kind::Error, "Cheque já registrado na base de dados!", Button::Ok);
-    t.enter(t.frm.ceValorCheque);
-    VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.ceValorCheque->text(), QString("7,00"));
     t.frm.btnInserir->click();
     QCOMPARE(QApplication::focusWidget(), t.frm.RxDBLookupCombo1);
     QVERIFY(!t.frm.edLinhaCheque->isEnabled());
@@ -660,6 +682,9 @@ void TestCaptura::lotDeletedByAnotherCopy() {
     t.db.conn().execute(
         "INSERT INTO associado (idt_tpo_associado, nom_associado) VALUES ('F', 'Bia')");
     t.abre();
+    // The screen opens on the most recent lot.
+    QCOMPARE(t.frm.DBEdit1->text(), QString("2"));
+    t.frm.btnPrimeiroClick();
     QCOMPARE(t.frm.DBEdit1->text(), QString("1"));
     Connection outro("outro");
     outro.setConnectionString(t.db.target());
@@ -692,9 +717,12 @@ void TestCaptura::lotDeletedByAnotherCopy() {
     t.frm.btnExcluirClick();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.lotes(), 0);
+    // The change names what was before it and what after.
     QCOMPARE(t.auditoria(),
-             (QStringList{"lote_gravado | 2 | Lote 2 | Associado %1 - Bia, depósito",
+             (QStringList{"lote_gravado | 2 | Lote 2 | Associado %1 - Bia, depósito; Associado: "
+                          "%0 → %1",
                           "lote_excluido | 2 | Lote 2 | Associado %1 - Bia, depósito"})
+                 .replaceInStrings("%0", QString::number(t.associado))
                  .replaceInStrings("%1", QString::number(t.associado + 1)));
 }
 
@@ -747,10 +775,12 @@ void TestCaptura::valueTyping_data() {
                                   << ",23" << 1 << 2300LL;
     QTest::newRow("letters and sign") << "-2a5"
                                       << "25" << 2 << 250000LL;
-    QTest::newRow("largest amount") << "999.999.999,99"
-                                    << "999.999.999,99" << 0 << 9999999999900LL;
+    QTest::newRow("the ceiling") << "1.000.000,00"
+                                 << "1.000.000,00" << 0 << 10000000000LL;
+    QTest::newRow("above the ceiling") << "1.000.000,01"
+                                       << "1.000.000,01" << 0 << -2LL;
     QTest::newRow("beyond the largest") << "1000000000"
-                                        << "100000000" << 1 << 1000000000000LL;
+                                        << "100000000" << 1 << -2LL;
 }
 
 void TestCaptura::valueTyping() {
@@ -774,13 +804,25 @@ void TestCaptura::valueTyping() {
         QCOMPARE(t.script.beeps(), beeps + 1);
     }
     t.frm.ceValorCheque->setCursorPosition(shown.size());
-    t.script.dlg(Kind::Confirmation, "Confirma Captura do Cheque?", Button::Yes);
-    if (stored < 0)
+    // -1: no amount; -2: above the office's ceiling, which is named, the value kept selected.
+    if (stored == -1)
         t.script.dlg(Kind::Warning, "Favor informar o valor do cheque!", Button::Ok);
+    else if (stored == -2)
+        t.script.dlg(Kind::Warning,
+                     QString("O valor informado (R$ %1) é maior que o limite de R$ 1.000.000,00 "
+                             "por cheque!\n\rConfira o valor do cheque.")
+                         .arg(Money::parse(shown)->format()),
+                     Button::Ok);
+    else
+        t.script.dlg(Kind::Confirmation, confirma(Valida, shown), Button::Yes);
     t.enter(t.frm.ceValorCheque);
     VERIFY_SCRIPT(t.script);
     if (stored < 0) {
         QCOMPARE(t.cheques(), 0);
+        if (stored == -2) {
+            QCOMPARE(QApplication::focusWidget(), t.frm.ceValorCheque);
+            QCOMPARE(t.frm.ceValorCheque->selectedText(), shown);
+        }
         return;
     }
     QCOMPARE(t.db.conn().selectValue("SELECT vlr_cheque FROM cheque").toLongLong(), stored);
