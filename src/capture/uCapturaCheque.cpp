@@ -511,7 +511,7 @@ void TfrmCapturaCheque::dtsLoteChequeDataChange(const QString& field) {
 }
 
 bool TfrmCapturaCheque::FormKeyDown(QKeyEvent* k) {
-    QWidget* watched = QApplication::focusWidget();
+    QWidget* watched = keyReceiver();
     if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier && watched == DBGrid1) {
         if (btnExcluirCQ->isEnabled())
             btnExcluirCQClick();

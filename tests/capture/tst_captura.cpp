@@ -1,8 +1,11 @@
 // The capture screen driven as an operator does: keys in the line and value boxes, the lot
 // toolbar, the scripted dialogs, then the screen and the database.
 #include "DialogScript.h"
+#include "KeyStream.h"
 #include "TestDb.h"
 #include "capture/uCapturaCheque.h"
+#include "core/LeituraCmc7.h"
+#include "platform/widgets/ScreenKeyboard.h"
 #include "platform/data/Connection.h"
 #include "platform/widgets/DbLookupComboBox.h"
 
@@ -33,6 +36,13 @@ QString linha(int numero) {
 QString confirma(const QString& line, const QString& valor) {
     return QString("Confirma Captura do Cheque?\n\rCheque %1, valor R$ %2")
         .arg(SeparaLinhaCheque(line).numCheque, Money::parse(valor)->format());
+}
+
+// What a reader types for a line: its markers around the groups, or the letters some readers
+// send for them.
+QString quadro(const QString& line, bool letras = false) {
+    const QString m = letras ? "ABCD" : "<<>:";
+    return m[0] + line.mid(0, 8) + m[1] + line.mid(8, 10) + m[2] + line.mid(18, 12) + m[3];
 }
 
 QString comDigito(const QString& line, int position, QChar digit) {
@@ -159,7 +169,124 @@ private slots:
     void pasteIntoTheBoxes();
     void screenLooks();
     void tabStopsShowFocus();
+    void readerFrames_data();
+    void readerFrames();
+    void readerStream_data() { TestDb::addEngineRows(); }
+    void readerStream();
+    void keysUnderTheQuestion();
+    void cleanup() { LeituraCmc7::defineAtual({}); }
 };
+
+void TestCaptura::readerFrames_data() {
+    QTest::addColumn<QString>("prefixo");
+    QTest::addColumn<QString>("focus"); // where the focus is when the cheque is read
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("status");
+    const QString errado = comDigito(Valida, 30, '0');
+    QTest::newRow("markers and Enter, focus in the member")
+        << "<" << "RxDBLookupCombo1" << quadro(Valida) + "\n" << true << "Cheque 000123";
+    QTest::newRow("over a half-typed line") << "<" << "edLinhaCheque" << "123" + quadro(Valida)
+                                           << true << "Cheque 000123";
+    QTest::newRow("focus in the value box")
+        << "<" << "ceValorCheque" << quadro(Valida) + "\n" << true << "Cheque 000123";
+    QTest::newRow("letters, the reader's prefix")
+        << "#" << "edLinhaCheque" << "#" + quadro(Valida, true) << true << "Cheque 000123";
+    QTest::newRow("no end marker, Enter ends it")
+        << "<" << "edLinhaCheque" << quadro(Valida).chopped(1) + "\n" << true << "Cheque 000123";
+    QTest::newRow("wrong check digit") << "<" << "edLinhaCheque" << quadro(errado) + "\n" << false
+                                       << MensagemLinhaCheque(ValidaLinhaCheque(errado))
+                                              .replace("\n\r", " ");
+    QTest::newRow("garbled marker")
+        << "<" << "edLinhaCheque" << quadro(Valida).replace(9, 1, "?") + "\n" << false
+        << "Leitura inválida: leitura incompleta ou com marcadores fora do lugar. Passe o "
+           "cheque de novo.";
+    QTest::newRow("short, ended by Enter")
+        << "<" << "edLinhaCheque" << quadro(Valida).left(15) + "\n" << false
+        << "Leitura inválida: leitura incompleta ou com caracteres ilegíveis. Passe o cheque "
+           "de novo.";
+}
+
+// A reader's frame goes whole to the line box wherever the focus is: no marker beeps, the
+// reader's Enter is not taken for the value's, and a bad read is told on the status line with
+// one beep and no dialog that would take the next scan.
+void TestCaptura::readerFrames() {
+    QFETCH(QString, prefixo);
+    QFETCH(QString, focus);
+    QFETCH(QString, keys);
+    QFETCH(bool, accepted);
+    QFETCH(QString, status);
+    LeituraCmc7::Configuracao c;
+    c.prefixo = prefixo;
+    LeituraCmc7::defineAtual(c);
+    Tela t(Engine::SQLite);
+    t.abre();
+    t.frm.findChild<QWidget*>(focus)->setFocus();
+    t.script.resetBeeps();
+    KeyStream stream;
+    stream.post(keys);
+    QTRY_VERIFY(!t.frm.statusText().isEmpty());
+    VERIFY_SCRIPT(t.script);
+    QVERIFY2(t.frm.statusText().startsWith(status), qPrintable(t.frm.statusText()));
+    QCOMPARE(t.script.beeps(), accepted ? 0 : 1);
+    QCOMPARE(t.frm.edLinhaCheque->text(),
+             accepted ? SeparaLinhaCheque(Valida).formatted() : QString());
+    QCOMPARE(QApplication::focusWidget(), accepted ? t.frm.ceValorCheque : t.frm.edLinhaCheque);
+    QCOMPARE(t.frm.ceValorCheque->text(), QString());
+}
+
+// Twenty cheques read and valued as fast as the keys come, each confirmed with Enter, and one
+// read twice: every key is posted before any is handled, through the real question boxes.
+void TestCaptura::readerStream() {
+    QFETCH(Engine, engine);
+    Tela t(engine);
+    t.abre();
+    t.frm.RxDBLookupCombo1->setFocus();
+    Dialogs::setHandler(nullptr);
+    const auto valor = [](int n) { return QString("%1,%2").arg(n * 37).arg(n, 2, 10, QChar('0')); };
+    QString keys;
+    QStringList esperado;
+    for (int n = 1; n <= 20; ++n) {
+        keys += quadro(linha(n)) + "\n" + valor(n) + "\n\n";
+        esperado << QString("%1 %2").arg(n, 6, 10, QChar('0')).arg(Money::parse(valor(n))->units());
+    }
+    // The same cheque again: refused, its message answered, and the next one goes on.
+    keys += quadro(linha(3)) + "\n" + "9,99" + "\n\n\n";
+    keys += quadro(linha(21)) + "\n" + "21,00" + "\n\n";
+    esperado << QString("%1 %2").arg(21, 6, 10, QChar('0')).arg(210000);
+    KeyStream stream;
+    stream.post(keys);
+    QTRY_COMPARE_WITH_TIMEOUT(t.cheques(), 21, 20000);
+    QTRY_VERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &t.frm);
+    Dialogs::setHandler(&t.script);
+    QStringList gravado;
+    for (const QVariantList& r :
+         t.db.conn().select("SELECT num_cheque, vlr_cheque FROM cheque ORDER BY num_cheque").rows)
+        gravado << QString("%1 %2").arg(r[0].toString()).arg(r[1].toLongLong());
+    QCOMPARE(gravado, esperado);
+    QCOMPARE(t.frm.StaticText5->text(), QString("21"));
+    QCOMPARE(t.frm.edLinhaCheque->text() + t.frm.ceValorCheque->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+}
+
+// Until the window system has focused a new question, keys still reach the window under it:
+// they are the question's, in order, and nothing of the screen acts on them meanwhile.
+void TestCaptura::keysUnderTheQuestion() {
+    Tela t(Engine::SQLite);
+    t.abre();
+    Dialogs::setHandler(nullptr);
+    KeyStream stream;
+    stream.post(quadro(Valida) + "\n" + "15,00");
+    stream.postTo(t.frm.ceValorCheque, "\n\n");
+    stream.postTo(t.frm.ceValorCheque, quadro(linha(2)) + "\n");
+    stream.post("16,00\n\n");
+    QTRY_COMPARE_WITH_TIMEOUT(t.cheques(), 2, 10000);
+    Dialogs::setHandler(&t.script);
+    QCOMPARE(t.db.conn()
+                 .selectValue("SELECT sum(vlr_cheque) FROM cheque")
+                 .toLongLong(),
+             310000LL);
+}
 
 void TestCaptura::validLine_data() {
     QTest::addColumn<bool>("burst");

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -161,6 +162,9 @@ Answer showBox(QWidget* owner, const Request& r) {
     for (const auto& [button, which] : made)
         if (which == byDefault)
             box.setDefaultButton(static_cast<QPushButton*>(button));
+    // The window the box was opened over gets the keys again once it is answered, as it would
+    // after a modal box.
+    const QPointer<QWidget> under = QApplication::activeWindow() ? QApplication::activeWindow() : owner;
     {
         InputToBox input(&box);
         QEventLoop answered;
@@ -168,6 +172,9 @@ Answer showBox(QWidget* owner, const Request& r) {
         box.show();
         answered.exec(QEventLoop::DialogExec);
     }
+    box.hide();
+    if (under && under->isVisible())
+        under->activateWindow();
     for (const auto& [button, which] : made)
         if (box.clickedButton() == button)
             return {which, {}};

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 ScreenFrame::ScreenFrame(const QString& title, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -98,7 +99,11 @@ bool ScreenFrame::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     // Once per key: at its first receiver, the focused control (or the window itself), before
     // it travels up to the parents.
-    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : w->window();
+    // A key held while its window was not the active one goes to the widget that window
+    // focuses.
+    QWidget* first = QApplication::focusWidget();
+    if (!first || first->window() != w->window())
+        first = w->window()->focusWidget() ? w->window()->focusWidget() : w->window();
     if (w != first)
         return QDialog::eventFilter(watched, event);
     if (m_keyboard->filter(w, static_cast<QKeyEvent*>(event)))
@@ -107,10 +112,12 @@ bool ScreenFrame::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     // A key whose action failed was handled all the same.
     bool handled = true;
+    QWidget* const outer = std::exchange(m_keyReceiver, w);
     guarded([&] {
         auto* key = static_cast<QKeyEvent*>(event);
         handled = screenShortcut(key) || FormKeyDown(key);
     });
+    m_keyReceiver = outer;
     return handled;
 }
 

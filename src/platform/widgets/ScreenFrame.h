@@ -45,6 +45,9 @@ protected:
     // A key of the whole screen (a toolbar's shortcut), looked at before FormKeyDown, so that a
     // screen's own FormKeyDown cannot keep it from its box; true when it was handled.
     virtual bool screenShortcut(QKeyEvent* /*key*/) { return false; }
+    // The widget the key being handled is for: the focused one, also for a key typed ahead
+    // and given to it later (its window not active at that moment).
+    QWidget* keyReceiver() const { return m_keyReceiver; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -58,6 +61,7 @@ private:
     QVBoxLayout* m_outer;
     QVBoxLayout* m_body;
     QLabel* m_status = nullptr;
+    QWidget* m_keyReceiver = nullptr;
     ScreenKeyboard* m_keyboard;
     bool m_filtering = false;
     // Centred before the window manager added its title bar: centred again once it has.

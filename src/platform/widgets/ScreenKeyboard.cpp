@@ -24,8 +24,6 @@ ScreenKeyboard::ScreenKeyboard(QWidget* screen) : QObject(screen), m_screen(scre
     m_frameLimit.setSingleShot(true);
     m_frameLimit.setInterval(FrameLimitMs);
     connect(&m_frameLimit, &QTimer::timeout, this, [this] { endFrame(false); });
-    m_delivery.setInterval(DeliveryMs);
-    connect(&m_delivery, &QTimer::timeout, this, &ScreenKeyboard::deliver);
 }
 
 ScreenKeyboard::~ScreenKeyboard() = default;
@@ -121,7 +119,26 @@ void ScreenKeyboard::inTurn(std::function<void()> action) {
 
 void ScreenKeyboard::hold(Item item) {
     m_held.push_back(std::move(item));
-    m_delivery.start();
+    scheduleDelivery();
+}
+
+void ScreenKeyboard::scheduleDelivery() {
+    // A timer of its own each time: a question opened by a key being delivered runs its own
+    // loop, where the next keys must still be offered, and a timer never fires again while its
+    // own slot runs.
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(DeliveryMs, this, [this] {
+        m_scheduled = false;
+        deliver();
+    });
+}
+
+void ScreenKeyboard::offerRestMeanwhile() {
+    // What is delivered now may open a question, whose loop must be offered the keys after it.
+    if (!m_held.empty())
+        scheduleDelivery();
 }
 
 void ScreenKeyboard::deliver() {
@@ -132,23 +149,27 @@ void ScreenKeyboard::deliver() {
         // A frame goes to the screen, a key to the screen or to a question the screen asks.
         if (!next.key) {
             if (!free)
-                return;
+                return scheduleDelivery();
             const std::function<void()> action = std::move(next.action);
             m_held.pop_front();
+            offerRestMeanwhile();
             guarded(action);
             continue;
         }
         if (!free && !question)
-            return;
+            return scheduleDelivery();
         const std::unique_ptr<QKeyEvent> key = std::move(next.key);
         m_held.pop_front();
+        offerRestMeanwhile();
+        // The focused widget; while the window system has not yet made the window it is in
+        // active again (a message just closed), the one that window will focus.
+        QWidget* window = question ? question : m_screen;
         QWidget* target = QApplication::focusWidget();
-        if (!target || (question && target->window() != question))
-            target = question ? question : m_screen;
+        if (!target || target->window() != window)
+            target = window->focusWidget() ? window->focusWidget() : window;
         const QKeyEvent* outer = m_replaying;
         m_replaying = key.get();
         QCoreApplication::sendEvent(target, key.get());
         m_replaying = outer;
     }
-    m_delivery.stop();
 }

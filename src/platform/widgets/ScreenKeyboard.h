@@ -49,6 +49,8 @@ private:
     QWidget* questionOver() const;
     void hold(Item item);
     void deliver();
+    void scheduleDelivery();
+    void offerRestMeanwhile();
     void endFrame(bool swallowEnter);
 
     QWidget* m_screen;
@@ -63,6 +65,6 @@ private:
     QTimer m_frameLimit;
     bool m_enterEndsFrame = false;
     std::deque<Item> m_held;
-    QTimer m_delivery;
+    bool m_scheduled = false;
     const QKeyEvent* m_replaying = nullptr;
 };

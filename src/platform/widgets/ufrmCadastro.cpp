@@ -105,7 +105,7 @@ bool TfrmCadastro::screenShortcut(QKeyEvent* key) {
             continue;
         // An editable list other than the main one (the member's movement codes) inserts its
         // own rows with Insert.
-        auto* focused = qobject_cast<DbGrid*>(QApplication::focusWidget());
+        auto* focused = qobject_cast<DbGrid*>(keyReceiver());
         if (button == btnInserir && focused && focused != m_grid && focused->isEditable())
             return false;
         // A key whose button is off goes on to the box, as if it were not the toolbar's.
