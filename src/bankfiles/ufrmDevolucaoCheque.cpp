@@ -2,12 +2,15 @@
 
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 
+#include "core/LeitoraSerial.h"
+#include "core/LeituraCmc7.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/DigitLineEdit.h"
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/ScreenCursor.h"
+#include "platform/widgets/ScreenKeyboard.h"
 #include "platform/widgets/SelectionBar.h"
 
 #include <QAbstractItemView>
@@ -56,17 +59,22 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     body()->addWidget(gbCheques);
 
     auto* rodape = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("Devolver"), this);
+    SpeedButton1 = new QPushButton(QStringLiteral("&Devolver"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    // It marks cheques returned: never the button a stray Enter presses, and it asks first.
+    SpeedButton1->setAutoDefault(false);
+    SpeedButton1->setDefault(false);
+    SpeedButton1->setToolTip(
+        QStringLiteral("Devolver os cheques selecionados pela alínea escolhida (Alt+D)"));
     bar = new SelectionBar(QStringLiteral("Registros devolvidos:"), this);
     bar->follow(RxDBGrid2);
     cbAlinea = new QComboBox(this);
     cbAlinea->setObjectName(QStringLiteral("cbAlinea"));
-    cbAlinea->setMinimumContentsLength(28);
-    cbAlinea->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Wide enough for the longest reason, which is read whole before "Devolver".
+    cbAlinea->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // No reason is chosen until the operator chooses one.
     cbAlinea->setPlaceholderText(QStringLiteral("Selecione a alínea"));
-    auto* lblAlinea = new QLabel(QStringLiteral("Alínea"), this);
+    auto* lblAlinea = new QLabel(QStringLiteral("&Alínea"), this);
     lblAlinea->setBuddy(cbAlinea);
     rodape->addWidget(SpeedButton1);
     rodape->addSpacing(8);
@@ -75,6 +83,7 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     rodape->addSpacing(12);
     rodape->addWidget(bar, 1);
     body()->addLayout(rodape);
+    showStatus(QString());
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -94,6 +103,48 @@ void TfrmDevolucaoCheque::showEvent(QShowEvent* event) {
     ScreenFrame::showEvent(event);
     if (!event->spontaneous())
         guarded([this] { FormShow(); });
+    // The office's reader: a typing one's frames come as keys, a serial one's from its port.
+    const LeituraCmc7::Configuracao& leitora = LeituraCmc7::atual();
+    keyboard()->setReader(leitora.prefixo, QLatin1Char(':'),
+                          LeituraCmc7::tamanhoQuadro(leitora.prefixo),
+                          [this](const QString& quadro) { leituraRecebida(quadro); });
+    if (!m_leitoraSerial)
+        m_leitoraSerial = LeitoraSerial::daTela(
+            this,
+            [this](const QString& digitos) {
+                keyboard()->inTurn([this, digitos] { linhaLida(digitos); });
+            },
+            [this](const QString& aviso) { leituraRecusada(aviso); });
+}
+
+void TfrmDevolucaoCheque::hideEvent(QHideEvent* event) {
+    ScreenFrame::hideEvent(event);
+    delete m_leitoraSerial;
+}
+
+void TfrmDevolucaoCheque::leituraRecebida(const QString& quadro) {
+    const LeituraCmc7::Leitura l = LeituraCmc7::linha(quadro, LeituraCmc7::atual().prefixo);
+    if (!l.ok())
+        return leituraRecusada(QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.")
+                                   .arg(l.erro));
+    const QChar r = ValidaLinhaCheque(l.digitos);
+    if (r != QLatin1Char('0'))
+        return leituraRecusada(MensagemLinhaCheque(r).replace(QLatin1String("\n\r"),
+                                                              QLatin1String(" ")));
+    linhaLida(l.digitos);
+}
+
+void TfrmDevolucaoCheque::linhaLida(const QString& digitos) {
+    edLinhaCheque->setText(digitos);
+    edLinhaChequeEnter();
+}
+
+void TfrmDevolucaoCheque::leituraRecusada(const QString& texto) {
+    // Told on the status line: a dialog would take the next scan.
+    Dialogs::beep();
+    showStatus(texto);
+    edLinhaCheque->clear();
+    edLinhaCheque->setFocus();
 }
 
 void TfrmDevolucaoCheque::FormShow() {
@@ -142,6 +193,7 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
     if (selecionados.isEmpty()) {
         Dialogs::messageBox(this, QStringLiteral("Selecione os cheques a serem devolvidos!"),
                             QStringLiteral("Atenção"));
+        edLinhaCheque->setFocus();
         return;
     }
     if (alineaEscolhida() == 0) {
@@ -167,6 +219,20 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
                             QStringLiteral("Informação"));
         bar->reset();
         RxDBGrid2->clearRowSelection();
+        edLinhaCheque->setFocus();
+        return;
+    }
+    using Dialogs::Button;
+    if (Dialogs::messageDlg(QStringLiteral("Confirma a devolução de %1 cheque(s) do lote %2 pela "
+                                           "alínea %3?")
+                                .arg(codigos.size())
+                                .arg(dtmDevolucaoCheque->qryLoteCheque.asString(
+                                    QStringLiteral("num_lote")))
+                                .arg(cbAlinea->currentText()),
+                            Dialogs::Kind::Confirmation, {Button::Yes, Button::No},
+                            Button::No) != Button::Yes) {
+        bar->reset();
+        edLinhaCheque->setFocus();
         return;
     }
     try {
@@ -177,6 +243,7 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
         bar->reset();
         Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
         dtmDevolucaoCheque->qryLoteCheque.refreshRow();
+        edLinhaCheque->setFocus();
         return;
     } catch (...) {
         bar->reset();
@@ -187,6 +254,8 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
     q.close();
     q.open();
     bar->reset();
+    showStatus(QStringLiteral("%1 cheque(s) devolvido(s).").arg(codigos.size()));
+    edLinhaCheque->setFocus();
 }
 
 void TfrmDevolucaoCheque::carregaAlineas() {
@@ -265,6 +334,9 @@ void TfrmDevolucaoCheque::edLinhaChequeEnter() {
     Dataset& cheques = dtmDevolucaoCheque->qryCheque;
     if (cheques.locate(QStringLiteral("cod_cheque"), cheque->codCheque))
         RxDBGrid2->setRowSelected(cheques.currentRow(), true);
+    showStatus(QStringLiteral("Cheque %1 do lote %2 selecionado; %3 selecionado(s).")
+                   .arg(linha.numCheque, cheque->numLote)
+                   .arg(RxDBGrid2->selectedCount()));
     edLinhaCheque->clear();
     edLinhaCheque->setFocus();
 }

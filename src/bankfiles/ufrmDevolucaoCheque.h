@@ -3,7 +3,10 @@
 #include "bankfiles/udtmDevolucaoCheque.h"
 #include "platform/widgets/ScreenFrame.h"
 
+#include <QPointer>
+
 class DbGrid;
+class LeitoraSerial;
 class DigitLineEdit;
 class QAction;
 class QComboBox;
@@ -43,13 +46,20 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // A reader's frame, from wherever the focus was; its line goes to the line box.
+    void leituraRecebida(const QString& quadro);
+    void linhaLida(const QString& digitos);
+    // A read that cannot be a cheque's line: a beep and the status line.
+    void leituraRecusada(const QString& texto);
     void FormShow();
     void carregaAlineas();
     // Shows a warning about the line in the box; the box keeps the focus.
     void recusaLinha(const QString& texto, bool limpa);
 
     Connection* m_cnx;
+    QPointer<LeitoraSerial> m_leitoraSerial;
     int m_loteInicial = 0; // where the next showing puts the lot list; 0: its first lot
 };

@@ -47,13 +47,6 @@ bool isEnter(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
-// The characters of a whole frame: the reader's own prefix, when it sends one, and the 34 of the
-// line with its four markers.
-int QuadroCompleto(const QString& prefixo) {
-    const bool marcador = prefixo.size() == 1 && LeituraCmc7::marcador(prefixo.at(0));
-    return (marcador ? 0 : int(prefixo.size())) + TamanhoLinhaCheque + 4;
-}
-
 } // namespace
 
 TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
@@ -299,7 +292,7 @@ void TfrmCapturaCheque::showEvent(QShowEvent* event) {
     TfrmCadastro::showEvent(event);
     // The office's reader, as config.ini said at the last login.
     const LeituraCmc7::Configuracao& leitora = LeituraCmc7::atual();
-    keyboard()->setReader(leitora.prefixo, QLatin1Char(':'), QuadroCompleto(leitora.prefixo),
+    keyboard()->setReader(leitora.prefixo, QLatin1Char(':'), LeituraCmc7::tamanhoQuadro(leitora.prefixo),
                           [this](const QString& quadro) { leituraRecebida(quadro); });
     if (!m_leitoraSerial)
         m_leitoraSerial = LeitoraSerial::daTela(

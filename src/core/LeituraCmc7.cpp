@@ -66,6 +66,11 @@ bool marcador(QChar c) {
            (c >= QLatin1Char('A') && c <= QLatin1Char('E'));
 }
 
+int tamanhoQuadro(const QString& prefixo) {
+    const bool proprio = !(prefixo.size() == 1 && marcador(prefixo.at(0)));
+    return (proprio ? int(prefixo.size()) : 0) + 30 + 4;
+}
+
 Leitura linha(const QString& quadro, const QString& prefixo) {
     QString q = quadro;
     // A prefix of the reader's own comes before the first marker; the default one is that marker.

@@ -51,6 +51,10 @@ struct Leitura {
     bool ok() const { return erro.isEmpty(); }
 };
 
+// The characters of a whole frame: the reader's own prefix, when it sends one, and the 34 of
+// the line with its four markers.
+int tamanhoQuadro(const QString& prefixo);
+
 // The line of one frame, its framing bytes already removed: the prefix (when it is not the
 // first marker), then the three groups of 8, 10 and 12 digits each after its marker; the end
 // marker may be missing when Enter or the framing ended the frame. The line's check digits

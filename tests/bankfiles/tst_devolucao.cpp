@@ -1,6 +1,7 @@
 // Returned cheques as the bank reports them: finding a cheque by its line on the return screen,
 // the return reason recorded by "Devolver", and the re-presentation the reason allows.
 #include "DialogScript.h"
+#include "KeyStream.h"
 #include "TestDb.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
@@ -111,8 +112,18 @@ struct Cenario {
         Dataset* q = dev.RxDBGrid2->dataset();
         for (int i = 0; i < q->recordCount(); ++i)
             dev.RxDBGrid2->setRowSelected(i, codigos.contains(q->valueAt(i, "cod_cheque").toInt()));
+        confirma(int(codigos.size()), Button::Yes);
         script.box("Informação", "Alteração realizada com sucesso!!");
         QTest::mouseClick(dev.SpeedButton1, Qt::LeftButton);
+    }
+    // "Devolver" asks first, naming the cheques, the lot and the reason.
+    void confirma(int cheques, Button resposta) {
+        script.dlg(Kind::Confirmation,
+                   QString("Confirma a devolução de %1 cheque(s) do lote %2 pela alínea %3?")
+                       .arg(cheques)
+                       .arg(dev.RxDBGrid1->dataset()->asString("num_lote"))
+                       .arg(dev.cbAlinea->currentText()),
+                   resposta, {Button::Yes, Button::No});
     }
     QVariant campo(const QString& sql, const QVariantList& p = {}) {
         return db.conn().selectValue(sql, p);
@@ -149,7 +160,64 @@ private slots:
     void reapresentacaoPorAlinea();
     void alineaGravadaPorOutraEstacao_data() { TestDb::addEngineRows(); }
     void alineaGravadaPorOutraEstacao();
+    void leitoraEmQualquerCaixa_data() { TestDb::addEngineRows(); }
+    void leitoraEmQualquerCaixa();
+    void devolverPergunta();
 };
+
+namespace {
+// What a reader types for a line: its markers around the groups.
+QString quadro(const QString& l) {
+    return "<" + l.mid(0, 8) + "<" + l.mid(8, 10) + ">" + l.mid(18, 12) + ":";
+}
+} // namespace
+
+// Twenty cheques read as fast as the reader sends them, every key posted before any is
+// handled, the focus left in the reasons' box after one was chosen: each read selects its
+// cheque, the reader's Enter presses no button, and nothing is returned until "Devolver".
+void TestDevolucao::leitoraEmQualquerCaixa() {
+    QFETCH(Engine, engine);
+    Cenario c(engine);
+    for (int n = 7; n <= 23; ++n)
+        c.lote1 << c.cheque(c.codLote1, n);
+    c.mostra(c.dev);
+    c.escolheAlinea("11");
+    c.dev.cbAlinea->setFocus();
+    QVERIFY(!c.dev.SpeedButton1->autoDefault() && !c.dev.SpeedButton1->isDefault());
+    const QString antes = c.estado();
+    QString keys;
+    for (int n : {1, 2, 3})
+        keys += quadro(Cenario::linha(n)) + "\n";
+    for (int n = 7; n <= 23; ++n)
+        keys += quadro(Cenario::linha(n)) + "\n";
+    KeyStream stream;
+    stream.post(keys);
+    QTRY_COMPARE(c.dev.RxDBGrid2->selectedCount(), 20);
+    VERIFY_SCRIPT(c.script);
+    QCOMPARE(c.estado(), antes);
+    QCOMPARE(c.dev.statusText(), QString("Cheque 000023 do lote 1 selecionado; 20 selecionado(s)."));
+    QTRY_COMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque);
+    c.devolve(c.lote1, "11");
+    VERIFY_SCRIPT(c.script);
+    QCOMPARE(c.campo("select count(*) from cheque where ind_devolvido = ?", {true}).toInt(), 20);
+}
+
+// "Devolver" asks, naming what it will do, with "Não" the default; "Não" marks nothing.
+void TestDevolucao::devolverPergunta() {
+    Cenario c(Engine::SQLite);
+    c.mostra(c.dev);
+    c.le(Cenario::linha(1));
+    c.escolheAlinea("12");
+    const QString antes = c.estado();
+    c.confirma(1, Button::No);
+    QTest::mouseClick(c.dev.SpeedButton1, Qt::LeftButton);
+    VERIFY_SCRIPT(c.script);
+    QCOMPARE(c.script.seen().last().defaultButton, Button::No);
+    QVERIFY(c.script.seen().last().text.endsWith("pela alínea 12 - Cheque sem fundos - 2ª "
+                                                  "apresentação?"));
+    QCOMPARE(c.estado(), antes);
+    QCOMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque);
+}
 
 // Three cheques of one lot scanned one by one are selected in that lot; a cheque of another
 // lot moves there only after the operator agrees to drop the selection.

@@ -108,6 +108,15 @@ struct Telas {
         if (&d == &dev && dev.cbAlinea->currentIndex() < 0)
             dev.cbAlinea->setCurrentIndex(0);
     }
+    // "Devolver" asks first, naming the cheques, the lot and the reason; "Não" is its default.
+    void confirmaDevolucao(int cheques) {
+        script.dlg(Kind::Confirmation,
+                   QString("Confirma a devolução de %1 cheque(s) do lote %2 pela alínea %3?")
+                       .arg(cheques)
+                       .arg(dev.RxDBGrid1->dataset()->asString("num_lote"))
+                       .arg(dev.cbAlinea->currentText()),
+                   Button::Yes, {Button::Yes, Button::No});
+    }
     QString caminho(const QString& nome) const { return dir.filePath(nome); }
     QByteArray arquivo(const QString& nome) const {
         QFile f(caminho(nome));
@@ -251,6 +260,7 @@ void TestGeracao::vidaDoLote() {
     QVERIFY(t.dev.RxDBGrid2->multiSelect());
     t.dev.RxDBGrid2->setRowSelected(0, true);
     t.dev.RxDBGrid2->setRowSelected(2, true);
+    t.confirmaDevolucao(2);
     t.script.box("Informação", "Alteração realizada com sucesso!!");
     QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
@@ -296,6 +306,7 @@ void TestGeracao::vidaDoLote() {
     // Returned again and re-presented a second time: it leaves both lists' choices for good.
     t.mostra(t.dev);
     t.dev.RxDBGrid2->setRowSelected(2, true);
+    t.confirmaDevolucao(1);
     t.script.box("Informação", "Alteração realizada com sucesso!!");
     QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
@@ -382,6 +393,7 @@ void TestGeracao::loteLiberadoNaDevolucao() {
     outraCopia.open();
     QVERIFY(TdtmGeraArqDepositoCustodia(&outraCopia).regeraLote(liberado));
 
+    t.confirmaDevolucao(2);
     t.script.box("Atenção", "Este lote foi disponibilizado para nova geração em outra "
                             "estação!\n\rNenhum cheque foi marcado como devolvido.\n\rA relação "
                             "de lotes será atualizada.");
@@ -675,6 +687,7 @@ void TestGeracao::devolucaoLimite() {
         t.dev.RxDBGrid2->setRowSelected(i, true);
     // Shown while the success message is open: two accepted of three.
     QString contador;
+    t.confirmaDevolucao(2);
     t.script.box("Informação", "Alteração realizada com sucesso!!");
     {
         Espia espia(&t.script, [&] {
