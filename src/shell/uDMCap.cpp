@@ -1,6 +1,8 @@
 #include "shell/uDMCap.h"
 
+#include "core/LeituraCmc7.h"
 #include "core/Schema.h"
+#include "platform/data/OperatorError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/SilentAbort.h"
 #include "platform/files/IniFile.h"
@@ -62,6 +64,14 @@ void ConectaBanco() {
         throw SilentAbort();
     }
 
+    // The office's reader and the ceiling of a cheque's value, as config.ini says now.
+    try {
+        LeituraCmc7::defineAtual(LeituraCmc7::le(ini));
+    } catch (const OperatorError& e) {
+        ScreenCursor::normal();
+        Dialogs::messageBox(nullptr, e.message(), QStringLiteral("Erro"), Dialogs::Icon::Error);
+        throw SilentAbort();
+    }
     const QString caminho =
         IniFile::readString(ini, QStringLiteral("DB"), QStringLiteral("CAMINHO"), QString());
     if (caminho.trimmed().isEmpty())

@@ -1,5 +1,6 @@
 // The login: the connection step run at every confirmation, the accounts, Enter and Esc.
 #include "DialogScript.h"
+#include "core/LeituraCmc7.h"
 #include "ShellTest.h"
 #include "core/Acesso.h"
 #include "core/Schema.h"
@@ -76,6 +77,7 @@ private slots:
     void passwordChange();
     void keys_data();
     void keys();
+    void officeSettings();
 };
 
 void TestLogin::appearance() {
@@ -159,6 +161,33 @@ void TestLogin::caminho() {
             DMCap->CnxPrincipal.selectValue(QStringLiteral("SELECT count(*) FROM shell_probe")),
             QVariant(0));
     }
+}
+
+// The reader's settings and the ceiling of a cheque's value are read with CAMINHO at every
+// confirmation; a value that cannot be right is told and the login waits.
+void TestLogin::officeSettings() {
+    Run r(Engine::SQLite);
+    r.cfg.write(QStringLiteral("[DB]\r\nCAMINHO=%1\r\n[LEITORA]\r\nVELOCIDADE=rápida\r\n")
+                    .arg(r.db.target())
+                    .toUtf8());
+    r.s.box(QStringLiteral("Erro"),
+            QStringLiteral("O config.ini tem um valor inválido na chave VELOCIDADE da seção "
+                           "[LEITORA]: \"rápida\"."));
+    confirm(r.login, User, Password);
+    VERIFY_SCRIPT(r.s);
+    QVERIFY(r.waiting());
+
+    r.cfg.write(QStringLiteral("[DB]\r\nCAMINHO=%1\r\n[LEITORA]\r\nPREFIXO=#\r\n[CAPTURA]\r\n"
+                               "VALOR_MAXIMO=500,00\r\n")
+                    .arg(r.db.target())
+                    .toUtf8());
+    r.expectDefaultPrompt();
+    confirm(r.login, User, Password);
+    VERIFY_SCRIPT(r.s);
+    QVERIFY(r.accepted());
+    QCOMPARE(LeituraCmc7::atual().prefixo, QStringLiteral("#"));
+    QCOMPARE(LeituraCmc7::atual().valorMaximo, Money::fromCents(50000));
+    LeituraCmc7::defineAtual({});
 }
 
 void TestLogin::refused_data() {
