@@ -70,8 +70,10 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     bar->follow(RxDBGrid2);
     cbAlinea = new QComboBox(this);
     cbAlinea->setObjectName(QStringLiteral("cbAlinea"));
-    // Wide enough for the longest reason, which is read whole before "Devolver".
-    cbAlinea->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Wide enough for a reason's number and text, read whole before "Devolver"; the list
+    // shows each one whole.
+    cbAlinea->setMinimumContentsLength(50);
+    cbAlinea->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // No reason is chosen until the operator chooses one.
     cbAlinea->setPlaceholderText(QStringLiteral("Selecione a alínea"));
     auto* lblAlinea = new QLabel(QStringLiteral("&Alínea"), this);

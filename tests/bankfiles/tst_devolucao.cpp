@@ -12,7 +12,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QPainter>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -217,6 +220,24 @@ void TestDevolucao::devolverPergunta() {
                                                   "apresentação?"));
     QCOMPARE(c.estado(), antes);
     QCOMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque);
+    // CAP_SHOT=file.png: the screen with the real question over it, for the documentation.
+    if (qEnvironmentVariableIsSet("CAP_SHOT")) {
+        Dialogs::setHandler(nullptr);
+        QTimer::singleShot(500, [&c] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    QPixmap shot = c.dev.grab();
+                    QPainter p(&shot);
+                    p.drawPixmap((shot.width() - box->width()) / 2,
+                                 (shot.height() - box->height()) / 2, box->grab());
+                    p.end();
+                    shot.save(qEnvironmentVariable("CAP_SHOT"));
+                    box->reject();
+                }
+        });
+        QTest::mouseClick(c.dev.SpeedButton1, Qt::LeftButton);
+        Dialogs::setHandler(&c.script);
+    }
 }
 
 // Three cheques of one lot scanned one by one are selected in that lot; a cheque of another

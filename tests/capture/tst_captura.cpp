@@ -233,6 +233,9 @@ void TestCaptura::readerFrames() {
              accepted ? SeparaLinhaCheque(Valida).formatted() : QString());
     QCOMPARE(QApplication::focusWidget(), accepted ? t.frm.ceValorCheque : t.frm.edLinhaCheque);
     QCOMPARE(t.frm.ceValorCheque->text(), QString());
+    // CAP_SHOT=file.png: the screen after this read, for the documentation.
+    if (qEnvironmentVariableIsSet("CAP_SHOT"))
+        t.frm.grab().save(qEnvironmentVariable("CAP_SHOT"));
 }
 
 // Twenty cheques read and valued as fast as the keys come, each confirmed with Enter, and one

@@ -240,6 +240,9 @@ struct Op {
     // what it left shows; `happened` says which. For a release, which leaves no trace of its
     // own, it says that it may have.
     bool cut = false, happened = false;
+    // Cut, and what it left may have been undone since by another copy's logged action (a
+    // captured cheque deleted): it may or may not have happened.
+    bool maybe = false;
     int lot() const { return o.value(QLatin1String("lote")).toInt(); }
     int cheque() const { return o.value(QLatin1String("cheque")).toInt(); }
     QString str(const char* k) const { return o.value(QLatin1String(k)).toString(); }
@@ -444,6 +447,12 @@ private:
                         o.o[QStringLiteral("cheque")] = c.key();
                         o.happened = true;
                     }
+                // Not in the database: the cheque it stored may have been deleted by a copy
+                // that found it in the lot (a cheque no finished capture stored).
+                for (const Op& e : std::as_const(m_ops))
+                    o.maybe = o.maybe || (!o.happened && e.op == QLatin1String("exclusao") &&
+                                          e.ok() && e.lot() == o.lot() && e.t1 >= o.t0 &&
+                                          !claimed.contains(e.cheque()));
             } else if (o.op == QLatin1String("exclusao")) {
                 o.happened = !m_cheques.contains(o.cheque()) && !deleted.contains(o.cheque());
             } else if (o.op == QLatin1String("liberacao")) {
@@ -488,7 +497,7 @@ private:
                 auto& r = expected[{o.w, QStringLiteral("acao_recusada")}];
                 r.first += 1;
                 r.second += 1;
-            } else if (o.cut && traceless) {
+            } else if ((o.cut && traceless) || o.maybe) {
                 e.second += n;
             } else if (o.happened) {
                 e.first += n;
