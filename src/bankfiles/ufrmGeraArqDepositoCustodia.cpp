@@ -49,8 +49,12 @@ TfrmGeraArqDepositoCustodia::TfrmGeraArqDepositoCustodia(Connection* cnx, QWidge
     body()->addWidget(gbCheques);
 
     auto* rodape = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("Gerar arquivo"), this);
+    SpeedButton1 = new QPushButton(QStringLiteral("&Gerar arquivo"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    // It writes a file for the bank: pressed on purpose (Tab and Space, Alt+G, the mouse),
+    // never by an Enter meant for something else.
+    SpeedButton1->setAutoDefault(false);
+    SpeedButton1->setToolTip(QStringLiteral("Gerar o arquivo do lote escolhido (Alt+G)"));
     SpeedButton1->setEnabled(false);
     bar = new SelectionBar(QStringLiteral("Registros gerados:"), this);
     rodape->addWidget(SpeedButton1);

@@ -1,6 +1,8 @@
 // The generation and return screens driven as an operator does: the real grids, the real
 // buttons and menus, the scripted dialogs; then the file's bytes and the database.
 #include "DialogScript.h"
+#include "KeyStream.h"
+#include "capture/uCapturaCheque.h"
 #include "TestDb.h"
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
@@ -214,6 +216,8 @@ private slots:
     void linhaAtualESelecionadas();
     void muitosSelecionados_data() { TestDb::addEngineRows(); }
     void muitosSelecionados();
+    void caminhoPeloTeclado_data() { TestDb::addEngineRows(); }
+    void caminhoPeloTeclado();
 };
 
 void TestGeracao::vidaDoLote() {
@@ -896,6 +900,81 @@ void TestGeracao::muitosSelecionados() {
     QCOMPARE(t.gera.bar->pgCont->value(), 0);
     QCOMPARE(t.gera.bar->lblTotRegistros->text() + t.gera.bar->lblRegistrosGerados->text(),
              QString("00"));
+}
+
+namespace {
+// A cheque's line with its check digits right, and what a reader types for it.
+QString linhaValida(int numero) {
+    const QString banco = "001", agencia = "2345", conta = "0000123456";
+    const QString segundo = "018" + QString("%1").arg(numero, 6, 10, QChar('0')) + "5";
+    return banco + agencia + QString::number(CalculaDVModulo10(segundo)) + segundo +
+           QString::number(CalculaDVModulo10(banco + agencia)) + conta +
+           QString::number(CalculaDVModulo10(conta));
+}
+QString quadro(const QString& l) {
+    return "<" + l.mid(0, 8) + "<" + l.mid(8, 10) + ">" + l.mid(18, 12) + ":";
+}
+void tecla(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+}
+} // namespace
+
+// The day's road with the keyboard alone, the dialogs answered by the script: a lot opened and
+// saved, two cheques read and valued, the lot's file generated, one cheque returned.
+void TestGeracao::caminhoPeloTeclado() {
+    QFETCH(Engine, engine);
+    Telas t(engine);
+    TfrmCapturaCheque cap(&t.db.conn());
+    t.mostra(cap);
+    tecla(Qt::Key_Insert);
+    tecla(Qt::Key_Down); // the member, Ana
+    tecla(Qt::Key_S, Qt::ControlModifier);
+    VERIFY_SCRIPT(t.script);
+    QCOMPARE(t.campo("select count(*) from lote_cheque where cod_associado = ?", {t.associado})
+                 .toInt(),
+             1);
+    KeyStream teclas;
+    for (int n : {1, 2}) {
+        t.script.dlg(Kind::Confirmation,
+                     QString("Confirma Captura do Cheque?\n\rCheque %1, valor R$ %2,00")
+                         .arg(n, 6, 10, QChar('0'))
+                         .arg(n * 10),
+                     Button::Yes);
+        teclas.post(quadro(linhaValida(n)) + "\n" + QString("%1,00\n").arg(n * 10));
+    }
+    QTRY_COMPARE(t.campo("select count(*) from cheque").toInt(), 2);
+    VERIFY_SCRIPT(t.script);
+    tecla(Qt::Key_Escape);
+    QVERIFY(!cap.isVisible());
+
+    t.mostra(t.gera);
+    for (int i = 0; i < 10 && QApplication::focusWidget() != t.gera.SpeedButton1; ++i)
+        tecla(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), t.gera.SpeedButton1);
+    t.script.dlg(Kind::Confirmation, Confirma, Button::Yes,
+                 {Button::Yes, Button::No, Button::Cancel});
+    t.script.save(t.caminho("lote.txt"));
+    t.script.box("Informação", Sucesso);
+    tecla(Qt::Key_Space);
+    VERIFY_SCRIPT(t.script);
+    QVERIFY(QFile::exists(t.caminho("lote.txt")));
+    tecla(Qt::Key_Escape);
+    QVERIFY(!t.gera.isVisible());
+
+    t.mostra(t.dev);
+    teclas.post(quadro(linhaValida(2)) + "\n");
+    QTRY_COMPARE(t.dev.RxDBGrid2->selectedCount(), 1);
+    tecla(Qt::Key_A, Qt::AltModifier); // the reasons' box
+    QCOMPARE(QApplication::focusWidget(), t.dev.cbAlinea);
+    tecla(Qt::Key_Down);
+    t.confirmaDevolucao(1);
+    t.script.box("Informação", "Alteração realizada com sucesso!!");
+    tecla(Qt::Key_Backtab); // from the reasons to "Devolver", before them
+    QCOMPARE(QApplication::focusWidget(), t.dev.SpeedButton1);
+    tecla(Qt::Key_Space);
+    VERIFY_SCRIPT(t.script);
+    QCOMPARE(t.campo("select num_cheque from cheque where ind_devolvido = ?", {true}).toString(),
+             QString("000002"));
 }
 
 QTEST_MAIN(TestGeracao)
