@@ -127,12 +127,12 @@ void TfrmDevolucaoCheque::hideEvent(QHideEvent* event) {
 void TfrmDevolucaoCheque::leituraRecebida(const QString& quadro) {
     const LeituraCmc7::Leitura l = LeituraCmc7::linha(quadro, LeituraCmc7::atual().prefixo);
     if (!l.ok())
-        return leituraRecusada(QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.")
-                                   .arg(l.erro));
+        return leituraRecusada(
+            QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.").arg(l.erro));
     const QChar r = ValidaLinhaCheque(l.digitos);
     if (r != QLatin1Char('0'))
-        return leituraRecusada(MensagemLinhaCheque(r).replace(QLatin1String("\n\r"),
-                                                              QLatin1String(" ")));
+        return leituraRecusada(
+            MensagemLinhaCheque(r).replace(QLatin1String("\n\r"), QLatin1String(" ")));
     linhaLida(l.digitos);
 }
 
@@ -225,14 +225,13 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
         return;
     }
     using Dialogs::Button;
-    if (Dialogs::messageDlg(QStringLiteral("Confirma a devolução de %1 cheque(s) do lote %2 pela "
-                                           "alínea %3?")
-                                .arg(codigos.size())
-                                .arg(dtmDevolucaoCheque->qryLoteCheque.asString(
-                                    QStringLiteral("num_lote")))
-                                .arg(cbAlinea->currentText()),
-                            Dialogs::Kind::Confirmation, {Button::Yes, Button::No},
-                            Button::No) != Button::Yes) {
+    if (Dialogs::messageDlg(
+            QStringLiteral("Confirma a devolução de %1 cheque(s) do lote %2 pela "
+                           "alínea %3?")
+                .arg(codigos.size())
+                .arg(dtmDevolucaoCheque->qryLoteCheque.asString(QStringLiteral("num_lote")))
+                .arg(cbAlinea->currentText()),
+            Dialogs::Kind::Confirmation, {Button::Yes, Button::No}, Button::No) != Button::Yes) {
         bar->reset();
         edLinhaCheque->setFocus();
         return;

@@ -292,7 +292,8 @@ void TfrmCapturaCheque::showEvent(QShowEvent* event) {
     TfrmCadastro::showEvent(event);
     // The office's reader, as config.ini said at the last login.
     const LeituraCmc7::Configuracao& leitora = LeituraCmc7::atual();
-    keyboard()->setReader(leitora.prefixo, QLatin1Char(':'), LeituraCmc7::tamanhoQuadro(leitora.prefixo),
+    keyboard()->setReader(leitora.prefixo, QLatin1Char(':'),
+                          LeituraCmc7::tamanhoQuadro(leitora.prefixo),
                           [this](const QString& quadro) { leituraRecebida(quadro); });
     if (!m_leitoraSerial)
         m_leitoraSerial = LeitoraSerial::daTela(
@@ -312,8 +313,8 @@ void TfrmCapturaCheque::hideEvent(QHideEvent* event) {
 void TfrmCapturaCheque::leituraRecebida(const QString& quadro) {
     const LeituraCmc7::Leitura l = LeituraCmc7::linha(quadro, LeituraCmc7::atual().prefixo);
     if (!l.ok())
-        return leituraRecusada(QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.")
-                                   .arg(l.erro));
+        return leituraRecusada(
+            QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.").arg(l.erro));
     linhaLida(l.digitos);
 }
 
@@ -352,8 +353,8 @@ void TfrmCapturaCheque::aceitaLinha(bool lida) {
     const QChar r = ValidaLinhaCheque(digitos);
     if (r != QLatin1Char('0')) {
         if (lida)
-            return leituraRecusada(MensagemLinhaCheque(r).replace(QLatin1String("\n\r"),
-                                                                  QLatin1String(" ")));
+            return leituraRecusada(
+                MensagemLinhaCheque(r).replace(QLatin1String("\n\r"), QLatin1String(" ")));
         Dialogs::messageDlg(MensagemLinhaCheque(r), Dialogs::Kind::Warning, {Dialogs::Button::Ok});
         edLinhaCheque->clear();
         edLinhaCheque->setFocus();

@@ -13,11 +13,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPainter>
-#include <QTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using Dialogs::Button;
 using Dialogs::Kind;
@@ -198,7 +198,8 @@ void TestDevolucao::leitoraEmQualquerCaixa() {
     QTRY_COMPARE(c.dev.RxDBGrid2->selectedCount(), 20);
     VERIFY_SCRIPT(c.script);
     QCOMPARE(c.estado(), antes);
-    QCOMPARE(c.dev.statusText(), QString("Cheque 000023 do lote 1 selecionado; 20 selecionado(s)."));
+    QCOMPARE(c.dev.statusText(),
+             QString("Cheque 000023 do lote 1 selecionado; 20 selecionado(s)."));
     QTRY_COMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque);
     c.devolve(c.lote1, "11");
     VERIFY_SCRIPT(c.script);
@@ -217,7 +218,7 @@ void TestDevolucao::devolverPergunta() {
     VERIFY_SCRIPT(c.script);
     QCOMPARE(c.script.seen().last().defaultButton, Button::No);
     QVERIFY(c.script.seen().last().text.endsWith("pela alínea 12 - Cheque sem fundos - 2ª "
-                                                  "apresentação?"));
+                                                 "apresentação?"));
     QCOMPARE(c.estado(), antes);
     QCOMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque);
     // CAP_SHOT=file.png: the screen with the real question over it, for the documentation.

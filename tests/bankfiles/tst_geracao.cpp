@@ -2,11 +2,11 @@
 // buttons and menus, the scripted dialogs; then the file's bytes and the database.
 #include "DialogScript.h"
 #include "KeyStream.h"
-#include "capture/uCapturaCheque.h"
 #include "TestDb.h"
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
+#include "capture/uCapturaCheque.h"
 #include "core/Sessao.h"
 #include "core/uBib.h"
 #include "platform/data/DateCodec.h"
@@ -930,9 +930,9 @@ void TestGeracao::caminhoPeloTeclado() {
     tecla(Qt::Key_Down); // the member, Ana
     tecla(Qt::Key_S, Qt::ControlModifier);
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.campo("select count(*) from lote_cheque where cod_associado = ?", {t.associado})
-                 .toInt(),
-             1);
+    QCOMPARE(
+        t.campo("select count(*) from lote_cheque where cod_associado = ?", {t.associado}).toInt(),
+        1);
     KeyStream teclas;
     for (int n : {1, 2}) {
         t.script.dlg(Kind::Confirmation,

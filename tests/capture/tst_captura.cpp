@@ -5,9 +5,9 @@
 #include "TestDb.h"
 #include "capture/uCapturaCheque.h"
 #include "core/LeituraCmc7.h"
-#include "platform/widgets/ScreenKeyboard.h"
 #include "platform/data/Connection.h"
 #include "platform/widgets/DbLookupComboBox.h"
+#include "platform/widgets/ScreenKeyboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -185,24 +185,37 @@ void TestCaptura::readerFrames_data() {
     QTest::addColumn<QString>("status");
     const QString errado = comDigito(Valida, 30, '0');
     QTest::newRow("markers and Enter, focus in the member")
-        << "<" << "RxDBLookupCombo1" << quadro(Valida) + "\n" << true << "Cheque 000123";
-    QTest::newRow("over a half-typed line") << "<" << "edLinhaCheque" << "123" + quadro(Valida)
-                                           << true << "Cheque 000123";
-    QTest::newRow("focus in the value box")
-        << "<" << "ceValorCheque" << quadro(Valida) + "\n" << true << "Cheque 000123";
+        << "<"
+        << "RxDBLookupCombo1" << quadro(Valida) + "\n"
+        << true << "Cheque 000123";
+    QTest::newRow("over a half-typed line") << "<"
+                                            << "edLinhaCheque"
+                                            << "123" + quadro(Valida) << true << "Cheque 000123";
+    QTest::newRow("focus in the value box") << "<"
+                                            << "ceValorCheque" << quadro(Valida) + "\n"
+                                            << true << "Cheque 000123";
     QTest::newRow("letters, the reader's prefix")
-        << "#" << "edLinhaCheque" << "#" + quadro(Valida, true) << true << "Cheque 000123";
+        << "#"
+        << "edLinhaCheque"
+        << "#" + quadro(Valida, true) << true << "Cheque 000123";
     QTest::newRow("no end marker, Enter ends it")
-        << "<" << "edLinhaCheque" << quadro(Valida).chopped(1) + "\n" << true << "Cheque 000123";
-    QTest::newRow("wrong check digit") << "<" << "edLinhaCheque" << quadro(errado) + "\n" << false
-                                       << MensagemLinhaCheque(ValidaLinhaCheque(errado))
-                                              .replace("\n\r", " ");
+        << "<"
+        << "edLinhaCheque" << quadro(Valida).chopped(1) + "\n"
+        << true << "Cheque 000123";
+    QTest::newRow("wrong check digit")
+        << "<"
+        << "edLinhaCheque" << quadro(errado) + "\n"
+        << false << MensagemLinhaCheque(ValidaLinhaCheque(errado)).replace("\n\r", " ");
     QTest::newRow("garbled marker")
-        << "<" << "edLinhaCheque" << quadro(Valida).replace(9, 1, "?") + "\n" << false
+        << "<"
+        << "edLinhaCheque" << quadro(Valida).replace(9, 1, "?") + "\n"
+        << false
         << "Leitura inválida: leitura incompleta ou com marcadores fora do lugar. Passe o "
            "cheque de novo.";
     QTest::newRow("short, ended by Enter")
-        << "<" << "edLinhaCheque" << quadro(Valida).left(15) + "\n" << false
+        << "<"
+        << "edLinhaCheque" << quadro(Valida).left(15) + "\n"
+        << false
         << "Leitura inválida: leitura incompleta ou com caracteres ilegíveis. Passe o cheque "
            "de novo.";
 }
@@ -285,10 +298,7 @@ void TestCaptura::keysUnderTheQuestion() {
     stream.post("16,00\n\n");
     QTRY_COMPARE_WITH_TIMEOUT(t.cheques(), 2, 10000);
     Dialogs::setHandler(&t.script);
-    QCOMPARE(t.db.conn()
-                 .selectValue("SELECT sum(vlr_cheque) FROM cheque")
-                 .toLongLong(),
-             310000LL);
+    QCOMPARE(t.db.conn().selectValue("SELECT sum(vlr_cheque) FROM cheque").toLongLong(), 310000LL);
 }
 
 void TestCaptura::validLine_data() {
@@ -637,8 +647,7 @@ void TestCaptura::sentLot() {
              QString("O lote já foi enviado ao banco: seu associado e sua data não podem ser "
                      "alterados!"));
     lotes.cancel();
-    QCOMPARE(t.db.conn().selectValue("SELECT cod_associado FROM lote_cheque").toInt(),
-             t.associado);
+    QCOMPARE(t.db.conn().selectValue("SELECT cod_associado FROM lote_cheque").toInt(), t.associado);
     // The generated state can also come from another copy while the screen is open.
     t.db.conn().execute("UPDATE lote_cheque SET ind_gerado = ?", {false});
     t.frm.hide();

@@ -1,8 +1,8 @@
 // The login: the connection step run at every confirmation, the accounts, Enter and Esc.
 #include "DialogScript.h"
-#include "core/LeituraCmc7.h"
 #include "ShellTest.h"
 #include "core/Acesso.h"
+#include "core/LeituraCmc7.h"
 #include "core/Schema.h"
 #include "shell/uDMCap.h"
 #include "shell/ufrmLogin.h"

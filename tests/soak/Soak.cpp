@@ -450,9 +450,9 @@ private:
                 // Not in the database: the cheque it stored may have been deleted by a copy
                 // that found it in the lot (a cheque no finished capture stored).
                 for (const Op& e : std::as_const(m_ops))
-                    o.maybe = o.maybe || (!o.happened && e.op == QLatin1String("exclusao") &&
-                                          e.ok() && e.lot() == o.lot() && e.t1 >= o.t0 &&
-                                          !claimed.contains(e.cheque()));
+                    o.maybe = o.maybe ||
+                              (!o.happened && e.op == QLatin1String("exclusao") && e.ok() &&
+                               e.lot() == o.lot() && e.t1 >= o.t0 && !claimed.contains(e.cheque()));
             } else if (o.op == QLatin1String("exclusao")) {
                 o.happened = !m_cheques.contains(o.cheque()) && !deleted.contains(o.cheque());
             } else if (o.op == QLatin1String("liberacao")) {
@@ -786,13 +786,12 @@ private:
                     ++gone;
                     continue;
                 }
-                fail(o->tag() +
-                     QStringLiteral(": cheque %1 informado como devolvido sem data de "
-                                    "devolução (%2 na base, %3 marcados de %4)")
-                         .arg(c)
-                         .arg(m_cheques.contains(c) ? "está" : "não está")
-                         .arg(o->o.value(QLatin1String("marcados")).toInt())
-                         .arg(codes.size()));
+                fail(o->tag() + QStringLiteral(": cheque %1 informado como devolvido sem data de "
+                                               "devolução (%2 na base, %3 marcados de %4)")
+                                    .arg(c)
+                                    .arg(m_cheques.contains(c) ? "está" : "não está")
+                                    .arg(o->o.value(QLatin1String("marcados")).toInt())
+                                    .arg(codes.size()));
             }
             if (o->o.value(QLatin1String("marcados")).toInt() > codes.size() - gone)
                 fail(o->tag() + QStringLiteral(": mais cheques marcados que escolhidos"));

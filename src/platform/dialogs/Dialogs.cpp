@@ -164,7 +164,8 @@ Answer showBox(QWidget* owner, const Request& r) {
             box.setDefaultButton(static_cast<QPushButton*>(button));
     // The window the box was opened over gets the keys again once it is answered, as it would
     // after a modal box.
-    const QPointer<QWidget> under = QApplication::activeWindow() ? QApplication::activeWindow() : owner;
+    const QPointer<QWidget> under =
+        QApplication::activeWindow() ? QApplication::activeWindow() : owner;
     {
         InputToBox input(&box);
         QEventLoop answered;
