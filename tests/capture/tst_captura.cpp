@@ -13,9 +13,14 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 using Dialogs::Button;
 using Dialogs::Kind;
@@ -174,6 +179,7 @@ private slots:
     void readerStream_data() { TestDb::addEngineRows(); }
     void readerStream();
     void keysUnderTheQuestion();
+    void serialReader();
     void cleanup() { LeituraCmc7::defineAtual({}); }
 };
 
@@ -890,6 +896,54 @@ void TestCaptura::chequeDeletedByAnotherCopy() {
     QCOMPARE(t.frm.StaticText5->text(), QString("1"));
     QCOMPARE(t.frm.StaticText3->text(), QString("R$ 10,00"));
     QCOMPARE(t.cheques(), 1);
+}
+
+// A serial reader on a pseudo-terminal at 9600 baud: 200 reads, 5 of them unusable, each good
+// one followed by its value and confirmation typed: 195 cheques stored with their values, the
+// 5 told on the status line with a beep each, none doubled.
+void TestCaptura::serialReader() {
+    const int mestre = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(mestre >= 0);
+    auto fecha = qScopeGuard([&] { ::close(mestre); });
+    QVERIFY(grantpt(mestre) == 0 && unlockpt(mestre) == 0);
+    LeituraCmc7::Configuracao c;
+    c.porta = QString::fromLatin1(ptsname(mestre));
+    c.quadro = LeituraCmc7::Configuracao::Quadro::CR;
+    LeituraCmc7::defineAtual(c);
+    Tela t(Engine::SQLite);
+    t.abre();
+    t.script.resetBeeps();
+    QStringList esperado;
+    int recusadas = 0;
+    for (int n = 1; n <= 200; ++n) {
+        QString q = quadro(linha(n));
+        const bool ruim = n % 40 == 20;
+        if (ruim)
+            q = n % 80 == 20 ? quadro(comDigito(linha(n), 30, linha(n).at(29) == '0' ? '1' : '0'))
+                             : q.replace(9, 1, "#");
+        const QByteArray bytes = q.toLatin1() + '\r';
+        QCOMPARE(::write(mestre, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        if (ruim) {
+            ++recusadas;
+            QTRY_COMPARE(t.script.beeps(), recusadas);
+            QVERIFY(!t.frm.statusText().startsWith("Cheque"));
+            continue;
+        }
+        QTRY_COMPARE(t.frm.edLinhaCheque->text(), SeparaLinhaCheque(linha(n)).formatted());
+        const QString valor = QString("%1,%2").arg(n).arg(n % 100, 2, 10, QChar('0'));
+        t.script.dlg(Kind::Confirmation, confirma(linha(n), valor), Button::Yes);
+        QTest::keyClicks(t.frm.ceValorCheque, valor);
+        QTest::keyClick(t.frm.ceValorCheque, Qt::Key_Return);
+        VERIFY_SCRIPT(t.script);
+        esperado << QString("%1 %2").arg(n, 6, 10, QChar('0')).arg(Money::parse(valor)->units());
+    }
+    QStringList gravado;
+    for (const QVariantList& r :
+         t.db.conn().select("SELECT num_cheque, vlr_cheque FROM cheque ORDER BY num_cheque").rows)
+        gravado << QString("%1 %2").arg(r[0].toString()).arg(r[1].toLongLong());
+    QCOMPARE(gravado.size(), 195);
+    QCOMPARE(gravado, esperado);
+    QCOMPARE(recusadas, 5);
 }
 
 QTEST_MAIN(TestCaptura)
