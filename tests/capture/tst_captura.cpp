@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -277,8 +278,23 @@ void TestCaptura::readerStream() {
     keys += quadro(linha(21)) + "\n" + "21,00" + "\n\n";
     esperado << QString("%1 %2").arg(21, 6, 10, QChar('0')).arg(210000);
     KeyStream stream;
+    QElapsedTimer relogio;
+    relogio.start();
     stream.post(keys);
     QTRY_COMPARE_WITH_TIMEOUT(t.cheques(), 21, 20000);
+    const qint64 tela = relogio.elapsed();
+    // The floor: the same keys typed into a bare box.
+    QLineEdit nua;
+    nua.show();
+    QApplication::setActiveWindow(&nua);
+    nua.setFocus();
+    relogio.restart();
+    stream.post(QString(keys).remove('\n'));
+    QTRY_COMPARE_WITH_TIMEOUT(nua.text().size(), QString(keys).remove('\n').size(), 20000);
+    qInfo("%d teclas: tela %lld ms (%lld cheques/min), caixa nua %lld ms", int(keys.size()), tela,
+          tela ? 21 * 60000 / tela : 0, relogio.elapsed());
+    nua.hide();
+    t.abre();
     QTRY_VERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &t.frm);
     Dialogs::setHandler(&t.script);
     QStringList gravado;
