@@ -17,7 +17,9 @@
 #include <QSemaphore>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -39,15 +41,15 @@ const QString DefaultChange =
 const QString MustChange = QStringLiteral("A sua senha foi redefinida pelo administrador do "
                                           "sistema. Escolha uma nova senha para entrar.");
 
-// How long one check of a password takes on this machine.
+// How long one check of a password takes on this machine: the shortest seen, so that a busy
+// moment does not make it look longer.
 qint64 oneCheckMs() {
-    static const qint64 ms = [] {
-        QElapsedTimer t;
-        t.start();
-        Senha::confere(Senha::hashPadrao(), QStringLiteral("x"));
-        return t.elapsed();
-    }();
-    return ms;
+    static qint64 least = std::numeric_limits<qint64>::max();
+    QElapsedTimer t;
+    t.start();
+    Senha::confere(Senha::hashPadrao(), QStringLiteral("x"));
+    least = std::min(least, t.elapsed());
+    return least;
 }
 
 // A database named by config.ini and the login on screen, with the dialogs scripted.
