@@ -1,6 +1,7 @@
 #include "accounts/udtmUsuario.h"
 
 #include "core/Auditoria.h"
+#include "core/PoliticaSenha.h"
 #include "core/Senha.h"
 #include "platform/data/TransactionGuard.h"
 
@@ -24,11 +25,10 @@ void exigeTexto(const QString& texto, const QString& mensagem) {
         throw OperatorError(mensagem);
 }
 
-void exigeSenhaAceita(const QString& senha) {
+void exigeSenhaAceita(const QString& senha, const QString& login) {
     exigeTexto(senha, QStringLiteral("Favor informar a senha do usuário!"));
-    if (Senha::confere(Senha::hashPadrao(), senha))
-        throw OperatorError(QStringLiteral("A senha não pode ser a senha padrão de instalação. "
-                                           "Escolha outra."));
+    if (const QString motivo = PoliticaSenha::motivoRecusa(senha, login); !motivo.isEmpty())
+        throw OperatorError(motivo + QStringLiteral(" Escolha outra."));
 }
 
 } // namespace
@@ -102,7 +102,7 @@ int TdtmUsuario::inclui(const QString& login, const QString& nome, Papel papel,
     exige(obj);
     exigeTexto(login, QStringLiteral("Favor informar o login do usuário!"));
     exigeTexto(nome, QStringLiteral("Favor informar o nome do usuário!"));
-    exigeSenhaAceita(senha);
+    exigeSenhaAceita(senha, login);
     const QString hash = Senha::hash(senha);
     TransactionGuard tx(*m_cnx);
     if (!m_cnx->select(QStringLiteral("select 1 from usuario where nom_login = ?"), {login})
@@ -160,7 +160,11 @@ void TdtmUsuario::altera(int codigo, const QString& nome, Papel papel) {
 void TdtmUsuario::redefineSenha(int codigo, const QString& senha) {
     const QString obj = objeto(codigo);
     exige(obj);
-    exigeSenhaAceita(senha);
+    exigeSenhaAceita(senha, m_cnx
+                                ->selectValue(QStringLiteral("select nom_login from usuario "
+                                                             "where cod_usuario = ?"),
+                                              {codigo})
+                                .toString());
     const QString hash = Senha::hash(senha);
     TransactionGuard tx(*m_cnx);
     m_cnx->execute(QStringLiteral("update usuario set dsc_senha = ?, ind_troca_senha = ?, "

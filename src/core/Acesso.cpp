@@ -4,6 +4,8 @@
 #include "core/Senha.h"
 #include "platform/data/TransactionGuard.h"
 
+#include <atomic>
+
 namespace {
 
 using Auditoria::agora;
@@ -24,27 +26,67 @@ QString minutosAteDesbloqueio(Engine e) {
                                 "'localtime') + 59) / 60");
 }
 
-// One wrong password: counted in the window that began with the first of them (a new window
-// when that one is over), and the lock set by the last one the window admits. One statement,
-// so that two desks failing at once both count. Gives the minutes of the lock, 0 when none.
-int contaFalha(const Connection& c, int usuario) {
+// Whether the row's window of wrong passwords, begun by the first of them, is still open.
+QString naJanela(Engine e) {
+    return QStringLiteral("(dat_primeira_falha IS NOT NULL AND dat_primeira_falha > %1)")
+        .arg(agoraMais(e, -Acesso::JanelaMinutos));
+}
+
+// Checks of a stored password made by this process (the dummy ones not counted).
+std::atomic<int> conferidas{0};
+
+// One attempt of an active, unlocked user, counted as a wrong password before its password is
+// checked: in the window that began with the first of them (a new window when that one is
+// over), the lock set by the last attempt the window admits. One statement, so that however
+// many desks try at once, at most MaxFalhas of them get a row back and check the password in
+// a window; a right password then clears the count and the lock it may have set. Gives the
+// code, the hash, the must-change flag, the name, the role and the minutes of the lock that
+// this attempt set (0 when none); no row for an unknown, inactive or locked user.
+ResultSet reservaTentativa(Connection& c, const QString& login) {
     const Engine e = c.engine();
-    const QString naJanela = QStringLiteral("(dat_primeira_falha IS NOT NULL AND "
-                                            "dat_primeira_falha > %1)")
-                                 .arg(agoraMais(e, -Acesso::JanelaMinutos));
     const QString sql =
         QStringLiteral(
             "update usuario set "
             "num_falhas = case when %1 then num_falhas + 1 else 1 end, "
             "dat_primeira_falha = case when %1 then dat_primeira_falha else %2 end, "
             "dat_bloqueio = case when %1 and num_falhas + 1 >= %3 then %4 else dat_bloqueio end "
-            "where cod_usuario = ? "
-            "returning case when dat_bloqueio > %2 then %5 else 0 end")
-            .arg(naJanela, agora(e))
+            "where nom_login = ? and ind_ativo = ? and (dat_bloqueio is null or dat_bloqueio <= "
+            "%2) "
+            "returning cod_usuario, dsc_senha, ind_troca_senha, nom_usuario, idt_papel, "
+            "case when dat_bloqueio > %2 then %5 else 0 end")
+            .arg(naJanela(e), agora(e))
             .arg(Acesso::MaxFalhas)
             .arg(agoraMais(e, Acesso::JanelaMinutos), minutosAteDesbloqueio(e));
-    const ResultSet rs = c.writeReturning(sql, {usuario});
-    return rs.rows.isEmpty() ? 0 : rs.rows.first().value(0).toInt();
+    TransactionGuard tx(c);
+    const ResultSet rs = c.writeReturning(sql, {login, true});
+    tx.commit();
+    return rs;
+}
+
+// An attempt that checks no password: unknown, inactive or locked. It costs one check all the
+// same, so that the time taken tells none of them from a wrong password. A known user's
+// refusal is logged with its reason.
+void recusaSemConferir(Connection& c, const QString& login, const QString& senha) {
+    Senha::confere(Senha::hashPadrao(), senha);
+    const Engine e = c.engine();
+    const ResultSet rs = c.select(QStringLiteral("select cod_usuario, ind_ativo, "
+                                                 "case when dat_bloqueio > %1 then %2 else 0 end "
+                                                 "from usuario where nom_login = ?")
+                                      .arg(agora(e), minutosAteDesbloqueio(e)),
+                                  {login});
+    if (rs.rows.isEmpty())
+        return;
+    const QVariantList& r = rs.rows.first();
+    const int minutos = r.value(2).toInt();
+    const QString detalhe =
+        !r.value(1).toBool() ? QStringLiteral("Entrada recusada: usuário inativo.")
+        : minutos > 0 ? QStringLiteral("Entrada recusada: usuário bloqueado por mais %1 minuto(s).")
+                            .arg(minutos)
+                      : QStringLiteral("Entrada recusada: usuário bloqueado.");
+    TransactionGuard tx(c);
+    Auditoria::registra(c, r.value(0).toInt(),
+                        {Auditoria::Acao::AcaoRecusada, login, {}, detalhe, {}});
+    tx.commit();
 }
 
 } // namespace
@@ -52,64 +94,45 @@ int contaFalha(const Connection& c, int usuario) {
 namespace Acesso {
 
 Entrada entra(Connection& c, const QString& login, const QString& senha) {
-    const Engine e = c.engine();
-    const ResultSet rs =
-        c.select(QStringLiteral("select cod_usuario, dsc_senha, ind_ativo, ind_troca_senha, "
-                                "case when dat_bloqueio > %1 then %2 else 0 end, nom_usuario, "
-                                "idt_papel from usuario where nom_login = ?")
-                     .arg(agora(e), minutosAteDesbloqueio(e)),
-                 {login});
     Entrada out;
+    const ResultSet rs = reservaTentativa(c, login);
     if (rs.rows.isEmpty()) {
-        // As long as a check of a known user, so that the time taken does not tell who exists.
-        Senha::confere(Senha::hashPadrao(), senha);
+        recusaSemConferir(c, login, senha);
         return out;
     }
     const QVariantList& r = rs.rows.first();
     const int id = r.value(0).toInt();
     const QString hash = r.value(1).toString();
-    const auto registra = [&](Auditoria::Acao acao, const QString& detalhe) {
-        Auditoria::registra(c, id, {acao, login, {}, detalhe, {}});
-    };
-    TransactionGuard tx(c);
-    if (const int minutos = r.value(4).toInt(); minutos > 0) {
-        out.resultado = Resultado::Bloqueado;
-        out.minutosBloqueado = minutos;
-        registra(Auditoria::Acao::AcaoRecusada,
-                 QStringLiteral("Entrada recusada: usuário bloqueado por mais %1 minuto(s).")
-                     .arg(minutos));
-        tx.commit();
-        return out;
-    }
+    ++conferidas;
     const bool certa = Senha::confere(hash, senha);
-    // An inactive user is refused as an unknown one: no count, no lock that would tell it apart.
-    if (!r.value(2).toBool()) {
-        registra(Auditoria::Acao::AcaoRecusada, QStringLiteral("Entrada recusada: usuário "
-                                                               "inativo."));
-        tx.commit();
-        return out;
-    }
+    TransactionGuard tx(c);
     if (!certa) {
-        const int minutos = contaFalha(c, id);
-        if (minutos > 0) {
+        const int minutos = r.value(5).toInt();
+        if (minutos > 0)
             out.resultado = Resultado::Bloqueado;
-            out.minutosBloqueado = minutos;
-        }
-        registra(minutos > 0 ? Auditoria::Acao::Bloqueio : Auditoria::Acao::SenhaErrada,
-                 minutos > 0 ? textoBloqueado(minutos) : QString());
+        Auditoria::registra(c, id,
+                            {minutos > 0 ? Auditoria::Acao::Bloqueio : Auditoria::Acao::SenhaErrada,
+                             login,
+                             {},
+                             minutos > 0 ? textoBloqueado(minutos) : QString(),
+                             {}});
         tx.commit();
         return out;
     }
-    c.execute(QStringLiteral("update usuario set num_falhas = 0, dat_primeira_falha = null "
-                             "where cod_usuario = ? and num_falhas <> 0"),
+    c.execute(QStringLiteral("update usuario set num_falhas = 0, dat_primeira_falha = null, "
+                             "dat_bloqueio = null where cod_usuario = ?"),
               {id});
-    registra(Auditoria::Acao::Entrada, {});
+    Auditoria::registra(c, id, {Auditoria::Acao::Entrada, login, {}, {}, {}});
     tx.commit();
     out.resultado = Resultado::Entrou;
-    out.usuario = {id, login, r.value(5).toString(), Sessao::papelDeTexto(r.value(6).toString())};
-    out.trocaSenha = r.value(3).toBool();
+    out.usuario = {id, login, r.value(3).toString(), Sessao::papelDeTexto(r.value(4).toString())};
+    out.trocaSenha = r.value(2).toBool();
     out.senhaPadrao = hash == Senha::hashPadrao();
     return out;
+}
+
+int senhasConferidas() {
+    return conferidas;
 }
 
 void trocaSenha(Connection& c, const QString& login, const QString& nova) {

@@ -16,23 +16,28 @@ inline constexpr int JanelaMinutos = 15;
 
 enum class Resultado {
     Entrou,
-    Recusado,  // unknown, inactive or wrong password: the operator is told the same
-    Bloqueado, // locked, whatever the password typed
+    Recusado,  // unknown, inactive, locked or wrong password
+    Bloqueado, // this wrong password set the lock; the operator is told the same as Recusado
 };
 
 struct Entrada {
     Resultado resultado = Resultado::Recusado;
-    int minutosBloqueado = 0; // Bloqueado: the minutes until the lock ends
     bool trocaSenha = false;  // Entrou: the password must be changed now
     bool senhaPadrao = false; // Entrou: still the installation's password
     Sessao::Usuario usuario;  // Entrou: who
 };
 
-// Checks `login` (exact, as typed) and `senha` against the table. A wrong password of an
-// active user counts towards its lock, which the MaxFalhas-th sets; a right one clears the
-// count. Every outcome for a known user is logged in the audit trail, with the count or lock
-// it goes with. Raises DbError when the table cannot be read or written.
+// Checks `login` (exact, as typed) and `senha` against the table. Every attempt of an active,
+// unlocked user is counted towards its lock before the password is checked, in one statement,
+// so that at most MaxFalhas passwords of a user are checked in a window whatever the number of
+// desks trying at once; a right one clears the count. Unknown, inactive and locked users take
+// as long as a wrong password. Every outcome for a known user is logged in the audit trail,
+// with the count or lock it goes with. Raises DbError when the table cannot be read or written.
 Entrada entra(Connection& c, const QString& login, const QString& senha);
+
+// How many stored passwords this process has checked so far, for the tests that hold entra()
+// to its bound.
+int senhasConferidas();
 
 // Stores the hash of `nova` as the password of `login` and clears its must-change flag; logged
 // as done by that user.
@@ -43,7 +48,7 @@ void trocaSenha(Connection& c, const QString& login, const QString& nova);
 // logged as done by that user from this machine.
 bool defineAdministrador(Connection& c, const QString& login, const QString& senha);
 
-// What the operator reads when the user is locked.
+// What the audit trail says of the lock just set.
 QString textoBloqueado(int minutos);
 
 } // namespace Acesso

@@ -1,7 +1,7 @@
 #include "shell/ufrmLogin.h"
 
 #include "core/Acesso.h"
-#include "core/Senha.h"
+#include "core/PoliticaSenha.h"
 #include "core/Sessao.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/SilentAbort.h"
@@ -18,7 +18,13 @@
 
 namespace {
 const auto Title = QStringLiteral("DB - Atenção");
-const auto BadLoginText = QStringLiteral("Usuário/Senha inválido!");
+// The same for an unknown, inactive or locked user and a wrong password, so that nobody learns
+// from it which accounts exist; the lock is told as a rule, never as this user's state.
+const auto BadLoginText =
+    QStringLiteral("Usuário/Senha inválido! Depois de %1 senhas erradas em %2 minutos o usuário "
+                   "fica bloqueado por %2 minutos; o administrador do sistema pode desbloqueá-lo.")
+        .arg(Acesso::MaxFalhas)
+        .arg(Acesso::JanelaMinutos);
 const auto NoDatabaseText =
     QStringLiteral("O config.ini não indica o banco de dados (chave CAMINHO da seção [DB]); sem "
                    "ele não há como conferir o usuário e a senha.");
@@ -26,10 +32,7 @@ const auto MustChangeText = QStringLiteral("A sua senha foi redefinida pelo admi
                                            "sistema. Escolha uma nova senha para entrar.");
 const auto DefaultPasswordText =
     QStringLiteral("O usuário %1 ainda usa a senha padrão de instalação, que qualquer um pode "
-                   "conhecer. Deseja trocá-la agora?");
-const auto NewPasswordText = QStringLiteral("Escolha a nova senha do usuário %1.");
-const auto SameAsDefaultText =
-    QStringLiteral("A nova senha não pode ser a senha padrão de instalação. Escolha outra.");
+                   "conhecer. Escolha uma nova senha para entrar.");
 
 // Flat single-line border, and '*' for every character of a password.
 const auto EditStyle =
@@ -214,36 +217,35 @@ bool TfrmLogin::ValidaUsuario() {
     const Acesso::Entrada e = Acesso::entra(c, user, edtSenha->text());
     switch (e.resultado) {
     case Acesso::Resultado::Recusado:
-        return refuse(BadLoginText, Dialogs::Icon::Information);
     case Acesso::Resultado::Bloqueado:
-        return refuse(Acesso::textoBloqueado(e.minutosBloqueado), Dialogs::Icon::Warning);
+        return refuse(BadLoginText, Dialogs::Icon::Information);
     case Acesso::Resultado::Entrou:
         break;
     }
     ScreenCursor::normal();
-    if (e.trocaSenha) {
-        if (!TrocaSenha(user, MustChangeText))
+    // Nobody works with a password the administrator chose or the installation's one, which
+    // anybody with the manual knows: it is changed here, or the login waits.
+    if (e.trocaSenha || e.senhaPadrao) {
+        if (!TrocaSenha(user, e.trocaSenha ? MustChangeText : DefaultPasswordText.arg(user)))
             return false;
-    } else if (e.senhaPadrao &&
-               Dialogs::messageDlg(DefaultPasswordText.arg(user), Dialogs::Kind::Confirmation,
-                                   {Dialogs::Button::Yes, Dialogs::Button::No},
-                                   Dialogs::Button::Yes) == Dialogs::Button::Yes) {
-        TrocaSenha(user, NewPasswordText.arg(user));
     }
     Sessao::define(e.usuario);
     return true;
 }
 
-// Asks for the new password until one is given that is not the default; false when cancelled.
+// Asks for the new password until one the password rules accept is given; false when
+// cancelled.
 bool TfrmLogin::TrocaSenha(const QString& user, const QString& text) {
     for (;;) {
         const QString nova = Dialogs::newPassword(QStringLiteral("Troca de senha"), text);
         if (nova.isEmpty())
             return false;
-        if (!Senha::confere(Senha::hashPadrao(), nova)) {
+        const QString motivo = PoliticaSenha::motivoRecusa(nova, user);
+        if (motivo.isEmpty()) {
             Acesso::trocaSenha(DMCap->CnxPrincipal, user, nova);
             return true;
         }
-        Dialogs::messageDlg(SameAsDefaultText, Dialogs::Kind::Warning, {Dialogs::Button::Ok});
+        Dialogs::messageDlg(motivo + QStringLiteral(" Escolha outra."), Dialogs::Kind::Warning,
+                            {Dialogs::Button::Ok});
     }
 }

@@ -5,6 +5,7 @@
 #include "accounts/udtmUsuario.h"
 #include "accounts/ufrmUsuario.h"
 #include "core/Acesso.h"
+#include "core/PoliticaSenha.h"
 #include "core/Senha.h"
 #include "platform/widgets/DbGrid.h"
 
@@ -73,6 +74,8 @@ private slots:
     void screen();
     void refusedRole_data();
     void refusedRole();
+    void policy_data();
+    void policy();
 };
 
 void TestUsuario::screen_data() {
@@ -85,10 +88,12 @@ void TestUsuario::screen_data() {
         const char *tag, *gesture, *login, *outcome, *entries;
     };
     const Case cases[] = {
-        {"added user must change the password", "novo", "ana:segredo1", "troca",
+        {"added user must change the password", "novo", "ana:segredo-da-ana", "troca",
          "usuario_incluido|Usuário ana — Ana Souza|Papel: Supervisor; a senha deverá ser trocada "
          "na primeira entrada."},
-        {"reset password unlocks, must change it", "senha", "bob:novasenha", "troca",
+        {"added user with a common password refused", "novo-comum", "ana:qwertyuiop", "recusado",
+         ""},
+        {"reset password unlocks, must change it", "senha", "bob:nova-senha-bob", "troca",
          "senha_redefinida|Usuário bob — Bob|A senha deverá ser trocada na próxima entrada."},
         {"deactivated user refused", "desativa", "bob:antiga1", "recusado",
          "usuario_alterado|Usuário bob — Bob|Ativo: Sim → Não"},
@@ -122,20 +127,25 @@ void TestUsuario::screen() {
         return w.edtLogin->text() == who;
     };
     DialogScript s;
-    if (gesture == "novo") {
+    if (gesture.startsWith("novo")) {
         w.btnNovo->click();
         QTest::keyClicks(w.edtLogin, "ana");
         QTest::keyClicks(w.edtNome, "Ana Souza");
         w.cbPapel->setCurrentIndex(w.cbPapel->findText("Supervisor"));
         s.newPassword(QStringLiteral("Escolha a senha inicial do usuário ana. Ele deverá trocá-la "
                                      "na primeira entrada."),
-                      "segredo1");
+                      login.section(':', 1));
+        if (gesture == "novo-comum")
+            s.dlg(Kind::Error,
+                  QStringLiteral("A senha não pode ser uma das senhas comuns, fáceis de "
+                                 "adivinhar. Escolha outra."),
+                  Button::Ok, {Button::Ok});
         w.btnSalvar->click();
     } else if (gesture == "senha") {
         QVERIFY(row("bob"));
         s.newPassword(QStringLiteral("Escolha a nova senha do usuário bob. Ele deverá trocá-la "
                                      "na próxima entrada."),
-                      "novasenha");
+                      "nova-senha-bob");
         s.box("Usuários", QStringLiteral("Senha do usuário bob redefinida. Ele deverá trocá-la na "
                                          "próxima entrada."));
         w.btnSenha->click();
@@ -159,8 +169,8 @@ void TestUsuario::screen() {
     }
     VERIFY_SCRIPT(s);
     QCOMPARE(logged(c), entries);
-    QVERIFY(c.select("SELECT 1 FROM auditoria WHERE dsc_detalhe LIKE '%segredo1%' OR dsc_detalhe "
-                     "LIKE '%novasenha%'")
+    QVERIFY(c.select("SELECT 1 FROM auditoria WHERE dsc_detalhe LIKE '%segredo%' OR dsc_detalhe "
+                     "LIKE '%nova-senha%'")
                 .rows.isEmpty());
     QCOMPARE(entrada(c, login.section(':', 0, 0), login.section(':', 1)), outcome);
 }
@@ -223,6 +233,42 @@ void TestUsuario::refusedRole() {
     QCOMPARE(
         c.selectValue("SELECT cod_usuario FROM auditoria WHERE idt_acao = 'acao_recusada'").toInt(),
         bob);
+}
+
+void TestUsuario::policy_data() {
+    QTest::addColumn<QString>("senha");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("motivo"); // empty: accepted
+    const QString curta = QStringLiteral("A senha deve ter pelo menos 10 caracteres.");
+    const QString doLogin = QStringLiteral("A senha não pode ser igual ao nome do usuário.");
+    const QString comum =
+        QStringLiteral("A senha não pode ser uma das senhas comuns, fáceis de adivinhar.");
+    const QList<std::tuple<const char*, QString, QString, QString>> cases{
+        {"one letter", "a", "ana", curta},
+        {"three digits", "123", "ana", curta},
+        {"the installation's password", "chavemax", "chefia", curta},
+        {"nine characters", "abcdefgh9", "ana", curta},
+        {"ten accented characters count as ten", "ação-época", "ana", ""},
+        {"ten characters", "cheque1234", "ana", ""},
+        {"the login", "ana.beatriz", "ana.beatriz", doLogin},
+        {"the login in other case", "Ana.Beatriz", "ana.beatriz", doLogin},
+        {"the login and more", "ana.beatriz1", "ana.beatriz", ""},
+        {"common, Portuguese", "senha12345", "ana", comum},
+        {"common, English", "password123", "ana", comum},
+        {"common, in upper case", "QWERTYUIOP", "ana", comum},
+        {"common, digits", "1234567890", "ana", comum},
+        {"a phrase", "cavalo-bateria-grampo", "ana", ""},
+    };
+    for (const auto& [name, senha, login, motivo] : cases)
+        QTest::newRow(name) << senha << login << motivo;
+}
+
+// The rules every new password meets, wherever it is chosen.
+void TestUsuario::policy() {
+    QFETCH(QString, senha);
+    QFETCH(QString, login);
+    QFETCH(QString, motivo);
+    QCOMPARE(PoliticaSenha::motivoRecusa(senha, login), motivo);
 }
 
 QTEST_MAIN(TestUsuario)

@@ -4,15 +4,24 @@
 #include "core/Acesso.h"
 #include "core/LeituraCmc7.h"
 #include "core/Schema.h"
+#include "core/Senha.h"
 #include "shell/uDMCap.h"
 #include "shell/ufrmLogin.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QToolButton>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <thread>
+#include <vector>
 
 using Dialogs::Button;
 using Dialogs::Icon;
@@ -21,10 +30,27 @@ using Dialogs::Kind;
 namespace {
 const QString User = QStringLiteral("chefia");
 const QString Password = QStringLiteral("chavemax");
-const QString BadLogin = QStringLiteral("Usuário/Senha inválido!");
-const QString DefaultPrompt =
+// Accepted by the password rules.
+const QString NewPassword = QStringLiteral("cheque-novo-2024");
+const QString BadLogin =
+    QStringLiteral("Usuário/Senha inválido! Depois de 5 senhas erradas em 15 minutos o usuário "
+                   "fica bloqueado por 15 minutos; o administrador do sistema pode desbloqueá-lo.");
+const QString DefaultChange =
     QStringLiteral("O usuário chefia ainda usa a senha padrão de instalação, que qualquer um pode "
-                   "conhecer. Deseja trocá-la agora?");
+                   "conhecer. Escolha uma nova senha para entrar.");
+const QString MustChange = QStringLiteral("A sua senha foi redefinida pelo administrador do "
+                                          "sistema. Escolha uma nova senha para entrar.");
+
+// How long one check of a password takes on this machine: the shortest seen, so that a busy
+// moment does not make it look longer.
+qint64 oneCheckMs() {
+    static qint64 least = std::numeric_limits<qint64>::max();
+    QElapsedTimer t;
+    t.start();
+    Senha::confere(Senha::hashPadrao(), QStringLiteral("x"));
+    least = std::min(least, t.elapsed());
+    return least;
+}
 
 // A database named by config.ini and the login on screen, with the dialogs scripted.
 struct Run {
@@ -33,11 +59,8 @@ struct Run {
         login.show();
     }
     void expectBadLogin() { s.box(QStringLiteral("DB - Atenção"), BadLogin); }
-    void expectLocked() { s.box(QStringLiteral("DB - Atenção"), Acesso::textoBloqueado(15)); }
-    // chefia still has the installation's password: the offer to change it, declined.
-    void expectDefaultPrompt(Button answer = Button::No) {
-        s.dlg(Kind::Confirmation, DefaultPrompt, answer);
-    }
+    // chefia still has the installation's password: changed before anything else.
+    void expectDefaultChange() { s.newPassword(DefaultChange, NewPassword); }
     // Still open and waiting for the operator, with the cursor back to normal.
     bool waiting() const {
         return login.isVisible() && login.result() == 0 && !QGuiApplication::overrideCursor();
@@ -75,6 +98,8 @@ private slots:
     void lockout();
     void passwordChange_data();
     void passwordChange();
+    void parallelGuesses_data();
+    void parallelGuesses();
     void keys_data();
     void keys();
     void officeSettings();
@@ -145,7 +170,7 @@ void TestLogin::caminho() {
     r.cfg.write(
         QByteArray(contents).replace("%1", r.db.target().toUtf8()).replace("%2", copy.toUtf8()));
     if (opens)
-        r.expectDefaultPrompt();
+        r.expectDefaultChange();
     else
         r.s.box(QStringLiteral("DB - Atenção"),
                 QStringLiteral("O config.ini não indica o banco de dados (chave CAMINHO da seção "
@@ -181,7 +206,7 @@ void TestLogin::officeSettings() {
                                "VALOR_MAXIMO=500,00\r\n")
                     .arg(r.db.target())
                     .toUtf8());
-    r.expectDefaultPrompt();
+    r.expectDefaultChange();
     confirm(r.login, User, Password);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.accepted());
@@ -258,7 +283,7 @@ void TestLogin::olderSchema() {
     QVERIFY(!DMCap->CnxPrincipal.isOpen());
 
     Schema::atualiza(r.db.conn());
-    r.expectDefaultPrompt();
+    r.expectDefaultChange();
     QTest::mouseClick(r.login.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.accepted());
@@ -277,7 +302,7 @@ void TestLogin::correctedWithoutRestart() {
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.waiting());
     r.cfg.writeCaminho(r.db.target());
-    r.expectDefaultPrompt();
+    r.expectDefaultChange();
     QTest::mouseClick(r.login.SpeedButton1, Qt::LeftButton);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.accepted());
@@ -295,7 +320,7 @@ void TestLogin::reopenedAtEveryConfirmation() {
         if (password != Password)
             r.expectBadLogin();
         else
-            r.expectDefaultPrompt();
+            r.expectDefaultChange();
         confirm(r.login, User, password);
         VERIFY_SCRIPT(r.s);
         QVERIFY(connected());
@@ -328,6 +353,7 @@ void TestLogin::credentials_data() {
         {"both empty", "", "", "", false},
         {"unknown user", "", "maria", "segredo-maria", false},
         {"inactive user, right pair", "inactive", User, Password, false},
+        {"locked user, right pair", "locked", User, Password, false},
         {"second account, its own pair", "maria", "maria", "segredo-maria", true},
         {"second account, the other's password", "maria", "maria", Password, false},
         {"first account, the second's password", "maria", User, "segredo-maria", false},
@@ -339,7 +365,8 @@ void TestLogin::credentials_data() {
 }
 
 // The connection is opened whatever was typed; a wrong pair leaves the login as it was, and an
-// unknown or inactive user reads the same as a wrong password.
+// unknown, inactive or locked user reads the same as a wrong password and takes as long: at
+// least one check of a password.
 void TestLogin::credentials() {
     QFETCH(Engine, engine);
     QFETCH(QString, setup);
@@ -349,14 +376,20 @@ void TestLogin::credentials() {
     Run r(engine);
     if (setup == "inactive")
         r.db.conn().execute(QStringLiteral("update usuario set ind_ativo = ?"), {false});
+    else if (setup == "locked")
+        r.db.conn().execute(QStringLiteral("update usuario set num_falhas = 5, dat_bloqueio = ?"),
+                            {QDateTime::currentDateTime().addDays(1)});
     else if (setup == "maria")
         QVERIFY(Acesso::defineAdministrador(r.db.conn(), QStringLiteral("maria"),
                                             QStringLiteral("segredo-maria")));
     if (!in)
         r.expectBadLogin();
     else if (user == User)
-        r.expectDefaultPrompt();
+        r.expectDefaultChange();
     r.login.edtSenha->setFocus();
+    const qint64 check = oneCheckMs();
+    QElapsedTimer took;
+    took.start();
     confirm(r.login, user, password);
     VERIFY_SCRIPT(r.s);
     QVERIFY(connected());
@@ -364,6 +397,7 @@ void TestLogin::credentials() {
         QVERIFY(r.accepted());
         return;
     }
+    QVERIFY2(took.elapsed() * 2 >= check, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(r.s.seen().last().icon, Icon::Information);
     QVERIFY(r.waiting());
     QCOMPARE(r.login.edtUsuario->text(), user);
@@ -374,8 +408,9 @@ void TestLogin::credentials() {
 void TestLogin::lockout_data() {
     QTest::addColumn<Engine>("engine");
     // w: a wrong password, refused; W: one that locks the user; r: the right one, let in;
-    // R: the right one, refused for the lock; restart: a new program with a new connection;
-    // "age x": the time in column x moved 16 minutes back; inactive: the user deactivated.
+    // R: the right one, refused for the lock (all refusals read alike); restart: a new program with
+    // a new connection; "age x": the time in column x moved 16 minutes back; inactive: the user
+    // deactivated.
     QTest::addColumn<QStringList>("steps");
     const QList<std::pair<const char*, const char*>> cases{
         {"four wrong, the right one clears them", "w w w w r w w w w W"},
@@ -396,6 +431,8 @@ void TestLogin::lockout() {
     QFETCH(Engine, engine);
     QFETCH(QStringList, steps);
     Run r(engine);
+    r.db.conn().execute(QStringLiteral("update usuario set dsc_senha = ?"),
+                        {Senha::hash(NewPassword)});
     QStringList logged;
     for (const QString& step : steps) {
         if (step == "restart") {
@@ -415,15 +452,11 @@ void TestLogin::lockout() {
                     .arg(column));
             continue;
         }
-        if (step == "w")
+        if (step != "r")
             r.expectBadLogin();
-        else if (step == "W" || step == "R")
-            r.expectLocked();
-        else
-            r.expectDefaultPrompt();
         r.login.show();
         confirm(r.login, User,
-                step.compare("r", Qt::CaseInsensitive) ? QStringLiteral("x") : Password);
+                step.compare("r", Qt::CaseInsensitive) ? QStringLiteral("x") : NewPassword);
         VERIFY_SCRIPT(r.s);
         QCOMPARE(r.accepted(), step == "r");
         logged << (step == "r"                             ? "entrada"
@@ -445,56 +478,53 @@ void TestLogin::lockout() {
 
 void TestLogin::passwordChange_data() {
     QTest::addColumn<Engine>("engine");
-    QTest::addColumn<bool>("mustChange");   // set by the administrator; else the default password
-    QTest::addColumn<Button>("offer");      // the answer to the offer to change the default one
-    QTest::addColumn<QStringList>("typed"); // in the new-password dialog; "" cancels it
+    QTest::addColumn<bool>("mustChange"); // set by the administrator; else the default password
+    // Typed in the new-password dialog ("" cancels it), each with the warning it gets.
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("warned");
     QTest::addColumn<bool>("in");
-    const QList<std::tuple<const char*, bool, Button, QStringList, bool>> cases{
-        {"default kept", false, Button::No, {}, true},
-        {"default changed", false, Button::Yes, {"nova-senha-1"}, true},
-        {"default change cancelled", false, Button::Yes, {""}, true},
-        {"the default refused as the new one",
+    const QString tooShort =
+        QStringLiteral("A senha deve ter pelo menos 10 caracteres. Escolha outra.");
+    const QList<std::tuple<const char*, bool, QStringList, QStringList, bool>> cases{
+        {"default changed", false, {"nova-senha-1"}, {""}, true},
+        {"default change cancelled: no way in", false, {""}, {""}, false},
+        {"the rules refuse, then accept",
          false,
-         Button::Yes,
-         {Password, "nova-senha-1"},
+         {Password, "1234567890", "nova-senha-1"},
+         {tooShort,
+          "A senha não pode ser uma das senhas comuns, fáceis de adivinhar. Escolha outra.", ""},
          true},
-        {"must change, changed", true, Button::None, {"nova-senha-1"}, true},
-        {"must change, cancelled", true, Button::None, {""}, false},
+        {"must change, changed", true, {"nova-senha-1"}, {""}, true},
+        {"must change, too short, cancelled", true, {"segredo", ""}, {tooShort, ""}, false},
     };
     for (Engine e : TestDb::engines())
-        for (const auto& [name, mustChange, offer, typed, in] : cases)
+        for (const auto& [name, mustChange, typed, warned, in] : cases)
             QTest::newRow(qPrintable(rowName(e, QLatin1String(name))))
-                << e << mustChange << offer << typed << in;
+                << e << mustChange << typed << warned << in;
 }
 
 // The password is stored only as its hash; a changed one is the one that lets in afterwards.
+// Until it is changed, the right pair does not let in.
 void TestLogin::passwordChange() {
     QFETCH(Engine, engine);
     QFETCH(bool, mustChange);
-    QFETCH(Button, offer);
     QFETCH(QStringList, typed);
+    QFETCH(QStringList, warned);
     QFETCH(bool, in);
     Run r(engine);
     if (mustChange)
         r.db.conn().execute(QStringLiteral("update usuario set ind_troca_senha = ?"), {true});
-    if (offer != Button::None)
-        r.expectDefaultPrompt(offer);
-    for (const QString& t : typed) {
-        r.s.newPassword(mustChange ? QStringLiteral("A sua senha foi redefinida pelo "
-                                                    "administrador do sistema. Escolha uma nova "
-                                                    "senha para entrar.")
-                                   : QStringLiteral("Escolha a nova senha do usuário chefia."),
-                        t);
-        if (t == Password)
-            r.s.dlg(Kind::Warning,
-                    QStringLiteral("A nova senha não pode ser a senha padrão de instalação. "
-                                   "Escolha outra."),
-                    Button::Ok);
+    const QString prompt = mustChange ? MustChange : DefaultChange;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        r.s.newPassword(prompt, typed[i]);
+        if (!warned[i].isEmpty())
+            r.s.dlg(Kind::Warning, warned[i], Button::Ok);
     }
     confirm(r.login, User, Password);
     VERIFY_SCRIPT(r.s);
     QCOMPARE(r.accepted(), in);
-    const QString now = in && !typed.value(typed.size() - 1).isEmpty() ? typed.last() : Password;
+    QCOMPARE(r.waiting(), !in);
+    const QString now = in ? typed.last() : Password;
     for (const char* table : {"usuario", "auditoria"})
         for (const QVariantList& row :
              r.db.conn().select(QStringLiteral("select * from %1").arg(table)).rows)
@@ -505,23 +535,69 @@ void TestLogin::passwordChange() {
                  .selectValue(QStringLiteral("select count(*) from auditoria where idt_acao = ?"),
                               {QStringLiteral("senha_trocada")})
                  .toInt(),
-             now == Password ? 0 : 1);
+             in ? 1 : 0);
     QCOMPARE(
         r.db.conn().selectValue(QStringLiteral("select ind_troca_senha from usuario")).toBool(),
         mustChange && !in);
 
-    // Once more with what should now be the password: in, without any question.
+    // Once more with what should now be the password: in without any question once changed,
+    // else the change asked for again.
     delete DMCap;
-    if (now == Password && !mustChange)
-        r.expectDefaultPrompt();
-    if (now == Password && mustChange)
-        r.s.newPassword(QStringLiteral("A sua senha foi redefinida pelo administrador do sistema. "
-                                       "Escolha uma nova senha para entrar."),
-                        QString());
+    if (!in)
+        r.s.newPassword(prompt, QString());
     r.login.show();
     confirm(r.login, User, now);
     VERIFY_SCRIPT(r.s);
-    QCOMPARE(r.accepted(), !mustChange || in);
+    QCOMPARE(r.accepted(), in);
+}
+
+void TestLogin::parallelGuesses_data() {
+    TestDb::addEngineRows();
+}
+
+// Many desks guessing one user's password at once, each with its connection: the attempt is
+// counted before the password is checked, so no more than five are checked in the window, and
+// then even the right password is refused.
+void TestLogin::parallelGuesses() {
+    QFETCH(Engine, engine);
+    TestDb db(engine);
+    const QString target = db.target();
+    const int before = Acesso::senhasConferidas();
+    constexpr int Desks = 24;
+    QSemaphore ready;
+    QSemaphore go;
+    std::atomic<int> in{0};
+    std::atomic<int> errors{0};
+    std::vector<std::thread> desks;
+    for (int i = 0; i < Desks; ++i)
+        desks.emplace_back([&, i] {
+            try {
+                Connection c(QStringLiteral("mesa%1").arg(i));
+                c.setConnectionString(target);
+                c.open();
+                ready.release();
+                go.acquire();
+                const auto e = Acesso::entra(c, User, QStringLiteral("palpite-%1").arg(i));
+                in += e.resultado == Acesso::Resultado::Entrou;
+            } catch (...) {
+                ++errors;
+                ready.release();
+            }
+        });
+    ready.acquire(Desks);
+    go.release(Desks);
+    for (std::thread& t : desks)
+        t.join();
+    QCOMPARE(errors.load(), 0);
+    QCOMPARE(in.load(), 0);
+    QCOMPARE(Acesso::senhasConferidas() - before, Acesso::MaxFalhas);
+    QCOMPARE(Acesso::entra(db.conn(), User, Password).resultado, Acesso::Resultado::Recusado);
+    QCOMPARE(Acesso::senhasConferidas() - before, Acesso::MaxFalhas);
+    QCOMPARE(db.conn()
+                 .selectValue(QStringLiteral("select count(*) from auditoria where idt_acao in "
+                                             "('senha_errada', 'bloqueio')"))
+                 .toInt(),
+             Acesso::MaxFalhas);
 }
 
 void TestLogin::keys_data() {
@@ -550,7 +626,7 @@ void TestLogin::keys() {
     if (outcome == "refused")
         r.expectBadLogin();
     if (outcome == "in")
-        r.expectDefaultPrompt();
+        r.expectDefaultChange();
     QTest::keyClicks(r.login.edtUsuario, User);
     QTest::keyClicks(r.login.edtSenha, password);
     QLineEdit* box = action.startsWith("user") ? r.login.edtUsuario : r.login.edtSenha;

@@ -289,10 +289,9 @@ void TestPrincipal::loginRunsMenuUntilClosed() {
     QPointer<QDialog> screen;
     bool menuSeen = false;
     // The administrator of a new database still has the installation's password.
-    s.dlg(Kind::Confirmation,
-          QStringLiteral("O usuário chefia ainda usa a senha padrão de instalação, que qualquer "
-                         "um pode conhecer. Deseja trocá-la agora?"),
-          Button::No);
+    s.newPassword(QStringLiteral("O usuário chefia ainda usa a senha padrão de instalação, que "
+                                 "qualquer um pode conhecer. Escolha uma nova senha para entrar."),
+                  QStringLiteral("cheque-novo-2024"));
     when([] { return qobject_cast<TfrmLogin*>(modal()); },
          [] { confirm(*qobject_cast<TfrmLogin*>(modal()), "chefia", "chavemax"); });
     when([] { return frmPrincipal && frmPrincipal->isVisible(); },

@@ -1031,18 +1031,35 @@ void TestCapdb::atualizaRefused() {
 void TestCapdb::usuarioCommand_data() {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("login");
-    QTest::addColumn<QString>("input"); // the standard input
-    QTest::addColumn<QString>("out");   // empty: refused, nothing changed
+    QTest::addColumn<QString>("input"); // the standard input: the password, then again
+    QTest::addColumn<QString>("out");   // empty: refused with `err`, nothing changed
+    QTest::addColumn<QString>("err");
     for (Engine e : TestDb::engines()) {
         const auto row = [e](const char* name, const char* login, const char* input,
-                             const char* out) {
+                             const char* out, const char* err = "") {
             QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": ") + name))
-                << e << QString(login) << QString(input) << QString::fromUtf8(out);
+                << e << QString(login) << QString(input) << QString::fromUtf8(out)
+                << QString::fromUtf8(err);
         };
-        row("a new administrator", "ana", "senha-da-ana\n", "Administrador ana criado em %1.\n");
-        row("the locked, inactive operator chefia reset", "chefia", "senha-nova\nresto\n",
+        row("a new administrator", "ana", "senha-da-ana\nsenha-da-ana\n",
+            "Administrador ana criado em %1.\n");
+        row("the locked, inactive operator chefia reset", "chefia",
+            "senha-nova-chefia\nsenha-nova-chefia\nresto\n",
             "Administrador chefia ativo, desbloqueado e com a nova senha em %1.\n");
-        row("an empty password", "chefia", "\n", "");
+        row("an empty password", "chefia", "\n", "", "a senha está vazia; nada foi alterado.");
+        row("two different passwords", "chefia", "senha-nova-chefia\nsenha-nova-chefe\n", "",
+            "as duas senhas digitadas não são iguais; nada foi alterado.");
+        row("typed once", "chefia", "senha-nova-chefia\n", "",
+            "as duas senhas digitadas não são iguais; nada foi alterado.");
+        row("too short", "chefia", "123\n123\n", "",
+            "A senha deve ter pelo menos 10 caracteres. Nada foi alterado.");
+        row("the installation's password", "chefia", "chavemax\nchavemax\n", "",
+            "A senha deve ter pelo menos 10 caracteres. Nada foi alterado.");
+        row("the login", "administrador", "Administrador\nAdministrador\n", "",
+            "A senha não pode ser igual ao nome do usuário. Nada foi alterado.");
+        row("a common one", "chefia", "qwertyuiop\nqwertyuiop\n", "",
+            "A senha não pode ser uma das senhas comuns, fáceis de adivinhar. Nada foi "
+            "alterado.");
     }
 }
 
@@ -1053,6 +1070,7 @@ void TestCapdb::usuarioCommand() {
     QFETCH(QString, login);
     QFETCH(QString, input);
     QFETCH(QString, out);
+    QFETCH(QString, err);
     Target t(engine);
     QCOMPARE(capdb({"init", t.path()}).status, 0);
     t.conn().execute(QStringLiteral("update usuario set idt_papel = ?, ind_ativo = ?, "
@@ -1062,7 +1080,7 @@ void TestCapdb::usuarioCommand() {
     const Run r = capdb({"usuario", t.path(), login}, input);
     if (out.isEmpty()) {
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.err, QStringLiteral("capdb usuario: a senha está vazia; nada foi alterado.\n"));
+        QCOMPARE(r.err, QStringLiteral("capdb usuario: %1\n").arg(err));
         QCOMPARE(dump(t.conn()), before);
         return;
     }

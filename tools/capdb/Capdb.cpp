@@ -6,6 +6,7 @@
 #include "core/Auditoria.h"
 #include "core/AuditoriaLeitura.h"
 #include "core/Feriados.h"
+#include "core/PoliticaSenha.h"
 #include "core/Schema.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/SqliteDirect.h"
@@ -192,7 +193,8 @@ QString linhaSemEco(const QString& pergunta, QTextStream& err) {
         semEco.c_lflag &= ~tcflag_t(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco);
     }
-    QTextStream in(stdin);
+    // One stream for every line: a stream of its own would keep what it read ahead.
+    static QTextStream in(stdin);
     const QString linha = in.readLine();
     if (terminal) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
@@ -202,14 +204,14 @@ QString linhaSemEco(const QString& pergunta, QTextStream& err) {
     return linha;
 }
 
-// The password for capdb usuario: from `in` when given, else from the standard input, twice
-// on a terminal.
+// The password for capdb usuario: two lines from `in` when given, else from the standard input
+// (asked for without echo on a terminal), which must be the same.
 QString senhaNova(QTextStream* in, QTextStream& err) {
-    if (in)
-        return in->readLine();
-    const QString senha = linhaSemEco(QStringLiteral("Nova senha: "), err);
-    if (::isatty(STDIN_FILENO) &&
-        linhaSemEco(QStringLiteral("Repita a nova senha: "), err) != senha)
+    const auto linha = [&](const QString& pergunta) {
+        return in ? in->readLine() : linhaSemEco(pergunta, err);
+    };
+    const QString senha = linha(QStringLiteral("Nova senha: "));
+    if (!senha.isEmpty() && linha(QStringLiteral("Repita a nova senha: ")) != senha)
         throw DbError(
             QStringLiteral("as duas senhas digitadas não são iguais; nada foi alterado."));
     return senha;
@@ -268,6 +270,8 @@ bool usuario(const QString& target, const QString& login, const std::function<QS
     const QString nova = senha();
     if (nova.isEmpty())
         throw DbError(QStringLiteral("a senha está vazia; nada foi alterado."));
+    if (const QString motivo = PoliticaSenha::motivoRecusa(nova, login); !motivo.isEmpty())
+        throw DbError(motivo + QStringLiteral(" Nada foi alterado."));
     return Acesso::defineAdministrador(*c, login, nova);
 }
 
