@@ -1,5 +1,7 @@
 #include "core/Senha.h"
 
+#include <atomic>
+
 #include <sodium.h>
 
 #include <stdexcept>
@@ -33,8 +35,17 @@ QString hash(const QString& senha) {
     return QString::fromLatin1(saida);
 }
 
+namespace {
+std::atomic<int> g_conferencias{0};
+} // namespace
+
+int conferencias() {
+    return g_conferencias.load();
+}
+
 bool confere(const QString& hash, const QString& senha) {
     iniciaBiblioteca();
+    ++g_conferencias;
     const QByteArray h = hash.toLatin1();
     const QByteArray texto = senha.toUtf8();
     return crypto_pwhash_str_verify(h.constData(), texto.constData(), size_t(texto.size())) == 0;

@@ -13,6 +13,9 @@ namespace Senha {
 QString hash(const QString& senha);
 // Whether `senha` is the one `hash` was made from; false for a text that is no hash.
 bool confere(const QString& hash, const QString& senha);
+// How many checks this process has made: a refusal costs one whatever its reason, so that the
+// time taken tells none from another (the tests count them, timing being no proof).
+int conferencias();
 // The hash the administrator of a new database starts with: that of the installation's
 // default password, which the manual gives and which the program asks to change.
 QString hashPadrao();
