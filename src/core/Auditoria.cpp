@@ -1,5 +1,10 @@
 #include "core/Auditoria.h"
 
+#include "core/CadeiaAuditoria.h"
+#include "platform/data/TransactionGuard.h"
+
+#include <optional>
+
 namespace {
 
 struct Nome {
@@ -78,7 +83,48 @@ void registra(const Connection& c, const Registro& r) {
     registra(c, Sessao::atual().codigo, r);
 }
 
+// On SQLite the program chains the entry: the write transaction (BEGIN IMMEDIATE) keeps every
+// other copy out from reading the last entry to committing this one. Numbers are drawn as
+// the table's own counter would, so that they stay without gaps.
+namespace {
+
+void registraSqlite(const Connection& c, int usuario, const Registro& r) {
+    std::optional<TransactionGuard> tx;
+    if (!c.inTransaction())
+        tx.emplace(const_cast<Connection&>(c)); // an entry of its own: a transaction of its own
+    const QVariantList ultimo =
+        c.select(QStringLiteral("select max(coalesce((select seq from sqlite_sequence where "
+                                "name = 'auditoria'), 0), coalesce((select max(cod_auditoria) "
+                                "from auditoria), 0)) + 1, (select dsc_cadeia from auditoria "
+                                "order by cod_auditoria desc limit 1), %1")
+                     .arg(agora(Engine::SQLite)))
+            .rows.first();
+    const auto opcional = [](const QString& s) {
+        return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+    };
+    const CadeiaAuditoria::Elo e{ultimo[0].toLongLong(), ultimo[2].toString(), usuario,
+                                 Sessao::estacao(),      codigo(r.acao),       opcional(r.lote),
+                                 opcional(r.objeto),     opcional(r.detalhe),  opcional(r.resumo)};
+    const std::optional<QString> anterior =
+        ultimo[1].isNull() ? std::nullopt : std::optional<QString>(ultimo[1].toString());
+    const auto valor = [](const std::optional<QString>& s) {
+        return s ? QVariant(*s) : QVariant();
+    };
+    c.append(QStringLiteral("insert into auditoria (cod_auditoria, dat_evento, cod_usuario, "
+                            "nom_estacao, idt_acao, num_lote, dsc_objeto, dsc_detalhe, dsc_resumo, "
+                            "dsc_cadeia) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {e.numero, e.quando, usuario, e.estacao, e.acao, valor(e.lote), valor(e.objeto),
+              valor(e.detalhe), valor(e.resumo), CadeiaAuditoria::resumo(anterior, e)});
+    if (tx)
+        tx->commit();
+}
+
+} // namespace
+
 void registra(const Connection& c, int usuario, const Registro& r) {
+    if (c.engine() == Engine::SQLite)
+        return registraSqlite(c, usuario, r);
+    // On PostgreSQL the server numbers, dates and chains the entry (fn_auditoria_cadeia).
     const auto texto = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
     c.append(QStringLiteral("insert into auditoria (dat_evento, cod_usuario, nom_estacao, "
                             "idt_acao, num_lote, dsc_objeto, dsc_detalhe, dsc_resumo) "

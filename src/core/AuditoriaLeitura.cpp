@@ -41,14 +41,15 @@ QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const E
         p[QStringLiteral("codigo")] = depois->codigo;
     }
     const QString sentido = novas ? QStringLiteral(" desc") : QString();
-    const ResultSet rs =
-        c.select(QStringLiteral("select a.cod_auditoria, a.dat_evento, u.nom_login, a.nom_estacao, "
-                                "a.idt_acao, a.num_lote, a.dsc_objeto, a.dsc_detalhe, a.dsc_resumo "
-                                "from auditoria a join usuario u on u.cod_usuario = a.cod_usuario "
-                                "where %1 order by a.dat_evento%2, a.cod_auditoria%2 limit %3")
-                     .arg(onde.join(QStringLiteral(" and ")), sentido)
-                     .arg(limite),
-                 p);
+    const ResultSet rs = c.select(
+        QStringLiteral(
+            "select a.cod_auditoria, a.dat_evento, u.nom_login, a.nom_estacao, "
+            "a.idt_acao, a.num_lote, a.dsc_objeto, a.dsc_detalhe, a.dsc_resumo, "
+            "a.dsc_cadeia from auditoria a join usuario u on u.cod_usuario = a.cod_usuario "
+            "where %1 order by a.dat_evento%2, a.cod_auditoria%2 limit %3")
+            .arg(onde.join(QStringLiteral(" and ")), sentido)
+            .arg(limite),
+        p);
     QList<Entrada> out;
     out.reserve(rs.rows.size());
     for (const QVariantList& r : rs.rows) {
@@ -62,7 +63,8 @@ QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const E
                        r[5].toString(),
                        r[6].toString(),
                        r[7].toString(),
-                       r[8].toString()};
+                       r[8].toString(),
+                       r[9].toString()};
     }
     return out;
 }

@@ -31,6 +31,7 @@ struct Entrada {
     QString objeto;
     QString detalhe;
     QString resumo;
+    QString cadeia; // the digest of the audit trail's chain (core/CadeiaAuditoria)
 };
 
 enum class Ordem { MaisNovas, MaisAntigas };

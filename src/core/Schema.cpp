@@ -1,6 +1,7 @@
 #include "core/Schema.h"
 
 #include "core/Alineas.h"
+#include "core/CadeiaAuditoria.h"
 #include "core/Resumo.h"
 #include "core/Senha.h"
 #include "platform/data/Dialect.h"
@@ -65,6 +66,16 @@ const Table& auditoriaV7() {
                          },
                          {{"cod_usuario", "usuario", "cod_usuario"}},
                          {}};
+    return t;
+}
+
+// The audit trail as it is now: version 9 added the chain of digests (core/CadeiaAuditoria).
+const Table& auditoria() {
+    static const Table t = [] {
+        Table a = auditoriaV7();
+        a.columns.push_back({"dsc_cadeia", Kind::Text, 64});
+        return a;
+    }();
     return t;
 }
 
@@ -234,7 +245,7 @@ const std::vector<Table>& tables() {
          },
          {},
          {{"uq_usuario_login", {"nom_login"}}}},
-        auditoriaV7(),
+        auditoria(),
     };
     return t;
 }
@@ -317,9 +328,35 @@ std::vector<Index> indexes(Engine e) {
     };
 }
 
-// The audit trail is only ever added to; the engine itself refuses the rest.
-QStringList auditTriggersDdl(Engine e) {
-    const QString refusal = QStringLiteral("A auditoria não pode ser alterada nem apagada.");
+// A PL/pgSQL function of the trail's triggers: its body is kept here, so that the check can
+// compare the one in the database with it.
+struct Funcao {
+    const char* name;
+    QString body;
+};
+
+const Funcao& refusalFunction() {
+    static const Funcao f{
+        "fn_auditoria_somente_inclusao",
+        QStringLiteral("BEGIN RAISE EXCEPTION '%1'; END").arg(CadeiaAuditoria::recusa())};
+    return f;
+}
+
+const Funcao& chainFunction() {
+    static const Funcao f{"fn_auditoria_cadeia", CadeiaAuditoria::corpoGatilho()};
+    return f;
+}
+
+QString functionDdl(const Funcao& f) {
+    return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS '%2'")
+        .arg(QLatin1String(f.name),
+             QString(f.body).replace(QLatin1Char('\''), QStringLiteral("''")));
+}
+
+// The audit trail is only ever added to; the engine itself refuses the rest (as version 7 made
+// it).
+QStringList refusalTriggersDdl(Engine e) {
+    const QString refusal = CadeiaAuditoria::recusa();
     if (e == Engine::SQLite)
         return {QStringLiteral("CREATE TRIGGER tg_auditoria_sem_alteracao BEFORE UPDATE ON "
                                "auditoria BEGIN SELECT RAISE(ABORT, '%1'); END")
@@ -327,15 +364,26 @@ QStringList auditTriggersDdl(Engine e) {
                 QStringLiteral("CREATE TRIGGER tg_auditoria_sem_exclusao BEFORE DELETE ON "
                                "auditoria BEGIN SELECT RAISE(ABORT, '%1'); END")
                     .arg(refusal)};
-    return {QStringLiteral("CREATE FUNCTION fn_auditoria_somente_inclusao() RETURNS trigger "
-                           "LANGUAGE plpgsql AS 'BEGIN RAISE EXCEPTION ''%1''; END'")
-                .arg(refusal),
+    return {functionDdl(refusalFunction()),
             QStringLiteral("CREATE TRIGGER tg_auditoria_sem_alteracao BEFORE UPDATE OR DELETE ON "
                            "auditoria FOR EACH ROW EXECUTE PROCEDURE "
                            "fn_auditoria_somente_inclusao()"),
             QStringLiteral("CREATE TRIGGER tg_auditoria_sem_esvaziamento BEFORE TRUNCATE ON "
                            "auditoria FOR EACH STATEMENT EXECUTE PROCEDURE "
                            "fn_auditoria_somente_inclusao()")};
+}
+
+// On PostgreSQL the server numbers, dates and chains each entry; on SQLite the program does.
+QStringList chainTriggerDdl(Engine e) {
+    if (e == Engine::SQLite)
+        return {};
+    return {functionDdl(chainFunction()),
+            QStringLiteral("CREATE TRIGGER tg_auditoria_cadeia BEFORE INSERT ON auditoria "
+                           "FOR EACH ROW EXECUTE PROCEDURE fn_auditoria_cadeia()")};
+}
+
+QStringList auditTriggersDdl(Engine e) {
+    return refusalTriggersDdl(e) + chainTriggerDdl(e);
 }
 
 // "YYYY-MM-DD HH:MM:SS", the only date text SQLite columns accept.
@@ -535,7 +583,11 @@ void verifyIndexes(const Connection& c) {
     }
 }
 
-// Raises DbError naming the first trigger of the schema the database lacks.
+// Raises DbError naming the first trigger of the trail that the database lacks, holds switched
+// off or made otherwise than the schema: on SQLite the statement that made it must be the
+// schema's own (a trigger there cannot be switched off in the file); on PostgreSQL it must be
+// enabled, without a condition, call the schema's function, and the functions' bodies must be
+// the schema's own.
 void verifyTriggers(const Connection& c) {
     static const QRegularExpression name(QStringLiteral("CREATE TRIGGER (\\w+)"));
     const bool pg = c.engine() == Engine::PostgreSQL;
@@ -543,13 +595,41 @@ void verifyTriggers(const Connection& c) {
         const QString trigger = name.match(ddl).captured(1);
         if (trigger.isEmpty())
             continue;
-        if (c.selectValue(pg ? QStringLiteral("select count(*) from pg_trigger where tgname = ?")
-                             : QStringLiteral("select count(*) from sqlite_master "
-                                              "where type = 'trigger' and name = ?"),
-                          {trigger})
-                .toInt() == 0)
+        const ResultSet rs = c.select(
+            pg ? QStringLiteral("select t.tgenabled, t.tgqual is null and n.nspname = "
+                                "current_schema(), p.proname from pg_trigger t join pg_proc p on "
+                                "p.oid = t.tgfoid join pg_namespace n on n.oid = p.pronamespace "
+                                "where t.tgname = ? and t.tgrelid = 'auditoria'::regclass")
+               : QStringLiteral("select sql from sqlite_master where type = 'trigger' and name = ? "
+                                "and tbl_name = 'auditoria'"),
+            {trigger});
+        if (rs.rows.isEmpty())
             throw DbError(
                 QStringLiteral("Gatilho %1 não encontrado no banco de dados.").arg(trigger));
+        const QVariantList& r = rs.rows.first();
+        if (pg && r[0].toString() == QLatin1String("D"))
+            throw DbError(QStringLiteral("Gatilho %1 desligado no banco de dados.").arg(trigger));
+        const bool same = pg ? r[1].toBool() && ddl.contains(r[2].toString() + QStringLiteral("()"))
+                             : r[0].toString() == ddl;
+        if (!same)
+            throw DbError(QStringLiteral("Gatilho %1 do banco de dados difere do esquema deste "
+                                         "programa.")
+                              .arg(trigger));
+    }
+    if (!pg)
+        return;
+    for (const Funcao* f : {&refusalFunction(), &chainFunction()}) {
+        const ResultSet rs = c.select(
+            QStringLiteral("select p.prosrc from pg_proc p join pg_namespace n on n.oid = "
+                           "p.pronamespace where n.nspname = current_schema() and p.proname = ?"),
+            {QLatin1String(f->name)});
+        if (rs.rows.isEmpty())
+            throw DbError(QStringLiteral("Função %1 não encontrada no banco de dados.")
+                              .arg(QLatin1String(f->name)));
+        if (rs.rows.size() != 1 || rs.rows.first().value(0).toString() != f->body)
+            throw DbError(QStringLiteral("Função %1 do banco de dados difere do esquema deste "
+                                         "programa.")
+                              .arg(QLatin1String(f->name)));
     }
 }
 
@@ -667,7 +747,7 @@ void toVersion7(const Connection& c, Engine e) {
     c.execute(tableDdl(e, auditoriaV7()));
     for (const Index& i : ix_auditoria)
         c.execute(indexDdl(e, i));
-    for (const QString& t : auditTriggersDdl(e))
+    for (const QString& t : refusalTriggersDdl(e))
         c.execute(t);
 }
 
@@ -676,6 +756,28 @@ void toVersion8(const Connection& c, Engine e) {
                   .arg(columnDdl(e, {"ind_mostra_resumo", Kind::Bool, 0, NotNull, "false"})));
     for (const Index& i : ix_resumo)
         c.execute(indexDdl(e, i));
+}
+
+// The chain is written over the entries already there with the refusal triggers put aside, in
+// the upgrade's one transaction, which no other copy sees until it commits.
+void toVersion9(const Connection& c, Engine e) {
+    c.execute(QStringLiteral("ALTER TABLE auditoria ADD COLUMN %1")
+                  .arg(columnDdl(e, {"dsc_cadeia", Kind::Text, 64})));
+    static const QRegularExpression trigger(QStringLiteral("CREATE TRIGGER (\\w+)"));
+    const QStringList refusals = refusalTriggersDdl(e);
+    for (const QString& ddl : refusals) {
+        const QString name = trigger.match(ddl).captured(1);
+        if (!name.isEmpty())
+            c.execute(QStringLiteral("DROP TRIGGER %1%2")
+                          .arg(name, e == Engine::PostgreSQL ? QStringLiteral(" ON auditoria")
+                                                             : QString()));
+    }
+    CadeiaAuditoria::encadeia(c);
+    for (const QString& ddl : refusals)
+        if (trigger.match(ddl).hasMatch())
+            c.execute(ddl);
+    for (const QString& ddl : chainTriggerDdl(e))
+        c.execute(ddl);
 }
 
 const std::vector<Step>& steps() {
@@ -698,6 +800,10 @@ const std::vector<Step>& steps() {
          "devolvidos, arquivos gerados, pagamentos do mês) e das datas de devolução e "
          "reapresentação",
          &toVersion8},
+        {9,
+         "cadeia de resumos SHA-256 da auditoria (coluna auditoria.dsc_cadeia), calculada para "
+         "as entradas existentes",
+         &toVersion9},
     };
     return s;
 }

@@ -44,10 +44,16 @@ public:
     }
     void entrada(const QString& quando, int usuario, const QString& acao, const QString& lote,
                  const QString& objeto) {
+        // An entry of a chosen time: PostgreSQL's trigger would stamp the server's clock.
+        const bool pg = db.conn().engine() == Engine::PostgreSQL;
+        if (pg)
+            db.conn().execute("set session_replication_role = replica");
         db.conn().execute(
             "insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, "
             "num_lote, dsc_objeto) values (?, ?, 'caixa-1', ?, ?, ?)",
             {quando, usuario, acao, lote.isEmpty() ? QVariant() : QVariant(lote), objeto});
+        if (pg)
+            db.conn().execute("set session_replication_role = default");
     }
     // The operator's choice of a drop-down entry by its text.
     static void pick(QComboBox* box, const QString& text) {

@@ -134,10 +134,11 @@ void TestCapturaDados::duplicateRefusedAndTotals() {
         novoLote(dtm, a);
         QVERIFY(!dtm.gravaCheque(linha(2), *Money::parse("50,50")));
         // A capture waits for the database at most this often: on PostgreSQL the lot's state
-        // travels with the insert, the audit entry with the commit; SQLite runs 5 statements.
+        // travels with the insert, the audit entry with the commit; SQLite runs 6 statements
+        // (the audit entry reads the chain's last link first).
         const quint64 antes = db.conn().roundTrips();
         QVERIFY(dtm.gravaCheque(linha(3), *Money::parse("1,00")));
-        QCOMPARE(db.conn().roundTrips() - antes, quint64(e == Engine::PostgreSQL ? 2 : 5));
+        QCOMPARE(db.conn().roundTrips() - antes, quint64(e == Engine::PostgreSQL ? 2 : 6));
         // In a sent lot even a duplicate is refused as sent.
         db.conn().execute("UPDATE lote_cheque SET ind_gerado = ? WHERE cod_lote = ?",
                           {true, dtm.qryLoteCheque.asInteger("cod_lote")});

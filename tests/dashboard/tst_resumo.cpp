@@ -347,6 +347,9 @@ void TestResumo::arquivos() {
         {"arquivo_salario", "sumido.txt", agora}, {"arquivo_gerado", "confere.txt", semanaPassada},
         {"lote_gravado", "confere.txt", agora},
     };
+    // Entries of chosen times: PostgreSQL's trigger would stamp the server's clock.
+    if (c.engine() == Engine::PostgreSQL)
+        c.execute(QStringLiteral("set session_replication_role = replica"));
     for (const auto& e : entradas)
         c.execute(
             QStringLiteral("insert into auditoria (dat_evento, cod_usuario, nom_estacao, "
@@ -354,6 +357,8 @@ void TestResumo::arquivos() {
                            "(?, 1, 'caixa', ?, '7', ?, '3 cheque(s), total R$ 1.234,56, "
                            "30 bytes', ?)"),
             {e.quando, QLatin1String(e.acao), dir.filePath(QLatin1String(e.arquivo)), digest});
+    if (c.engine() == Engine::PostgreSQL)
+        c.execute(QStringLiteral("set session_replication_role = default"));
     DialogScript script;
     TfrmResumo resumo(&c);
     resumo.show();

@@ -521,6 +521,79 @@ void TestCapdb::checkFindsFaults_data() {
                 "ix_cheque_lote.");
         row("column missing", "alter table cheque drop column dat_deposito", {},
             "Coluna cheque.dat_deposito não encontrada no banco de dados.");
+
+        // The audit trail's tampering, by whoever can write the file or owns the tables. Its
+        // entries @e1 to @e3 are written by the program first; "@sem gatilhos" and "@com
+        // gatilhos" take the triggers off and put them back as they were.
+        const bool pg = e == Engine::PostgreSQL;
+        const QString rompida = QStringLiteral("A cadeia da auditoria está rompida na entrada ");
+        const QString naoConfere =
+            QStringLiteral("*: o resumo gravado não confere com a entrada e a anterior (entrada "
+                           "alterada, incluída, removida ou renumerada).");
+        const QString forjada =
+            QStringLiteral("insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, "
+                           "dsc_resumo) values ('2024-01-02 10:00:00', 1, 'mesa', "
+                           "'arquivo_gerado', '%1')")
+                .arg(QString(64, QLatin1Char('f')));
+        row("audit: chain written by the program, untouched", "", {}, "");
+        row("audit: entry changed with the triggers off",
+            "@sem gatilhos;\nupdate auditoria set dsc_detalhe = 'R$ 1,00' where cod_auditoria = "
+            "@e2;\n@com gatilhos",
+            {}, rompida + "@e2, de " + naoConfere);
+        row("audit: entry removed with the triggers off",
+            "@sem gatilhos;\ndelete from auditoria where cod_auditoria = @e2;\n@com gatilhos", {},
+            rompida + "@e3, de " + (pg ? naoConfere : "*: falta a entrada @e2."));
+        row("audit: forged entry with a file's digest",
+            "@sem gatilhos;\n" + forjada + ";\n@com gatilhos", {},
+            rompida + "*: a entrada não tem o resumo da cadeia.");
+        row("audit: entry removed and the rest renumbered",
+            "@sem gatilhos;\ndelete from auditoria where cod_auditoria = @e2;\nupdate auditoria "
+            "set "
+            "cod_auditoria = cod_auditoria - 1 where cod_auditoria = @e3;\n" +
+                QString(pg ? ""
+                           : "update sqlite_sequence set seq = seq - 1 where name = "
+                             "'auditoria';\n") +
+                "@com gatilhos",
+            {}, rompida + "@e2, de " + naoConfere);
+        row("audit: triggers dropped",
+            "drop trigger tg_auditoria_sem_alteracao" + QString(pg ? " on auditoria" : ""), {},
+            "Gatilho tg_auditoria_sem_alteracao não encontrado no banco de dados.");
+        if (pg) {
+            row("audit: trigger disabled",
+                "alter table auditoria disable trigger tg_auditoria_sem_alteracao", {},
+                "Gatilho tg_auditoria_sem_alteracao desligado no banco de dados.");
+            row("audit: refusal that does nothing",
+                "create or replace function fn_auditoria_somente_inclusao() returns trigger "
+                "language plpgsql as 'BEGIN RETURN NEW; END'",
+                {},
+                "Função fn_auditoria_somente_inclusao do banco de dados difere do esquema deste "
+                "programa.");
+            row("audit: chain computed otherwise",
+                "create or replace function fn_auditoria_cadeia() returns trigger "
+                "language plpgsql as 'BEGIN RETURN NEW; END'",
+                {},
+                "Função fn_auditoria_cadeia do banco de dados difere do esquema deste programa.");
+            // Of the same name and function, but on another event: only trying finds it.
+            row("audit: refusal trigger on inserts",
+                "drop trigger tg_auditoria_sem_alteracao on auditoria;\ncreate trigger "
+                "tg_auditoria_sem_alteracao after insert on auditoria for each row execute "
+                "procedure fn_auditoria_somente_inclusao()",
+                {},
+                "A auditoria aceitou a alteração de uma entrada: os gatilhos que a protegem não "
+                "funcionam.");
+        } else {
+            row("audit: refusal trigger that never fires",
+                "drop trigger tg_auditoria_sem_exclusao;\ncreate trigger tg_auditoria_sem_exclusao "
+                "before delete on auditoria when 0 begin select raise(abort, 'x'); end",
+                {},
+                "Gatilho tg_auditoria_sem_exclusao do banco de dados difere do esquema deste "
+                "programa.");
+            // What sqlite3 -cmd ".dbconfig enable_trigger off" can do to the file.
+            row("audit: emptied with the triggers off",
+                "@sem gatilhos;\ndelete from auditoria;\n@com gatilhos", {},
+                rompida + "@e1: faltam as entradas de @e1 a @e3, as últimas que o banco de dados "
+                          "numerou.");
+        }
     }
 }
 
@@ -532,14 +605,60 @@ void TestCapdb::checkFindsFaults() {
 
     Connection& c = demo(engine).conn();
     TransactionGuard tx(c);
-    QVERIFY(c.execute(damage, params) >= 0);
+    // Entries as the program writes them, with what the digest must take whole: NULLs, accents,
+    // quotes, the separators of its content, a line break.
+    const QList<Auditoria::Registro> entradas = {
+        {Auditoria::Acao::Entrada, {}, {}, {}, {}},
+        {Auditoria::Acao::LoteGravado,
+         "Lote 12",
+         "12",
+         "Associado: Padaria \"Pão\" 3:4-\r\nçã€",
+         {}},
+        {Auditoria::Acao::ArquivoGerado, "/home/caixa/remessa.txt", "12", "1 cheque(s)",
+         QString(64, QLatin1Char('a'))},
+    };
+    for (const Auditoria::Registro& r : entradas)
+        Auditoria::registra(c, 1, r);
+    const ResultSet numeros =
+        c.select("select cod_auditoria from auditoria order by cod_auditoria");
+    QCOMPARE(numeros.rows.size(), entradas.size());
+    const auto resolve = [&](QString s) {
+        for (int i = int(numeros.rows.size()); i >= 1; --i)
+            s.replace(QStringLiteral("@e%1").arg(i), numeros.rows[i - 1][0].toString());
+        return s;
+    };
+    QStringList gatilhos; // SQLite's, as they were made
+    for (const QString& statement : resolve(damage).split(";\n", Qt::SkipEmptyParts)) {
+        if (statement == "@sem gatilhos" && engine == Engine::PostgreSQL) {
+            c.execute("alter table auditoria disable trigger user");
+        } else if (statement == "@com gatilhos" && engine == Engine::PostgreSQL) {
+            c.execute("alter table auditoria enable trigger user");
+        } else if (statement == "@sem gatilhos") {
+            for (const QVariantList& r :
+                 c.select("select name, sql from sqlite_master where type = 'trigger'").rows) {
+                c.execute("drop trigger " + r[0].toString());
+                gatilhos << r[1].toString();
+            }
+        } else if (statement == "@com gatilhos") {
+            for (const QString& g : gatilhos)
+                c.execute(g);
+        } else {
+            QVERIFY(c.execute(statement, params) >= 0);
+        }
+    }
     QString error;
     try {
         Consistency::check(c);
     } catch (const DbError& e) {
         error = e.message();
     }
-    QCOMPARE(error.left(message.size()), message);
+    // "*" stands for what the moment of the test decides (a date, a number).
+    const QStringList partes = resolve(message).split(QLatin1Char('*'));
+    const bool found = message.isEmpty()
+                           ? error.isEmpty()
+                           : error.startsWith(partes.first()) &&
+                                 (partes.size() == 1 || error.endsWith(partes.last()));
+    QVERIFY2(found, qPrintable(error));
 }
 
 void TestCapdb::checkFindsOrphans_data() {
@@ -911,7 +1030,9 @@ void TestCapdb::atualizaCommand_data() {
                        "alterar nem apagar.\n"
                        "  Versão 8: coluna usuario.ind_mostra_resumo e índices do resumo do "
                        "dia (lotes a gerar, cheques devolvidos, arquivos gerados, pagamentos "
-                       "do mês) e das datas de devolução e reapresentação.\n");
+                       "do mês) e das datas de devolução e reapresentação.\n"
+                       "  Versão 9: cadeia de resumos SHA-256 da auditoria (coluna "
+                       "auditoria.dsc_cadeia), calculada para as entradas existentes.\n");
     for (Engine e : TestDb::engines()) {
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
             << e << 1
@@ -1120,6 +1241,9 @@ void TestCapdb::auditoriaCommand() {
     const int chefia =
         count(t.conn(), "select cod_usuario from usuario where nom_login = 'chefia'");
     const QString resumo(64, QLatin1Char('a'));
+    // Entries of chosen dates: on PostgreSQL the server would stamp its own clock.
+    if (engine == Engine::PostgreSQL)
+        t.conn().execute("set session_replication_role = replica");
     const auto entrada = [&](const QString& quando, const QString& objeto, const QString& detalhe) {
         t.conn().execute("insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, "
                          "num_lote, dsc_objeto, dsc_detalhe, dsc_resumo) values (?, ?, "
@@ -1132,11 +1256,21 @@ void TestCapdb::auditoriaCommand() {
     entrada("2026-03-01 00:00:00", "/home/caixa/Remessa; Março.txt", "simples");
     entrada("2026-04-01 00:00:00", "depois", "");
     entrada("2026-03-15 12:00:00", "=HIPERLINK(\"http://x\")", "-1+1");
+    if (engine == Engine::PostgreSQL)
+        t.conn().execute("set session_replication_role = default");
+    Auditoria::registra(t.conn(), chefia, {Auditoria::Acao::Entrada, {}, {}, {}, {}});
+    const ResultSet cabeca = t.conn().select(
+        "select cod_auditoria, dat_evento, dsc_cadeia from auditoria where cod_auditoria = 6");
+    QCOMPARE(cabeca.rows.size(), 1);
 
     QProcess p;
     p.start(QStringLiteral(CAPDB_EXE), {"auditoria", t.path(), "01/03/2026", "31/03/2026"});
     QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             "Cabeça da cadeia da auditoria: entrada 6 de " +
+                 DateCodec::fromDb(cabeca.rows[0][1]).toString("dd/MM/yyyy HH:mm:ss") +
+                 ", resumo " + cabeca.rows[0][2].toString() + ".\n");
+    QCOMPARE(cabeca.rows[0][2].toString().size(), 64);
     QCOMPARE(p.exitCode(), 0);
     QByteArray csv = p.readAllStandardOutput();
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
@@ -1168,14 +1302,15 @@ void TestCapdb::auditoriaCommand() {
     QCOMPARE(linhas,
              (QList<QStringList>{
                  {"Data/hora", "Usuário", "Estação", "Ação", "Lote", "Objeto", "Detalhe",
-                  "Resumo SHA-256"},
+                  "Resumo SHA-256", "Entrada", "Cadeia"},
                  {"01/03/2026 00:00:00", "chefia", "caixa-1", "Arquivo de depósito/custódia gerado",
-                  "12", "/home/caixa/Remessa; Março.txt", "simples", resumo},
+                  "12", "/home/caixa/Remessa; Março.txt", "simples", resumo, "3", ""},
                  // What a spreadsheet would run as a formula is read as text.
                  {"15/03/2026 12:00:00", "chefia", "caixa-1", "Arquivo de depósito/custódia gerado",
-                  "12", "'=HIPERLINK(\"http://x\")", "'-1+1", resumo},
+                  "12", "'=HIPERLINK(\"http://x\")", "'-1+1", resumo, "5", ""},
                  {"31/03/2026 23:59:59", "chefia", "caixa-1", "Arquivo de depósito/custódia gerado",
-                  "12", "último", "Associado: Padaria \"Pão\" Quente\r\nValor; R$ 10,00", resumo},
+                  "12", "último", "Associado: Padaria \"Pão\" Quente\r\nValor; R$ 10,00", resumo,
+                  "2", ""},
              }));
 }
 
@@ -1216,13 +1351,27 @@ void TestCapdb::verificaNaAuditoria() {
     QCOMPARE(achado.status, 0);
 
     grava("00000000000123457");
+    // A generation forged for the changed file with the triggers off breaks the chain.
+    if (engine == Engine::PostgreSQL)
+        t.conn().execute("set session_replication_role = replica");
+    t.conn().execute("insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, "
+                     "dsc_objeto, dsc_resumo) values ('2024-01-02 10:00:00', 1, 'mesa', "
+                     "'arquivo_gerado', ?, ?)",
+                     {arquivo, sha()});
+    if (engine == Engine::PostgreSQL)
+        t.conn().execute("set session_replication_role = default");
     const Run alterado = capdb({"verifica", arquivo, t.path()});
     QCOMPARE(alterado.status, 1);
-    QVERIFY2(alterado.out.endsWith("SHA-256: " + sha() +
-                                   "\nNenhuma geração registrada na auditoria de " + t.path() +
-                                   " fez este arquivo: ele não é um arquivo gerado por este banco "
-                                   "de dados, ou foi alterado depois de gerado.\n"),
-             qPrintable(alterado.out));
+    QVERIFY2(
+        alterado.out.endsWith("SHA-256: " + sha() +
+                              "\nA cadeia da auditoria está rompida na entrada 2, de 02/01/2024 "
+                              "10:00:00: a entrada "
+                              "não tem o resumo da cadeia. Gerações registradas depois dela "
+                              "não são conferidas.\nNenhuma geração registrada na auditoria de " +
+                              t.path() +
+                              " fez este arquivo: ele não é um arquivo gerado por este banco "
+                              "de dados, ou foi alterado depois de gerado.\n"),
+        qPrintable(alterado.out));
 }
 
 #include "tst_capdb.moc"

@@ -5,6 +5,7 @@
 #include "core/Acesso.h"
 #include "core/Auditoria.h"
 #include "core/AuditoriaLeitura.h"
+#include "core/CadeiaAuditoria.h"
 #include "core/Feriados.h"
 #include "core/PoliticaSenha.h"
 #include "core/Schema.h"
@@ -380,21 +381,27 @@ QString restaura(const QString& copia, const QString& destino) {
 namespace {
 
 // The generations logged in the audit trail of `target` whose file had `resumo` for digest,
-// one line each, oldest first.
-QStringList geracoes(const QString& target, const QString& resumo) {
+// one line each, oldest first: those whose entry lies before the chain's first break, which
+// `ruptura` tells.
+QStringList geracoes(const QString& target, const QString& resumo, QString& ruptura) {
     exigeArquivo(target);
     const auto c = connectionTo(target);
     c->setReadOnly(true);
     c->open();
     Schema::verify(*c);
+    const CadeiaAuditoria::Resultado cadeia = CadeiaAuditoria::confere(*c);
+    if (cadeia.ruptura)
+        ruptura = cadeia.ruptura->texto();
+    const qint64 limite = cadeia.ruptura ? cadeia.ruptura->numero : cadeia.cabeca.numero + 1;
     using Auditoria::Acao;
     const ResultSet rs = c->select(
         QStringLiteral("select a.dat_evento, a.idt_acao, a.dsc_objeto, u.nom_login, "
                        "u.nom_usuario, a.nom_estacao from auditoria a join usuario u on "
                        "u.cod_usuario = a.cod_usuario where a.dsc_resumo = ? and a.idt_acao in "
-                       "(?, ?, ?) order by a.dat_evento, a.cod_auditoria"),
+                       "(?, ?, ?) and a.cod_auditoria < ? order by a.dat_evento, a.cod_auditoria"),
         {resumo, Auditoria::codigo(Acao::ArquivoGerado),
-         Auditoria::codigo(Acao::ArquivoReapresentado), Auditoria::codigo(Acao::ArquivoSalario)});
+         Auditoria::codigo(Acao::ArquivoReapresentado), Auditoria::codigo(Acao::ArquivoSalario),
+         limite});
     QStringList linhas;
     for (const QVariantList& r : rs.rows) {
         const std::optional<Acao> acao = Auditoria::deCodigo(r[1].toString());
@@ -424,7 +431,9 @@ int verifica(const QString& arquivo, const QString& target, QTextStream& out) {
     const VerificaArquivo::Resultado r = VerificaArquivo::verifica(conteudo);
     // The database is asked before anything is written, so that a refusal is the only line.
     const QString resumo = RecordFile::digest(conteudo);
-    const QStringList geradoPor = target.isEmpty() ? QStringList() : geracoes(target, resumo);
+    QString ruptura;
+    const QStringList geradoPor =
+        target.isEmpty() ? QStringList() : geracoes(target, resumo, ruptura);
     for (const VerificaArquivo::Problema& p : r.problemas)
         out << p.descricao() << '\n';
     if (r.totalProblemas > r.problemas.size())
@@ -438,6 +447,8 @@ int verifica(const QString& arquivo, const QString& target, QTextStream& out) {
     if (target.isEmpty())
         return r.ok() ? 0 : 1;
     out << QStringLiteral("SHA-256: %1\n").arg(resumo);
+    if (!ruptura.isEmpty())
+        out << ruptura << QStringLiteral(" Gerações registradas depois dela não são conferidas.\n");
     for (const QString& g : geradoPor)
         out << g << '\n';
     if (geradoPor.isEmpty())
@@ -445,7 +456,7 @@ int verifica(const QString& arquivo, const QString& target, QTextStream& out) {
                               "ele não é um arquivo gerado por este banco de dados, ou foi "
                               "alterado depois de gerado.\n")
                    .arg(shown(target));
-    return r.ok() && !geradoPor.isEmpty() ? 0 : 1;
+    return r.ok() && !geradoPor.isEmpty() && ruptura.isEmpty() ? 0 : 1;
 }
 
 namespace {
@@ -473,7 +484,8 @@ void linhaCsv(QTextStream& out, const QStringList& campos) {
 
 } // namespace
 
-int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out) {
+int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out,
+              QTextStream& err) {
     exigeArquivo(target);
     const auto c = connectionTo(target);
     c->setReadOnly(true);
@@ -487,7 +499,8 @@ int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStr
     linhaCsv(out,
              {QStringLiteral("Data/hora"), QStringLiteral("Usuário"), QStringLiteral("Estação"),
               QStringLiteral("Ação"), QStringLiteral("Lote"), QStringLiteral("Objeto"),
-              QStringLiteral("Detalhe"), QStringLiteral("Resumo SHA-256")});
+              QStringLiteral("Detalhe"), QStringLiteral("Resumo SHA-256"),
+              QStringLiteral("Entrada"), QStringLiteral("Cadeia")});
     // Read a page at a time: a year of a busy office is millions of entries.
     constexpr int Pagina = 5000;
     int total = 0;
@@ -497,10 +510,22 @@ int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStr
                                      p.isEmpty() ? nullptr : &p.last(), Pagina);
         for (const AuditoriaLeitura::Entrada& e : p)
             linhaCsv(out, {e.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), e.login,
-                           e.estacao, e.acao, e.lote, e.objeto, e.detalhe, e.resumo});
+                           e.estacao, e.acao, e.lote, e.objeto, e.detalhe, e.resumo,
+                           QString::number(e.codigo), e.cadeia});
         total += int(p.size());
     } while (p.size() == Pagina);
     out.flush();
+    // Kept by the auditor, the head shows later that nothing up to it was written again: the
+    // entry of that number must still have that digest, on a chain capdb check finds whole.
+    const CadeiaAuditoria::Cabeca cabeca = CadeiaAuditoria::cabeca(*c);
+    if (cabeca.numero == 0)
+        err << QStringLiteral("Cabeça da cadeia da auditoria: nenhuma entrada.\n");
+    else
+        err << QStringLiteral("Cabeça da cadeia da auditoria: entrada %1 de %2, resumo %3.\n")
+                   .arg(cabeca.numero)
+                   .arg(cabeca.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                        cabeca.resumo);
+    err.flush();
     return total;
 }
 
@@ -712,7 +737,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
                        .arg(login, shown(target));
         } else if (command == QLatin1String("auditoria")) {
             auditoria(target, DateCodec::fromText(pos[1].trimmed()),
-                      DateCodec::fromText(pos[2].trimmed()), out);
+                      DateCodec::fromText(pos[2].trimmed()), out, err);
         } else if (command == QLatin1String("feriados")) {
             out << Feriados::descreveInclusao(feriados(target, ano)) << '\n';
         } else if (command == QLatin1String("verifica")) {

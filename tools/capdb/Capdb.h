@@ -47,14 +47,18 @@ bool usuario(const QString& target, const QString& login, const std::function<QS
 // the file passes, 1 otherwise. With a `target`, also writes the file's SHA-256 and the
 // generations of its audit trail that made a file of that digest (when, by whom, from which
 // desk), or that none did, which gives 1 too. Raises DbError for a file that cannot be read and
-// a database that cannot be read.
+// a database that cannot be read. Only an entry before the first break of the audit trail's
+// chain names a generation; a break is told too, and gives 1.
 int verifica(const QString& arquivo, const QString& target, QTextStream& out);
 
 // Writes the audit trail's entries of the days `de` to `ate` (both whole), oldest first, to
 // `out` as CSV for a spreadsheet: UTF-8 with its byte-order mark, fields separated by ";",
 // quoted when they hold a ";", a quote or a line break, a header line, CR LF line ends. Gives
-// how many entries it wrote. Only reads the database. Raises DbError.
-int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out);
+// how many entries it wrote. Each line ends with the entry's number and its digest in the
+// chain; the chain's head (the trail's last entry, whatever the period) goes to `err`, for an
+// auditor to keep. Only reads the database. Raises DbError.
+int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out,
+              QTextStream& err);
 
 // The command line without the program name; returns the exit status: 0 done, 1 the command
 // failed, 2 the command line is wrong. A failure is one line on `err`. CAMINHO may be left out

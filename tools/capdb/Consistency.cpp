@@ -1,5 +1,6 @@
 #include "Consistency.h"
 
+#include "core/CadeiaAuditoria.h"
 #include "core/Schema.h"
 #include "core/uBib.h"
 #include "core/uGlobal.h"
@@ -229,9 +230,13 @@ QStringList checkStorage(const Connection& c) {
 
 namespace Consistency {
 
-QStringList check(const Connection& c) {
+QStringList check(Connection& c) {
     Schema::verify(c);
     const QStringList notChecked = checkStorage(c);
+    const CadeiaAuditoria::Resultado cadeia = CadeiaAuditoria::confere(c);
+    if (cadeia.ruptura)
+        throw DbError(cadeia.ruptura->texto());
+    CadeiaAuditoria::confereProtecao(c);
     checkReferences(c);
     checkMembers(c);
     checkEmployees(c);
