@@ -158,12 +158,13 @@ int main(int argc, char** argv) {
         const struct {
             const char* nome;
             int contadas, pg, sqlite;
-        } contas[] = {{"capture, data part", porCaptura, 2, 5},
-                      {"capture, whole screen", naTela, 3, 6},
+        } contas[] = {{"capture, data part", porCaptura, 2, 6},
+                      {"capture, whole screen", naTela, 3, 7},
                       // With the screen's reads of the lot's cheques and totals (2), and the
-                      // table's columns read at the cursor's first post (1).
-                      {"lot save", salvaLote, 7, 9},
-                      {"lot delete", excluiLote, 5, 7}};
+                      // table's columns read at the cursor's first post (1). On SQLite each
+                      // audit entry first reads the chain's last link.
+                      {"lot save", salvaLote, 7, 10},
+                      {"lot delete", excluiLote, 5, 8}};
         printf("capture, data part: %.3f ms (median of %d)\n", median(dados), runs);
         printf("%-28s %12s %8s\n", "round trips", "counted", "budget");
         bool acima = false;
