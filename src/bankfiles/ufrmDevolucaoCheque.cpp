@@ -125,14 +125,9 @@ void TfrmDevolucaoCheque::hideEvent(QHideEvent* event) {
 }
 
 void TfrmDevolucaoCheque::leituraRecebida(const QString& quadro) {
-    const LeituraCmc7::Leitura l = LeituraCmc7::linha(quadro, LeituraCmc7::atual().prefixo);
+    const LeituraCmc7::Leitura l = LeituraCmc7::lida(quadro);
     if (!l.ok())
-        return leituraRecusada(
-            QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.").arg(l.erro));
-    const QChar r = ValidaLinhaCheque(l.digitos);
-    if (r != QLatin1Char('0'))
-        return leituraRecusada(
-            MensagemLinhaCheque(r).replace(QLatin1String("\n\r"), QLatin1String(" ")));
+        return leituraRecusada(l.erro);
     linhaLida(l.digitos);
 }
 

@@ -311,16 +311,15 @@ void TfrmCapturaCheque::hideEvent(QHideEvent* event) {
 }
 
 void TfrmCapturaCheque::leituraRecebida(const QString& quadro) {
-    const LeituraCmc7::Leitura l = LeituraCmc7::linha(quadro, LeituraCmc7::atual().prefixo);
+    const LeituraCmc7::Leitura l = LeituraCmc7::lida(quadro);
     if (!l.ok())
-        return leituraRecusada(
-            QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.").arg(l.erro));
+        return leituraRecusada(l.erro);
     linhaLida(l.digitos);
 }
 
 void TfrmCapturaCheque::linhaLida(const QString& digitos) {
     edLinhaCheque->setText(digitos);
-    aceitaLinha(true);
+    aceitaLinha();
 }
 
 void TfrmCapturaCheque::leituraRecusada(const QString& texto) {
@@ -332,10 +331,10 @@ void TfrmCapturaCheque::leituraRecusada(const QString& texto) {
 }
 
 void TfrmCapturaCheque::edLinhaChequeEnter() {
-    aceitaLinha(false);
+    aceitaLinha();
 }
 
-void TfrmCapturaCheque::aceitaLinha(bool lida) {
+void TfrmCapturaCheque::aceitaLinha() {
     // An accepted line carries two blanks; the line is judged on its digits alone.
     const QString digitos = edLinhaCheque->digits();
     if (digitos.size() < TamanhoLinhaCheque) {
@@ -352,9 +351,6 @@ void TfrmCapturaCheque::aceitaLinha(bool lida) {
         gs.at(i)->setText(partes.at(i));
     const QChar r = ValidaLinhaCheque(digitos);
     if (r != QLatin1Char('0')) {
-        if (lida)
-            return leituraRecusada(
-                MensagemLinhaCheque(r).replace(QLatin1String("\n\r"), QLatin1String(" ")));
         Dialogs::messageDlg(MensagemLinhaCheque(r), Dialogs::Kind::Warning, {Dialogs::Button::Ok});
         edLinhaCheque->clear();
         edLinhaCheque->setFocus();

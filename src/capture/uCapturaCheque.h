@@ -76,8 +76,8 @@ private:
     void linhaLida(const QString& digitos);
     // A read that cannot be a cheque's line: a beep and the status line, the line box empty.
     void leituraRecusada(const QString& texto);
-    // Judges the line in the box (read by the reader or typed); accepted, the value is next.
-    void aceitaLinha(bool lida);
+    // Judges the line in the box (read whole by a reader, or typed); accepted, the value is next.
+    void aceitaLinha();
     void edLinhaChequeEnter();
     void edLinhaChequeChange(const QString& text);
     void GravaCheque();

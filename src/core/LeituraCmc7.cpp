@@ -1,5 +1,7 @@
 #include "core/LeituraCmc7.h"
 
+#include "core/uBib.h"
+
 #include "platform/data/OperatorError.h"
 #include "platform/files/IniFile.h"
 
@@ -64,6 +66,16 @@ void defineAtual(const Configuracao& c) {
 bool marcador(QChar c) {
     return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char(':') ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('E'));
+}
+
+Leitura lida(const QString& quadro) {
+    Leitura l = linha(quadro, atual().prefixo);
+    if (!l.ok())
+        return {{}, QStringLiteral("Leitura inválida: %1. Passe o cheque de novo.").arg(l.erro)};
+    const QChar r = ValidaLinhaCheque(l.digitos);
+    if (r != QLatin1Char('0'))
+        return {{}, MensagemLinhaCheque(r).replace(QLatin1String("\n\r"), QLatin1String(" "))};
+    return l;
 }
 
 int tamanhoQuadro(const QString& prefixo) {

@@ -51,6 +51,11 @@ struct Leitura {
     bool ok() const { return erro.isEmpty(); }
 };
 
+// What a reading screen makes of one frame of this copy's reader (its prefix from atual()):
+// the line's digits when the frame holds a line whose check digits hold, else the text for the
+// screen's status line ("Leitura inválida: ...", or the check digit's warning on one line).
+Leitura lida(const QString& quadro);
+
 // The characters of a whole frame: the reader's own prefix, when it sends one, and the 34 of
 // the line with its four markers.
 int tamanhoQuadro(const QString& prefixo);
