@@ -19,6 +19,10 @@ start)
   mkdir -p "$dir"
   [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
   as_pg "$bindir/initdb" -D "$dir/data" -U cap --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+  # The superuser cap comes in without a password; every other role (the program's users) by
+  # its password, as on an office's server.
+  printf '%s\n' 'local all all trust' 'host all cap 127.0.0.1/32 trust' \
+    'host all all 127.0.0.1/32 scram-sha-256' >"$dir/data/pg_hba.conf"
   serve "$3"
   ;;
 pause)

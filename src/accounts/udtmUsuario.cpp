@@ -2,7 +2,7 @@
 
 #include "core/Auditoria.h"
 #include "core/PoliticaSenha.h"
-#include "core/Senha.h"
+#include "core/Acesso.h"
 #include "platform/data/TransactionGuard.h"
 
 namespace {
@@ -103,7 +103,7 @@ int TdtmUsuario::inclui(const QString& login, const QString& nome, Papel papel,
     exigeTexto(login, QStringLiteral("Favor informar o login do usuário!"));
     exigeTexto(nome, QStringLiteral("Favor informar o nome do usuário!"));
     exigeSenhaAceita(senha, login);
-    const QString hash = Senha::hash(senha);
+    const QString hash = Acesso::senhaParaGravar(*m_cnx, senha);
     TransactionGuard tx(*m_cnx);
     if (!m_cnx->select(QStringLiteral("select 1 from usuario where nom_login = ?"), {login})
              .rows.isEmpty())
@@ -165,7 +165,7 @@ void TdtmUsuario::redefineSenha(int codigo, const QString& senha) {
                                                              "where cod_usuario = ?"),
                                               {codigo})
                                 .toString());
-    const QString hash = Senha::hash(senha);
+    const QString hash = Acesso::senhaParaGravar(*m_cnx, senha);
     TransactionGuard tx(*m_cnx);
     m_cnx->execute(QStringLiteral("update usuario set dsc_senha = ?, ind_troca_senha = ?, "
                                   "num_falhas = 0, dat_primeira_falha = null, dat_bloqueio = null "

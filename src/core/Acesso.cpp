@@ -93,7 +93,32 @@ void recusaSemConferir(Connection& c, const QString& login, const QString& senha
 
 namespace Acesso {
 
+// The server let the session's role in: the user it is, logged in.
+static Entrada entraNoServidor(Connection& c, const QString& login, const QString& senha) {
+    Entrada out;
+    TransactionGuard tx(c);
+    const ResultSet rs =
+        c.select(QStringLiteral("select cod_usuario, ind_troca_senha, nom_usuario, "
+                                "idt_papel from usuario where nom_login = ? and "
+                                "ind_ativo = ? and session_user = "
+                                "current_database() || '.' || nom_login"),
+                 {login, true});
+    if (rs.rows.isEmpty())
+        return out;
+    const QVariantList& r = rs.rows.first();
+    const int id = r.value(0).toInt();
+    Auditoria::registra(c, id, {Auditoria::Acao::Entrada, login, {}, {}, {}});
+    tx.commit();
+    out.resultado = Resultado::Entrou;
+    out.usuario = {id, login, r.value(2).toString(), Sessao::papelDeTexto(r.value(3).toString())};
+    out.trocaSenha = r.value(1).toBool();
+    out.senhaPadrao = Senha::confere(Senha::hashPadrao(), senha);
+    return out;
+}
+
 Entrada entra(Connection& c, const QString& login, const QString& senha) {
+    if (c.engine() == Engine::PostgreSQL)
+        return entraNoServidor(c, login, senha);
     Entrada out;
     const ResultSet rs = reservaTentativa(c, login);
     if (rs.rows.isEmpty()) {
@@ -135,8 +160,17 @@ int senhasConferidas() {
     return conferidas;
 }
 
+QString senhaParaGravar(const Connection& c, const QString& senha) {
+    if (c.engine() != Engine::PostgreSQL)
+        return Senha::hash(senha);
+    const QString v = c.passwordVerifier(senha);
+    if (v.isEmpty())
+        throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta."));
+    return v;
+}
+
 void trocaSenha(Connection& c, const QString& login, const QString& nova) {
-    const QString hash = Senha::hash(nova);
+    const QString hash = senhaParaGravar(c, nova);
     TransactionGuard tx(c);
     const ResultSet rs = c.writeReturning(QStringLiteral("update usuario set dsc_senha = ?, "
                                                          "ind_troca_senha = ? where nom_login = ? "
@@ -149,7 +183,7 @@ void trocaSenha(Connection& c, const QString& login, const QString& nova) {
 }
 
 bool defineAdministrador(Connection& c, const QString& login, const QString& senha) {
-    const QString hash = Senha::hash(senha);
+    const QString hash = senhaParaGravar(c, senha);
     const QString papel = Sessao::textoPapel(Papel::Administrador);
     TransactionGuard tx(c);
     const ResultSet antes = c.select(QStringLiteral("select cod_usuario from usuario "

@@ -35,9 +35,17 @@ struct Entrada {
 // with the count or lock it goes with. Raises DbError when the table cannot be read or written.
 Entrada entra(Connection& c, const QString& login, const QString& senha);
 
+// On PostgreSQL the server checks the password: the connection is made as the user's own role
+// (DireitosServidor::credenciais), refused by the server when the password is wrong or the
+// user inactive. entra() then reads the user the server let in and logs the entry.
+
 // How many stored passwords this process has checked so far, for the tests that hold entra()
 // to its bound.
 int senhasConferidas();
+
+// `senha` as the usuario table takes it: its hash (Senha) on SQLite; on PostgreSQL the
+// verifier the server makes the user's role's password of.
+QString senhaParaGravar(const Connection& c, const QString& senha);
 
 // Stores the hash of `nova` as the password of `login` and clears its must-change flag; logged
 // as done by that user.

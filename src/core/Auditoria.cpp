@@ -36,6 +36,7 @@ const Nome nomes[] = {
     {A::UsuarioAlterado, "usuario_alterado", "Usuário alterado"},
     {A::SenhaRedefinida, "senha_redefinida", "Senha redefinida"},
     {A::SenhaTrocada, "senha_trocada", "Senha trocada"},
+    {A::AlteracaoExterna, "alteracao_externa", "Alteração fora do programa"},
 };
 
 const Nome& nomeDe(Auditoria::Acao a) {
@@ -69,6 +70,26 @@ std::optional<Acao> deCodigo(const QString& codigo) {
 
 QString descricao(Acao a) {
     return QString::fromUtf8(nomeDe(a).descricao);
+}
+
+Exigencia exigencia(Acao a) {
+    switch (a) {
+    case Acao::SenhaErrada:
+    case Acao::Bloqueio:
+        return {true, std::nullopt};
+    case Acao::ArquivoGerado:
+    case Acao::ArquivoReapresentado:
+    case Acao::ArquivoSalario:
+    case Acao::LoteLiberado:
+        return {false, Permissao::GerarArquivos};
+    case Acao::Desbloqueio:
+    case Acao::UsuarioIncluido:
+    case Acao::UsuarioAlterado:
+    case Acao::SenhaRedefinida:
+        return {false, Permissao::AdministrarUsuarios};
+    default:
+        return {};
+    }
 }
 
 QString agora(Engine e) {

@@ -33,6 +33,7 @@ enum class Acao {
     UsuarioAlterado,      // name, role or active flag
     SenhaRedefinida,      // by an administrator: to be changed at the next login
     SenhaTrocada,         // by the user
+    AlteracaoExterna,     // a change made outside the program's actions, told by the server
 };
 
 // Every action, in the order above.
@@ -42,6 +43,14 @@ QString codigo(Acao a);
 std::optional<Acao> deCodigo(const QString& codigo);
 // As the operator reads it ("Cheque capturado").
 QString descricao(Acao a);
+
+// Who may record `a` on a server that checks it: every role (nullopt), the roles allowed
+// `Permissao`, or no user at all (the refusals of a login the server itself judges).
+struct Exigencia {
+    bool nenhumUsuario = false;
+    std::optional<Permissao> permissao;
+};
+Exigencia exigencia(Acao a);
 
 struct Registro {
     Acao acao;

@@ -2,6 +2,7 @@
 
 #include "core/Alineas.h"
 #include "core/CadeiaAuditoria.h"
+#include "core/DireitosServidor.h"
 #include "core/Resumo.h"
 #include "core/Senha.h"
 #include "platform/data/Dialect.h"
@@ -69,11 +70,17 @@ const Table& auditoriaV7() {
     return t;
 }
 
-// The audit trail as it is now: version 9 added the chain of digests (core/CadeiaAuditoria).
+// The column of the server's transaction that wrote an entry (PostgreSQL; empty on SQLite),
+// which tells a change made with no entry of the program's (core/DireitosServidor).
+const Column numTransacao{"num_transacao", Kind::Text, 20};
+
+// The audit trail as it is now: version 9 added the chain of digests (core/CadeiaAuditoria),
+// version 10 the server's transaction.
 const Table& auditoria() {
     static const Table t = [] {
         Table a = auditoriaV7();
         a.columns.push_back({"dsc_cadeia", Kind::Text, 64});
+        a.columns.push_back(numTransacao);
         return a;
     }();
     return t;
@@ -258,6 +265,9 @@ const Index ix_auditoria[] = {
     {"ix_auditoria_lote", "auditoria", QStringLiteral("num_lote"), "num_lote IS NOT NULL"},
     {"ix_auditoria_resumo", "auditoria", QStringLiteral("dsc_resumo"), "dsc_resumo IS NOT NULL"},
 };
+// The entries of one transaction of the server's.
+const Index ix_auditoria_transacao{"ix_auditoria_transacao", "auditoria",
+                                   QStringLiteral("num_transacao"), "num_transacao IS NOT NULL"};
 
 // The panel "Resumo do dia" reads what waits among ten years of lots and cheques: partial
 // indexes hold just those rows (a few hundred among millions), and a statement uses one only
@@ -318,6 +328,7 @@ std::vector<Index> indexes(Engine e) {
         ix_auditoria[1],
         ix_auditoria[2],
         ix_auditoria[3],
+        ix_auditoria_transacao,
         ix_resumo[0],
         ix_resumo[1],
         ix_resumo[2],
@@ -328,29 +339,22 @@ std::vector<Index> indexes(Engine e) {
     };
 }
 
-// A PL/pgSQL function of the trail's triggers: its body is kept here, so that the check can
-// compare the one in the database with it.
-struct Funcao {
-    const char* name;
-    QString body;
-};
+// The PL/pgSQL functions of the trail's triggers, kept here so that the check can compare the
+// ones in the database with them.
+using Funcao = DireitosServidor::Funcao;
+using DireitosServidor::funcaoDdl;
 
 const Funcao& refusalFunction() {
     static const Funcao f{
         "fn_auditoria_somente_inclusao",
-        QStringLiteral("BEGIN RAISE EXCEPTION '%1'; END").arg(CadeiaAuditoria::recusa())};
+        QStringLiteral("BEGIN RAISE EXCEPTION '%1'; END").arg(CadeiaAuditoria::recusa()), false};
     return f;
 }
 
+// It reads the last entry and draws the next number, which a desk's role may not do itself.
 const Funcao& chainFunction() {
-    static const Funcao f{"fn_auditoria_cadeia", CadeiaAuditoria::corpoGatilho()};
+    static const Funcao f{"fn_auditoria_cadeia", CadeiaAuditoria::corpoGatilho(), true};
     return f;
-}
-
-QString functionDdl(const Funcao& f) {
-    return QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS '%2'")
-        .arg(QLatin1String(f.name),
-             QString(f.body).replace(QLatin1Char('\''), QStringLiteral("''")));
 }
 
 // The audit trail is only ever added to; the engine itself refuses the rest (as version 7 made
@@ -364,7 +368,7 @@ QStringList refusalTriggersDdl(Engine e) {
                 QStringLiteral("CREATE TRIGGER tg_auditoria_sem_exclusao BEFORE DELETE ON "
                                "auditoria BEGIN SELECT RAISE(ABORT, '%1'); END")
                     .arg(refusal)};
-    return {functionDdl(refusalFunction()),
+    return {funcaoDdl(refusalFunction()),
             QStringLiteral("CREATE TRIGGER tg_auditoria_sem_alteracao BEFORE UPDATE OR DELETE ON "
                            "auditoria FOR EACH ROW EXECUTE PROCEDURE "
                            "fn_auditoria_somente_inclusao()"),
@@ -377,7 +381,7 @@ QStringList refusalTriggersDdl(Engine e) {
 QStringList chainTriggerDdl(Engine e) {
     if (e == Engine::SQLite)
         return {};
-    return {functionDdl(chainFunction()),
+    return {funcaoDdl(chainFunction()),
             QStringLiteral("CREATE TRIGGER tg_auditoria_cadeia BEFORE INSERT ON auditoria "
                            "FOR EACH ROW EXECUTE PROCEDURE fn_auditoria_cadeia()")};
 }
@@ -511,12 +515,13 @@ void seedAlineas(const Connection& c) {
                   {a.numero, a.descricao, a.reapresenta});
 }
 
-// The administrator of a new database, with the installation's default password.
-void seedAdministrator(const Connection& c) {
+// The administrator of a new database, with the installation's default password as `senha`
+// keeps it (a hash, or on a server that checks passwords its verifier).
+void seedAdministrator(const Connection& c, const QString& senha) {
     c.execute(QStringLiteral("insert into usuario (nom_login, nom_usuario, idt_papel, dsc_senha) "
                              "values (?, ?, ?, ?)"),
               {QStringLiteral("chefia"), QStringLiteral("Administrador"),
-               QStringLiteral("administrador"), Senha::hashPadrao()});
+               QStringLiteral("administrador"), senha});
 }
 
 void recordVersion(const Connection& c, int version) {
@@ -530,7 +535,8 @@ void recordVersion(const Connection& c, int version) {
 struct Step {
     int version; // the version the step brings the database to
     const char* description;
-    void (*apply)(const Connection& c, Engine e);
+    // Adds to `notes` what the administrator must be told (new passwords to hand over).
+    void (*apply)(const Connection& c, Engine e, QStringList& notes);
 };
 
 QString indexDdl(Engine e, const Index& i) {
@@ -591,49 +597,64 @@ void verifyIndexes(const Connection& c) {
 void verifyTriggers(const Connection& c) {
     static const QRegularExpression name(QStringLiteral("CREATE TRIGGER (\\w+)"));
     const bool pg = c.engine() == Engine::PostgreSQL;
+    // Each trigger of the schema, the table it is on and the function it calls (PostgreSQL).
+    QList<DireitosServidor::Gatilho> triggers;
+    QStringList sqliteDdl;
     for (const QString& ddl : auditTriggersDdl(c.engine())) {
         const QString trigger = name.match(ddl).captured(1);
         if (trigger.isEmpty())
             continue;
+        const QString function = ddl.section(QStringLiteral("PROCEDURE "), 1).section('(', 0, 0);
+        triggers << DireitosServidor::Gatilho{trigger, QStringLiteral("auditoria"), function};
+        sqliteDdl << ddl;
+    }
+    if (pg)
+        triggers << DireitosServidor::gatilhos();
+    for (int i = 0; i < triggers.size(); ++i) {
+        const DireitosServidor::Gatilho& t = triggers.at(i);
         const ResultSet rs = c.select(
             pg ? QStringLiteral("select t.tgenabled, t.tgqual is null and n.nspname = "
                                 "current_schema(), p.proname from pg_trigger t join pg_proc p on "
                                 "p.oid = t.tgfoid join pg_namespace n on n.oid = p.pronamespace "
-                                "where t.tgname = ? and t.tgrelid = 'auditoria'::regclass")
+                                "where t.tgname = ? and t.tgrelid = ?::regclass")
                : QStringLiteral("select sql from sqlite_master where type = 'trigger' and name = ? "
-                                "and tbl_name = 'auditoria'"),
-            {trigger});
+                                "and tbl_name = ?"),
+            {t.nome, t.tabela});
         if (rs.rows.isEmpty())
             throw DbError(
-                QStringLiteral("Gatilho %1 não encontrado no banco de dados.").arg(trigger));
+                QStringLiteral("Gatilho %1 não encontrado no banco de dados.").arg(t.nome));
         const QVariantList& r = rs.rows.first();
         if (pg && r[0].toString() == QLatin1String("D"))
-            throw DbError(QStringLiteral("Gatilho %1 desligado no banco de dados.").arg(trigger));
-        const bool same = pg ? r[1].toBool() && ddl.contains(r[2].toString() + QStringLiteral("()"))
-                             : r[0].toString() == ddl;
+            throw DbError(QStringLiteral("Gatilho %1 desligado no banco de dados.").arg(t.nome));
+        const bool same =
+            pg ? r[1].toBool() && r[2].toString() == t.funcao : r[0].toString() == sqliteDdl.at(i);
         if (!same)
             throw DbError(QStringLiteral("Gatilho %1 do banco de dados difere do esquema deste "
                                          "programa.")
-                              .arg(trigger));
+                              .arg(t.nome));
     }
     if (!pg)
         return;
-    for (const Funcao* f : {&refusalFunction(), &chainFunction()}) {
+    QList<Funcao> functions{refusalFunction(), chainFunction()};
+    functions << DireitosServidor::funcoes();
+    for (const Funcao& f : std::as_const(functions)) {
         const ResultSet rs = c.select(
-            QStringLiteral("select p.prosrc from pg_proc p join pg_namespace n on n.oid = "
-                           "p.pronamespace where n.nspname = current_schema() and p.proname = ?"),
-            {QLatin1String(f->name)});
+            QStringLiteral("select p.prosrc, p.prosecdef from pg_proc p join pg_namespace n on "
+                           "n.oid = p.pronamespace where n.nspname = current_schema() and "
+                           "p.proname = ?"),
+            {QLatin1String(f.nome)});
         if (rs.rows.isEmpty())
             throw DbError(QStringLiteral("Função %1 não encontrada no banco de dados.")
-                              .arg(QLatin1String(f->name)));
-        if (rs.rows.size() != 1 || rs.rows.first().value(0).toString() != f->body)
+                              .arg(QLatin1String(f.nome)));
+        if (rs.rows.size() != 1 || rs.rows.first().value(0).toString() != f.corpo ||
+            rs.rows.first().value(1).toBool() != f.definidor)
             throw DbError(QStringLiteral("Função %1 do banco de dados difere do esquema deste "
                                          "programa.")
-                              .arg(QLatin1String(f->name)));
+                              .arg(QLatin1String(f.nome)));
     }
 }
 
-void toVersion2(const Connection& c, Engine e) {
+void toVersion2(const Connection& c, Engine e, QStringList&) {
     const Table alinea{"alinea",
                        {
                            {"cod_alinea", Kind::Key},
@@ -652,7 +673,7 @@ void toVersion2(const Connection& c, Engine e) {
     c.execute(tableDdl(e, {"versao_esquema", {{"num_versao", Kind::Integer, 0, NotNull}}, {}, {}}));
 }
 
-void toVersion3(const Connection& c, Engine e) {
+void toVersion3(const Connection& c, Engine e, QStringList&) {
     c.execute(indexDdl(
         e, {"ix_lote_cheque_lista", "lote_cheque",
             e == Engine::PostgreSQL
@@ -671,7 +692,7 @@ QString nameCollationDdl() {
 
 // The name indexes of the first version were plain (and on SQLite a later one used an order
 // that only the program knew); two of them came without a step. All five are made again.
-void toVersion4(const Connection& c, Engine e) {
+void toVersion4(const Connection& c, Engine e, QStringList&) {
     const auto byName = [e](const char* column) {
         return Dialect::byName(e, QLatin1String(column));
     };
@@ -703,7 +724,7 @@ void toVersion4(const Connection& c, Engine e) {
         c.execute(indexDdl(e, i));
 }
 
-void toVersion5(const Connection& c, Engine e) {
+void toVersion5(const Connection& c, Engine e, QStringList&) {
     const Table pendente{
         "arquivo_pendente",
         {
@@ -722,7 +743,7 @@ void toVersion5(const Connection& c, Engine e) {
     c.execute(tableDdl(e, pendente));
 }
 
-void toVersion6(const Connection& c, Engine e) {
+void toVersion6(const Connection& c, Engine e, QStringList&) {
     const Table usuario{"usuario",
                         {
                             {"cod_usuario", Kind::Key},
@@ -740,10 +761,10 @@ void toVersion6(const Connection& c, Engine e) {
                         {},
                         {{"uq_usuario_login", {"nom_login"}}}};
     c.execute(tableDdl(e, usuario));
-    seedAdministrator(c);
+    seedAdministrator(c, Senha::hashPadrao());
 }
 
-void toVersion7(const Connection& c, Engine e) {
+void toVersion7(const Connection& c, Engine e, QStringList&) {
     c.execute(tableDdl(e, auditoriaV7()));
     for (const Index& i : ix_auditoria)
         c.execute(indexDdl(e, i));
@@ -751,7 +772,7 @@ void toVersion7(const Connection& c, Engine e) {
         c.execute(t);
 }
 
-void toVersion8(const Connection& c, Engine e) {
+void toVersion8(const Connection& c, Engine e, QStringList&) {
     c.execute(QStringLiteral("ALTER TABLE usuario ADD COLUMN %1")
                   .arg(columnDdl(e, {"ind_mostra_resumo", Kind::Bool, 0, NotNull, "false"})));
     for (const Index& i : ix_resumo)
@@ -760,7 +781,7 @@ void toVersion8(const Connection& c, Engine e) {
 
 // The chain is written over the entries already there with the refusal triggers put aside, in
 // the upgrade's one transaction, which no other copy sees until it commits.
-void toVersion9(const Connection& c, Engine e) {
+void toVersion9(const Connection& c, Engine e, QStringList&) {
     c.execute(QStringLiteral("ALTER TABLE auditoria ADD COLUMN %1")
                   .arg(columnDdl(e, {"dsc_cadeia", Kind::Text, 64})));
     static const QRegularExpression trigger(QStringLiteral("CREATE TRIGGER (\\w+)"));
@@ -778,6 +799,21 @@ void toVersion9(const Connection& c, Engine e) {
             c.execute(ddl);
     for (const QString& ddl : chainTriggerDdl(e))
         c.execute(ddl);
+}
+
+// On PostgreSQL the server takes over the roles: every user becomes a role of its own, with a
+// password to hand over.
+void toVersion10(const Connection& c, Engine e, QStringList& notes) {
+    c.execute(
+        QStringLiteral("ALTER TABLE auditoria ADD COLUMN %1").arg(columnDdl(e, numTransacao)));
+    c.execute(indexDdl(e, ix_auditoria_transacao));
+    if (e != Engine::PostgreSQL)
+        return;
+    for (const QString& ddl : chainTriggerDdl(e))
+        if (ddl.startsWith(QLatin1String("CREATE OR REPLACE FUNCTION")))
+            c.execute(ddl);
+    DireitosServidor::instala(c);
+    notes << DireitosServidor::criaPapeisDosUsuarios(c);
 }
 
 const std::vector<Step>& steps() {
@@ -804,6 +840,10 @@ const std::vector<Step>& steps() {
          "cadeia de resumos SHA-256 da auditoria (coluna auditoria.dsc_cadeia), calculada para "
          "as entradas existentes",
          &toVersion9},
+        {10,
+         "no PostgreSQL, cada usuário um usuário do servidor, com os direitos do seu papel "
+         "garantidos pelo servidor; coluna auditoria.num_transacao",
+         &toVersion10},
     };
     return s;
 }
@@ -869,8 +909,11 @@ void create(Connection& c) {
     const auto run = [&c] {
         for (const QString& s : ddl(c.engine()))
             c.execute(s);
+        if (c.engine() == Engine::PostgreSQL)
+            DireitosServidor::instala(c);
         seedAlineas(c);
-        seedAdministrator(c);
+        seedAdministrator(c, c.engine() == Engine::PostgreSQL ? Senha::verificadorPadrao()
+                                                              : Senha::hashPadrao());
         recordVersion(c, Versao);
     };
     if (c.inTransaction())
@@ -903,11 +946,12 @@ QStringList atualiza(Connection& c) {
     for (const Step& s : steps()) {
         if (s.version <= from)
             continue;
-        s.apply(c, c.engine());
+        QStringList notes;
+        s.apply(c, c.engine(), notes);
         recordVersion(c, s.version);
-        done << QStringLiteral("Versão %1: %2.")
-                    .arg(s.version)
-                    .arg(QString::fromUtf8(s.description));
+        done
+            << QStringLiteral("Versão %1: %2.").arg(s.version).arg(QString::fromUtf8(s.description))
+            << notes;
     }
     tx.commit();
     return done;

@@ -19,5 +19,10 @@ int conferencias();
 // The hash the administrator of a new database starts with: that of the installation's
 // default password, which the manual gives and which the program asks to change.
 QString hashPadrao();
+// That password as a PostgreSQL server keeps it (a SCRAM-SHA-256 verifier).
+QString verificadorPadrao();
+// A new random password of 14 letters and digits, none that read alike, to be handed over and
+// changed at the first login.
+QString provisoria();
 
 } // namespace Senha

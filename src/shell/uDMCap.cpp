@@ -1,5 +1,6 @@
 #include "shell/uDMCap.h"
 
+#include "core/DireitosServidor.h"
 #include "core/LeituraCmc7.h"
 #include "core/Schema.h"
 #include "platform/data/OperatorError.h"
@@ -51,7 +52,7 @@ void setConfigDirectory(const QString& dir) {
     g_configDir = dir;
 }
 
-void ConectaBanco() {
+void ConectaBanco(const QString& login, const QString& senha) {
     if (!DMCap)
         new TDMCap(QCoreApplication::instance());
     DMCap->CnxPrincipal.close();
@@ -77,12 +78,20 @@ void ConectaBanco() {
     if (caminho.trimmed().isEmpty())
         return;
 
-    DMCap->CnxPrincipal.setConnectionString(Connection::targetIn(caminho, configDirectory()));
+    const QString target = Connection::targetIn(caminho, configDirectory());
+    DMCap->CnxPrincipal.setConnectionString(target);
+    // A server that checks passwords is logged into as the user's own role.
+    if (Connection::engineOf(target) == Engine::PostgreSQL)
+        DMCap->CnxPrincipal.setCredentials(DireitosServidor::credenciais(target, login, senha));
     try {
         DMCap->CnxPrincipal.open();
         // A database without our tables fails here, not at the first screen.
         Schema::verify(DMCap->CnxPrincipal);
     } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::Credentials) {
+            DMCap->CnxPrincipal.close();
+            throw;
+        }
         connectFailed(e.message());
     } catch (const std::exception& e) {
         connectFailed(QString::fromUtf8(e.what()));

@@ -24,8 +24,10 @@ extern TDMCap* DMCap;
 // connection, reads CAMINHO from section DB of config.ini and, when it names a database, opens
 // it. Returns with the connection open, or closed when CAMINHO is blank. When config.ini is
 // missing or the database cannot be opened it shows its message, leaves the connection closed
-// and raises SilentAbort. An error while reading config.ini is raised as it is.
-void ConectaBanco();
+// and raises SilentAbort. An error while reading config.ini is raised as it is. A PostgreSQL
+// server is logged into as the role of `login` with `senha`; its refusal of them is raised as
+// DbError of kind Credentials, with no message shown.
+void ConectaBanco(const QString& login = {}, const QString& senha = {});
 
 // config.ini in the executable's directory, or in the directory set by setConfigDirectory.
 QString configDirectory();

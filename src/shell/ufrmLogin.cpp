@@ -191,8 +191,16 @@ void TfrmLogin::FormClose(int modalResult, CloseAction& action) {
     ScreenCursor::Busy busy;
     if (modalResult == QDialog::Accepted) {
         try {
-            ConectaBanco();
+            ConectaBanco(edtUsuario->text(), edtSenha->text());
         } catch (const SilentAbort&) {
+            action = CloseAction::None;
+            return;
+        } catch (const DbError& e) {
+            if (e.kind() != DbError::Kind::Credentials)
+                throw;
+            // The server refused the user or the password: told as any refused login.
+            ScreenCursor::normal();
+            Dialogs::messageBox(this, BadLoginText, Title, Dialogs::Icon::Information);
             action = CloseAction::None;
             return;
         }

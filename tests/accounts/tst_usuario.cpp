@@ -32,7 +32,7 @@ int insertBob(Connection& c, bool locked) {
                                         "dsc_senha, num_falhas, dat_bloqueio) VALUES ('bob', "
                                         "'Bob', 'operador', ?, 5, %1) RETURNING cod_usuario")
                              .arg(until),
-                         {Senha::hash(QStringLiteral("antiga1"))})
+                         {Acesso::senhaParaGravar(c, QStringLiteral("antiga1"))})
         .toInt();
 }
 
@@ -48,8 +48,17 @@ QString logged(Connection& c) {
 
 // How the login of `login` with `senha` ends: "troca" (let in, must change the password),
 // "entra", "recusado" or "bloqueado".
-QString entrada(Connection& c, const QString& login, const QString& senha) {
-    const Acesso::Entrada e = Acesso::entra(c, login, senha);
+// How a login of the pair ends; on PostgreSQL through a connection of the user's own role.
+QString entrada(TestDb& db, const QString& login, const QString& senha) {
+    std::unique_ptr<Connection> c;
+    try {
+        c = TestDb::connectAs(db.target(), login, senha);
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::Credentials)
+            return "recusado";
+        throw;
+    }
+    const Acesso::Entrada e = Acesso::entra(*c, login, senha);
     switch (e.resultado) {
     case Acesso::Resultado::Entrou:
         return e.trocaSenha ? "troca" : "entra";
@@ -172,7 +181,7 @@ void TestUsuario::screen() {
     QVERIFY(c.select("SELECT 1 FROM auditoria WHERE dsc_detalhe LIKE '%segredo%' OR dsc_detalhe "
                      "LIKE '%nova-senha%'")
                 .rows.isEmpty());
-    QCOMPARE(entrada(c, login.section(':', 0, 0), login.section(':', 1)), outcome);
+    QCOMPARE(entrada(db, login.section(':', 0, 0), login.section(':', 1)), outcome);
 }
 
 void TestUsuario::refusedRole_data() {

@@ -145,6 +145,8 @@ void TestLogin::caminho() {
     QFETCH(bool, opens);
     Run r(engine);
     r.db.conn().execute(QStringLiteral("CREATE TABLE shell_probe (id INTEGER)"));
+    if (engine == Engine::PostgreSQL)
+        r.db.conn().execute(QStringLiteral("GRANT SELECT ON shell_probe TO PUBLIC"));
     const QString copy = r.cfg.filePath(QStringLiteral("São João/cap.db"));
     if (engine == Engine::SQLite) {
         // Write-ahead logging keeps recent changes beside the file until a checkpoint.
@@ -154,7 +156,7 @@ void TestLogin::caminho() {
     }
     r.expectBadLogin();
     confirm(r.login, User, QStringLiteral("errada"));
-    QVERIFY(connected());
+    QCOMPARE(connected(), engine == Engine::SQLite);
 
     r.cfg.write(
         QByteArray(contents).replace("%1", r.db.target().toUtf8()).replace("%2", copy.toUtf8()));
@@ -205,11 +207,14 @@ void TestLogin::officeSettings() {
 }
 
 void TestLogin::refused_data() {
+    // A PostgreSQL server checks the user's role first: an unknown database, or one without
+    // the schema (and so without the roles), reads as a refused login.
     addEngineRows({"config.ini missing", "config.ini a folder", "database without the schema"},
                   {"missing file", "not a database", "folder"}, {"unknown database", "no server"});
 }
 
-// The login waits, even for the right pair: the connection is tried before the pair is checked.
+// The login waits, even for the right pair: the connection is tried before the pair is checked
+// (on PostgreSQL the pair is the connection's).
 void TestLogin::refused() {
     QFETCH(Engine, engine);
     QFETCH(QString, kind);
@@ -231,7 +236,12 @@ void TestLogin::refused() {
     r.cfg.writeCaminho(target);
     const QString ini = r.cfg.filePath(QStringLiteral("config.ini"));
     Icon icon = Icon::None;
-    if (kind.startsWith("config.ini")) {
+    const bool noRole = engine == Engine::PostgreSQL &&
+                        (kind == "unknown database" || kind == "database without the schema");
+    if (noRole) {
+        r.expectBadLogin();
+        icon = Icon::Information;
+    } else if (kind.startsWith("config.ini")) {
         QVERIFY(QFile::remove(ini));
         if (kind == "config.ini a folder")
             QVERIFY(QDir().mkdir(ini));
@@ -264,8 +274,12 @@ void TestLogin::olderSchema() {
     QVERIFY2(why.contains(QStringLiteral("versão 1 do esquema")) &&
                  why.contains(QStringLiteral("capdb atualiza")),
              qPrintable(why));
-    r.s.box(QStringLiteral("BD - Atenção"),
-            QStringLiteral("Erro ao tentar conectar ao banco de dados.") + why);
+    // On PostgreSQL the upgrade makes the users' roles: until then no one logs in.
+    if (engine == Engine::PostgreSQL)
+        r.expectBadLogin();
+    else
+        r.s.box(QStringLiteral("BD - Atenção"),
+                QStringLiteral("Erro ao tentar conectar ao banco de dados.") + why);
     confirm(r.login, User, Password);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.waiting());
@@ -285,8 +299,12 @@ void TestLogin::correctedWithoutRestart() {
     const QString wrong = engine == Engine::SQLite ? r.cfg.filePath(QStringLiteral("errado.db"))
                                                    : TestDb::pgUri(QStringLiteral("cap_errado"));
     r.cfg.writeCaminho(wrong);
-    r.s.box(QStringLiteral("BD - Atenção"),
-            QStringLiteral("Erro ao tentar conectar ao banco de dados.") + openError(wrong));
+    // A server knows no role of a database it does not have: a refused login.
+    if (engine == Engine::PostgreSQL)
+        r.expectBadLogin();
+    else
+        r.s.box(QStringLiteral("BD - Atenção"),
+                QStringLiteral("Erro ao tentar conectar ao banco de dados.") + openError(wrong));
     confirm(r.login, User, Password);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.waiting());
@@ -312,6 +330,11 @@ void TestLogin::reopenedAtEveryConfirmation() {
             r.expectDefaultChange();
         confirm(r.login, User, password);
         VERIFY_SCRIPT(r.s);
+        // A PostgreSQL server refuses the wrong password before the connection is made.
+        if (engine == Engine::PostgreSQL && password != Password) {
+            QVERIFY(!connected());
+            continue;
+        }
         QVERIFY(connected());
         if (!holder)
             holder = DMCap;
@@ -349,13 +372,16 @@ void TestLogin::credentials_data() {
     };
     for (Engine e : TestDb::engines())
         for (const auto& [name, setup, user, password, in] : cases)
-            QTest::newRow(qPrintable(rowName(e, QLatin1String(name))))
-                << e << QString(setup) << user << password << in;
+            // A PostgreSQL server checks the password itself and locks no one.
+            if (e == Engine::SQLite || QLatin1String(setup) != QLatin1String("locked"))
+                QTest::newRow(qPrintable(rowName(e, QLatin1String(name))))
+                    << e << QString(setup) << user << password << in;
 }
 
-// The connection is opened whatever was typed; a wrong pair leaves the login as it was, and an
-// unknown, inactive or locked user reads the same as a wrong password and takes as long: at
-// least one check of a password.
+// A wrong pair leaves the login as it was, and an unknown, inactive or locked user reads the
+// same as a wrong password and takes as long: on SQLite one check of a password each (the
+// connection is opened whatever was typed); a PostgreSQL server refuses the connection itself,
+// the same way for all.
 void TestLogin::credentials() {
     QFETCH(Engine, engine);
     QFETCH(QString, setup);
@@ -379,13 +405,14 @@ void TestLogin::credentials() {
     const int checks = Senha::conferencias();
     confirm(r.login, user, password);
     VERIFY_SCRIPT(r.s);
-    QVERIFY(connected());
+    const bool sqlite = engine == Engine::SQLite;
+    QCOMPARE(connected(), in || sqlite);
     if (in) {
         QVERIFY(r.accepted());
         return;
     }
     // Every refusal, whatever the reason, costs one password check: the time tells nothing.
-    QCOMPARE(Senha::conferencias() - checks, 1);
+    QCOMPARE(Senha::conferencias() - checks, sqlite ? 1 : 0);
     QCOMPARE(r.s.seen().last().icon, Icon::Information);
     QVERIFY(r.waiting());
     QCOMPARE(r.login.edtUsuario->text(), user);
@@ -407,10 +434,11 @@ void TestLogin::lockout_data() {
         {"the lock over", "w w w w W age:dat_bloqueio r"},
         {"an inactive user is never locked", "inactive w w w w w w"},
     };
-    for (Engine e : TestDb::engines())
-        for (const auto& [name, steps] : cases)
-            QTest::newRow(qPrintable(rowName(e, QLatin1String(name))))
-                << e << QString::fromLatin1(steps).split(QLatin1Char(' '));
+    // The lock counts the attempts the program checks; a PostgreSQL server checks passwords
+    // before any statement runs, so there it is the server's (auth_delay, the network).
+    for (const auto& [name, steps] : cases)
+        QTest::newRow(qPrintable(rowName(Engine::SQLite, QLatin1String(name))))
+            << Engine::SQLite << QString::fromLatin1(steps).split(QLatin1Char(' '));
 }
 
 // Wrong passwords are counted in the database, so the count and the lock outlive the program.
@@ -540,7 +568,9 @@ void TestLogin::passwordChange() {
 }
 
 void TestLogin::parallelGuesses_data() {
-    TestDb::addEngineRows();
+    // The program counts attempts where it checks passwords: on SQLite.
+    QTest::addColumn<Engine>("engine");
+    QTest::newRow("sqlite") << Engine::SQLite;
 }
 
 // Many desks guessing one user's password at once, each with its connection: the attempt is

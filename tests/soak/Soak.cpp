@@ -1,5 +1,6 @@
 #include "Soak.h"
 
+#include "core/Senha.h"
 #include "platform/files/RecordFile.h"
 
 #include <QDate>
@@ -23,12 +24,15 @@ namespace Soak {
 void prepare(Connection& c) {
     // The users the copies log in as, mesa1, mesa2, ... by the copy's number, with the
     // installation's password: every fourth an operator, whom the role refuses files, the
-    // others supervisors.
+    // others supervisors. On PostgreSQL each is a role of the server's, which checks its
+    // password and rights.
+    const QString senha =
+        c.engine() == Engine::PostgreSQL ? Senha::verificadorPadrao() : Senha::hashPadrao();
     for (int w = 1; w <= MaxCopies; ++w)
-        c.execute("INSERT INTO usuario (nom_login, nom_usuario, idt_papel, dsc_senha) SELECT ?, "
-                  "?, ?, dsc_senha FROM usuario WHERE nom_login = 'chefia'",
+        c.execute("INSERT INTO usuario (nom_login, nom_usuario, idt_papel, dsc_senha) VALUES (?, "
+                  "?, ?, ?)",
                   {QStringLiteral("mesa%1").arg(w), QStringLiteral("Mesa %1").arg(w),
-                   w % 4 == 0 ? "operador" : "supervisor"});
+                   w % 4 == 0 ? "operador" : "supervisor", senha});
     // A yearly holiday and two one-off ones in a row, for the payment date's adjustment.
     for (const auto& [date, fixed] :
          {std::pair{QDate(2007, 12, 25), true}, std::pair{QDate(2007, 2, 19), false},

@@ -23,6 +23,7 @@
 #include "bankformats/DepositoCustodia.h"
 #include "capture/udtmCapturaCheque.h"
 #include "core/Acesso.h"
+#include "core/DireitosServidor.h"
 #include "payroll/udtmGeraArqPagFuncionario.h"
 #include "platform/files/RecordFile.h"
 
@@ -526,6 +527,9 @@ int main(int argc, char** argv) {
     try {
         Connection c(QStringLiteral("soak"));
         c.setConnectionString(a[1]);
+        if (Connection::engineOf(a[1]) == Engine::PostgreSQL)
+            c.setCredentials(DireitosServidor::credenciais(a[1], QStringLiteral("mesa%1").arg(id),
+                                                           QStringLiteral("chavemax")));
         c.open();
         // Each copy is a desk of its own user (see Soak::prepare for their roles).
         const Acesso::Entrada in =

@@ -4,6 +4,7 @@
 // file or a log with one fault put in, must name it.
 #include "Soak.h"
 #include "TestDb.h"
+#include "core/CadeiaAuditoria.h"
 
 #include <QDate>
 #include <QFile>
@@ -104,6 +105,14 @@ void TestSoak::soak() {
                              .arg(s.run.recovered)
                              .arg(summary.join(", "));
     QVERIFY2(v.violations.isEmpty(), qPrintable(violationsText(v)));
+    // The trail the copies wrote is one unbroken chain, and on a server that logs what is done
+    // outside the program's actions, every change they made came with its entry.
+    const CadeiaAuditoria::Resultado cadeia = CadeiaAuditoria::confere(s.db->conn());
+    QVERIFY2(!cadeia.ruptura, qPrintable(cadeia.ruptura ? cadeia.ruptura->texto() : QString()));
+    QCOMPARE(s.db->conn()
+                 .selectValue("SELECT count(*) FROM auditoria WHERE idt_acao = 'alteracao_externa'")
+                 .toInt(),
+             0);
     // Every step of the road was taken at least once, and duplicates did race.
     for (const char* op : {"lote", "captura", "exclusao", "geracao", "devolucao", "reapresentacao",
                            "liberacao", "pagamento"})

@@ -1,5 +1,6 @@
 #include "TestDb.h"
 
+#include "core/DireitosServidor.h"
 #include "core/Schema.h"
 #include "core/Sessao.h"
 
@@ -94,6 +95,14 @@ TestDb::TestDb(Engine engine, bool withSchema) : m_engine(engine) {
     if (m_sharedPg) {
         m_conn->execute(QStringLiteral("DROP SCHEMA public CASCADE"));
         m_conn->execute(QStringLiteral("CREATE SCHEMA public"));
+        // And the server's roles of its users and groups, which outlive the tables.
+        for (const QVariantList& r :
+             m_conn
+                 ->select(QStringLiteral("SELECT rolname FROM pg_roles WHERE "
+                                         "starts_with(rolname, ?) OR starts_with(rolname, ?)"),
+                          {sharedPg.name + QLatin1Char('.'), sharedPg.name + QLatin1Char('_')})
+                 .rows)
+            m_conn->execute(QStringLiteral("DROP ROLE \"%1\"").arg(r.value(0).toString()));
     }
     if (withSchema) {
         Schema::create(*m_conn);
@@ -133,6 +142,16 @@ void TestDb::createSchemaOfVersion(int version) {
     for (const QString& s : QString::fromUtf8(f.readAll()).split(QStringLiteral(";\n")))
         if (!s.trimmed().isEmpty())
             m_conn->execute(s);
+}
+
+std::unique_ptr<Connection> TestDb::connectAs(const QString& target, const QString& login,
+                                              const QString& senha) {
+    auto c = std::make_unique<Connection>(QStringLiteral("desk_") + login);
+    c->setConnectionString(target);
+    if (Connection::engineOf(target) == Engine::PostgreSQL)
+        c->setCredentials(DireitosServidor::credenciais(target, login, senha));
+    c->open();
+    return c;
 }
 
 QList<Engine> TestDb::engines() {

@@ -35,6 +35,10 @@ public:
     static void addEngineRows();
     // The server URI with another database name.
     static QString pgUri(const QString& database);
+    // A connection to `target` as the desk of `login` opens it: on PostgreSQL as that user's
+    // own role with `senha` (DbError of kind Credentials when the server refuses them).
+    static std::unique_ptr<Connection> connectAs(const QString& target, const QString& login,
+                                                 const QString& senha);
 
 private:
     Engine m_engine;

@@ -350,8 +350,15 @@ void TestCapdb::demoShape() {
              engine == Engine::PostgreSQL);
 
     // The same day gives the same data, whichever engine keeps it.
-    if (engine != Engine::SQLite)
-        QCOMPARE(dump(c), dump(demo(Engine::SQLite).conn()));
+    // (but for how each keeps the administrator's password: a hash, or on the server).
+    if (engine != Engine::SQLite) {
+        const auto semSenha = [](QStringList rows) {
+            static const QRegularExpression senha(
+                QStringLiteral("^(usuario(?:\\|[^|]*){5}\\|)[^|]*"));
+            return rows.replaceInStrings(senha, QStringLiteral("\\1"));
+        };
+        QCOMPARE(semSenha(dump(c)), semSenha(dump(demo(Engine::SQLite).conn())));
+    }
 
     QVERIFY(count(c, "select count(*) from associado where idt_tpo_associado = 'F'") > 0);
     QVERIFY(count(c, "select count(*) from associado where idt_tpo_associado = 'J'") > 0);
@@ -1032,16 +1039,24 @@ void TestCapdb::atualizaCommand_data() {
                        "dia (lotes a gerar, cheques devolvidos, arquivos gerados, pagamentos "
                        "do mês) e das datas de devolução e reapresentação.\n"
                        "  Versão 9: cadeia de resumos SHA-256 da auditoria (coluna "
-                       "auditoria.dsc_cadeia), calculada para as entradas existentes.\n");
+                       "auditoria.dsc_cadeia), calculada para as entradas existentes.\n"
+                       "  Versão 10: no PostgreSQL, cada usuário um usuário do servidor, com os "
+                       "direitos do seu papel garantidos pelo servidor; coluna "
+                       "auditoria.num_transacao.\n");
     for (Engine e : TestDb::engines()) {
+        // On PostgreSQL the administrator is told each user's password for the server.
+        const QString papeis = e == Engine::PostgreSQL
+                                   ? QStringLiteral("  Usuário chefia: senha de instalação, a "
+                                                    "trocar na primeira entrada.\n")
+                                   : QString();
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
             << e << 1
             << QStringLiteral("  Versão 2: tabela alinea com as alíneas de devolução; coluna "
                               "cheque.cod_alinea; registro da versão do esquema.\n"
                               "  Versão 3: índice da relação de lotes por associado.\n") +
-                   fromVersion3;
+                   fromVersion3 + papeis;
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 3")))
-            << e << 3 << fromVersion3;
+            << e << 3 << fromVersion3 + papeis;
     }
 }
 
@@ -1216,7 +1231,8 @@ void TestCapdb::usuarioCommand() {
                               {login})
                  .toString(),
              login == "chefia" ? "senha_redefinida" : "usuario_incluido");
-    const Acesso::Entrada in = Acesso::entra(t.conn(), login, senha);
+    const Acesso::Entrada in =
+        Acesso::entra(*TestDb::connectAs(t.path(), login, senha), login, senha);
     QCOMPARE(in.resultado, Acesso::Resultado::Entrou);
     QVERIFY(!in.senhaPadrao && !in.trocaSenha);
     QCOMPARE(t.conn()

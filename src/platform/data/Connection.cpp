@@ -99,9 +99,19 @@ std::unique_ptr<EngineSession> Connection::newSession() const {
                                                        m_busyTimeoutMs);
     case Engine::PostgreSQL:
         return std::make_unique<PgDirect::Session>(m_target.trimmed(), m_busyTimeoutMs,
-                                                   m_statementTimeoutMs);
+                                                   m_statementTimeoutMs, m_credentials);
     }
     throw DbError(QStringLiteral("Nenhum banco de dados informado."));
+}
+
+QString Connection::databaseOf(const QString& target) {
+    return PgDirect::databaseOf(target);
+}
+
+QString Connection::passwordVerifier(const QString& password) const {
+    if (!m_session)
+        throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta."));
+    return m_session->passwordVerifier(password);
 }
 
 void Connection::open() {
@@ -339,9 +349,13 @@ QVariant Connection::insertReturning(const QString& sql, const QVariantList& par
 QStringList Connection::tableColumns(const QString& table) const {
     const ResultSet rs =
         m_engine == Engine::PostgreSQL
-            ? select(QStringLiteral("select column_name from information_schema.columns "
-                                    "where table_schema = current_schema() and table_name = ? "
-                                    "order by ordinal_position"),
+            // The catalogue, not information_schema: that one hides what the user may not
+            // read, and a table is what it is whoever asks.
+            ? select(QStringLiteral("select a.attname from pg_attribute a join pg_class c on "
+                                    "c.oid = a.attrelid join pg_namespace n on n.oid = "
+                                    "c.relnamespace where n.nspname = current_schema() and "
+                                    "c.relname = ? and a.attnum > 0 and not a.attisdropped "
+                                    "order by a.attnum"),
                      {table.toLower()})
             : select(QStringLiteral("select name from pragma_table_info(?)"), {table});
     QStringList out;

@@ -50,6 +50,13 @@ public:
     explicit AheadFailure(const DbError& e) : DbError(e) {}
 };
 
+// A database user and password given apart from the address (a PostgreSQL server checks
+// them); empty for the address's own.
+struct Credentials {
+    QString user;
+    QString password;
+};
+
 // What the connection asks of an engine. Each engine has one (SqliteDirect, PgDirect), over its
 // own C library; statements, transactions and savepoints all go through run().
 class EngineSession {
@@ -66,6 +73,10 @@ public:
                                const QList<DbBinding>& bindings, bool wantRows, int* affected);
     // Whether runAfter() saves round trips; an engine in the same process runs each at once.
     virtual bool pipelines() const { return false; }
+    // The text a server keeps of a password instead of the password itself (PostgreSQL's
+    // SCRAM-SHA-256 verifier), made here so that the password never travels. Empty for an
+    // engine that keeps no passwords.
+    virtual QString passwordVerifier(const QString&) const { return {}; }
     // How long a statement waits for a lock another connection holds before it fails with
     // DbError::Kind::Busy.
     virtual void setBusyTimeout(int ms) = 0;
@@ -91,6 +102,12 @@ public:
 
     QString name() const { return m_name; }
     void setConnectionString(const QString& target) { m_target = target; }
+    // The user and password a PostgreSQL server checks at every open, instead of the target's.
+    void setCredentials(const Credentials& c) { m_credentials = c; }
+    // The database a PostgreSQL target names.
+    static QString databaseOf(const QString& target);
+    // See EngineSession::passwordVerifier; needs the connection open.
+    QString passwordVerifier(const QString& password) const;
     // Opens an SQLite file for reading only (capdb check): nothing is written to it, not even
     // the switch to write-ahead logging. Takes effect at the next open.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -221,6 +238,7 @@ private:
     mutable std::unique_ptr<EngineSession> m_session;
     QString m_name;
     QString m_target;
+    Credentials m_credentials;
     Engine m_engine = Engine::None;
     int m_busyTimeoutMs = 5000;
     int m_statementTimeoutMs = 30000;

@@ -24,6 +24,8 @@ QString sentence(DbError::Kind kind) {
         return QStringLiteral("Não foi possível abrir o arquivo do banco de dados.");
     case K::Unreachable:
         return QStringLiteral("Não foi possível conectar ao servidor do banco de dados.");
+    case K::Credentials:
+        return QStringLiteral("O servidor do banco de dados recusou o usuário ou a senha.");
     case K::Lost:
         return QStringLiteral("A conexão com o banco de dados foi perdida e a operação não foi "
                               "concluída. Tente novamente: o sistema se conecta de novo sozinho "
@@ -45,9 +47,8 @@ QString unreachableSentence(const QString& engine, bool* known) {
     const auto has = [&](const char* words) {
         return engine.contains(QLatin1String(words), Qt::CaseInsensitive);
     };
-    if (has("password authentication failed") || has("no password supplied") ||
-        has("authentication failed"))
-        return QStringLiteral("O servidor do banco de dados recusou o usuário ou a senha.");
+    if (DbError::isCredentialsRefusal(engine))
+        return sentence(DbError::Kind::Credentials);
     if (has("database \"") && has("does not exist"))
         return QStringLiteral("O banco de dados informado não existe no servidor.");
     if (has("server closed the connection") || has("connection to server was lost") ||
@@ -73,6 +74,16 @@ QString unreachableSentence(const QString& engine, bool* known) {
 }
 
 } // namespace
+
+bool DbError::isCredentialsRefusal(const QString& engineText) {
+    // A role that may not log in is told only to whoever gave its right password; it is the
+    // same refusal to the operator.
+    for (const char* words : {"password authentication failed", "no password supplied",
+                              "authentication failed", "is not permitted to log in"})
+        if (engineText.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 
 DbError DbError::fromEngine(Kind kind, const QString& engineText, const QString& subject) {
     const QString engine = engineText.simplified();

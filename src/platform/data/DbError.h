@@ -17,6 +17,7 @@ public:
         NotADatabase, // the file is not a database, or is damaged
         CannotOpen,   // the file or its folder cannot be opened
         Unreachable,  // the server cannot be reached or refused the connection
+        Credentials,  // the server refused the user or the password
         Lost,         // the connection or the file went away during the session
         DiskFull,
         IoError,
@@ -29,6 +30,9 @@ public:
     // sentence for its kind, followed by `subject` (a file, a server) when given. The engine's
     // own text is appended only where no sentence says it all (kinds Other and Constraint).
     static DbError fromEngine(Kind kind, const QString& engineText, const QString& subject = {});
+
+    // Whether a failed connection's text is the server refusing the user or the password.
+    static bool isCredentialsRefusal(const QString& engineText);
 
     Kind kind() const { return m_kind; }
     // The engine's own text, as it came (empty for our own errors).

@@ -117,7 +117,8 @@ QString serverOf(const QUrl& url) {
 
 } // namespace
 
-Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs)
+Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs,
+                 const Credentials& credentials)
     : m_statementTimeoutMs(statementTimeoutMs) {
     const QUrl url(uri.trimmed());
     const QString problem = addressProblem(uri.trimmed());
@@ -128,9 +129,12 @@ Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs)
                                                                   "banco")
                                                  : problem));
     const QByteArray dbname = uri.trimmed().toUtf8();
+    const QByteArray user = credentials.user.toUtf8(), password = credentials.password.toUtf8();
     // Connecting waits at most 5 s. A network cut is found without waiting for an answer: an
     // idle connection is probed after 10 s and given up 3 unanswered probes 5 s apart later,
     // and data the server's machine has not acknowledged for 15 s breaks it.
+    // A user and password given apart replace those of the address (keywords after the
+    // expanded dbname win).
     const char* keys[] = {"dbname",
                           "connect_timeout",
                           "client_encoding",
@@ -140,9 +144,21 @@ Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs)
                           "keepalives_interval",
                           "keepalives_count",
                           "tcp_user_timeout",
+                          credentials.user.isEmpty() ? nullptr : "user",
+                          "password",
                           nullptr};
-    const char* values[] = {
-        dbname.constData(), "5", "UTF8", "capcheque", "1", "10", "5", "3", "15000", nullptr};
+    const char* values[] = {dbname.constData(),
+                            "5",
+                            "UTF8",
+                            "capcheque",
+                            "1",
+                            "10",
+                            "5",
+                            "3",
+                            "15000",
+                            user.constData(),
+                            password.constData(),
+                            nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (!m_conn)
         throw DbError::fromEngine(DbError::Kind::Unreachable, QString(), serverOf(url));
@@ -150,7 +166,9 @@ Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs)
         const QString why = QString::fromUtf8(PQerrorMessage(m_conn));
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw DbError::fromEngine(DbError::Kind::Unreachable, why, serverOf(url));
+        throw DbError::fromEngine(DbError::isCredentialsRefusal(why) ? DbError::Kind::Credentials
+                                                                     : DbError::Kind::Unreachable,
+                                  why, serverOf(url));
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     try {
@@ -171,6 +189,31 @@ Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs)
         m_conn = nullptr;
         throw;
     }
+}
+
+QString Session::passwordVerifier(const QString& password) const {
+    char* v = PQencryptPasswordConn(m_conn, password.toUtf8().constData(), "", "scram-sha-256");
+    if (!v)
+        throw DbError(QStringLiteral("Não foi possível cifrar a senha: %1")
+                          .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    const QString out = QString::fromLatin1(v);
+    PQfreemem(v);
+    return out;
+}
+
+QString databaseOf(const QString& uri) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.trimmed().toUtf8().constData(), &error);
+    PQfreemem(error);
+    QString name, user;
+    for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+        if (qstrcmp(o->keyword, "dbname") == 0 && o->val)
+            name = QString::fromUtf8(o->val);
+        if (qstrcmp(o->keyword, "user") == 0 && o->val)
+            user = QString::fromUtf8(o->val);
+    }
+    PQconninfoFree(options);
+    return name.isEmpty() ? user : name;
 }
 
 Session::~Session() {

@@ -13,13 +13,18 @@ struct pg_result;
 // (timestamps read "YYYY-MM-DD HH:MM:SS", the form SQLite keeps), NULL as null.
 namespace PgDirect {
 
+// The database an address names (libpq's own reading: a URI or key=value pairs); when it
+// names none, the user's name, as libpq takes it.
+QString databaseOf(const QString& uri);
+
 class Session : public EngineSession {
 public:
     // Connects to "postgresql://user:password@host:port/database"; refuses a server that only
     // reads. Every statement waits at most busyTimeoutMs for another session's lock and runs at
     // most statementTimeoutMs; the session waits AnswerMarginMs more for the answer, then drops
     // the connection and counts it lost.
-    Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs);
+    Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs,
+            const Credentials& credentials = {});
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -30,6 +35,7 @@ public:
     ResultSet runAfter(const QList<AheadStatement>& ahead, const QString& sql,
                        const QList<DbBinding>& bindings, bool wantRows, int* affected) override;
     bool pipelines() const override { return true; }
+    QString passwordVerifier(const QString& password) const override;
     void setBusyTimeout(int ms) override;
     void setStatementTimeout(int ms) override;
     bool transactionFailed() const override;
