@@ -22,9 +22,15 @@ if [ -n "$pg" ]; then
   [[ "$pg" =~ ^postgresql://([^:@/]+)@([^:/]+):([0-9]+)/ ]] || fail "CAP_TEST_PG: $pg"
   super=${BASH_REMATCH[1]} host=${BASH_REMATCH[2]} port=${BASH_REMATCH[3]}
 fi
+# No office on the server: neither the database nor its roles (the owner, the desks' old role,
+# the groups and the users, all named after the database).
 sem_cap() {
-  PGOPTIONS=--client-min-messages=warning psql -q "$pg" -c 'DROP DATABASE IF EXISTS cap' -c 'DROP ROLE IF EXISTS cap_mesa' \
-    -c 'DROP ROLE IF EXISTS cap_dono' >/dev/null
+  PGOPTIONS=--client-min-messages=warning psql -q "$pg" -c 'DROP DATABASE IF EXISTS cap' >/dev/null
+  psql -qAt "$pg" -c "SELECT quote_ident(rolname) FROM pg_roles WHERE rolname LIKE 'cap.%' OR
+      rolname IN ('cap_mesa', 'cap_dono', 'cap_operador', 'cap_supervisor', 'cap_administrador')
+      ORDER BY rolname LIKE 'cap.%' DESC" | while read -r r; do
+    psql -q "$pg" -c "DROP ROLE $r" >/dev/null
+  done
 }
 cleanup() {
   rm -rf "$root"
@@ -75,11 +81,20 @@ mesa "$dados/capcheque.db"
 roda sqlite 4 sh
 
 if [ -n "$pg" ]; then
+  # The owner's password where the guide's administrator keeps it.
+  printf '*:*:*:cap_dono:senha-do-dono\n' >"$root/pgpass"
+  chmod 600 "$root/pgpass"
+  export PGPASSFILE=$root/pgpass
+  # A desk logs in as its user's own role (chefia, with the installation's password), works,
+  # and creates no table; its config.ini names neither user nor password.
   mesa_pg() {
-    capdb --config "$root/mesa.ini" check >/dev/null || fail "the desks' role cannot use the database"
-    if psql -q "postgresql://cap_mesa@$host:$port/cap" -c 'CREATE TABLE x (i int)' 2>/dev/null; then
-      fail "the desks' role creates tables"
+    local chefia="postgresql://cap.chefia:chavemax@$host:$port/cap"
+    psql -qAt "$chefia" -c 'SELECT count(*) FROM lote_cheque' >/dev/null ||
+      fail "chefia cannot use the database"
+    if psql -q "$chefia" -c 'CREATE TABLE x (i int)' 2>/dev/null; then
+      fail "a user of the program creates tables"
     fi
+    ! grep -q '@' "$root/mesa.ini" || fail "the desks' config.ini names a user"
   }
   sem_cap
   roda postgresql 1 sh
@@ -95,7 +110,17 @@ if [ -n "$pg" ]; then
   sem_cap
   roda postgresql 6 sh
   mesa_pg
+  # An office still on the desks' one role, as the guide once set it up, upgraded.
+  psql -q -v ON_ERROR_STOP=1 -h "$host" -p "$port" -U "$super" -d cap \
+    -c "CREATE ROLE cap_mesa LOGIN" -c "GRANT USAGE ON SCHEMA public TO cap_mesa" \
+    -c "ALTER DEFAULT PRIVILEGES FOR ROLE cap_dono IN SCHEMA public GRANT SELECT ON TABLES TO cap_mesa" \
+    -c "GRANT SELECT ON ALL TABLES IN SCHEMA public TO cap_mesa" >/dev/null
+  roda postgresql 8 sql
   roda postgresql 7 sh
+  roda postgresql 9 sql
+  [ -z "$(psql -qAt "$pg" -c "SELECT 1 FROM pg_roles WHERE rolname = 'cap_mesa'")" ] ||
+    fail "the desks' old role is still there"
+  mesa_pg
 fi
 
 for tag in sqlite postgresql; do
