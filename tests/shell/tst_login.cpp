@@ -367,6 +367,7 @@ void TestLogin::credentials_data() {
         {"inactive user, right pair", "inactive", User, Password, false},
         {"locked user, right pair", "locked", User, Password, false},
         {"second account, its own pair", "maria", "maria", "segredo-maria", true},
+        {"an operator, its own pair", "operator", "maria", "segredo-maria", true},
         {"second account, the other's password", "maria", "maria", Password, false},
         {"first account, the second's password", "maria", User, "segredo-maria", false},
     };
@@ -394,9 +395,13 @@ void TestLogin::credentials() {
     else if (setup == "locked")
         r.db.conn().execute(QStringLiteral("update usuario set num_falhas = 5, dat_bloqueio = ?"),
                             {QDateTime::currentDateTime().addDays(1)});
-    else if (setup == "maria")
+    else if (setup == "maria" || setup == "operator")
         QVERIFY(Acesso::defineAdministrador(r.db.conn(), QStringLiteral("maria"),
                                             QStringLiteral("segredo-maria")));
+    // What the start reads (the schema's check, the files to settle) an operator's role reads.
+    if (setup == "operator")
+        r.db.conn().execute(QStringLiteral("update usuario set idt_papel = ? where nom_login = ?"),
+                            {QStringLiteral("operador"), QStringLiteral("maria")});
     if (!in)
         r.expectBadLogin();
     else if (user == User)
