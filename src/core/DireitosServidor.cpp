@@ -339,7 +339,7 @@ void instala(const Connection& c) {
                         "= current_database() || '.' || nom_login)")
       << QStringLiteral("CREATE POLICY usuario_administrador ON usuario FOR ALL USING "
                         "(fn_direitos_papel() = 'administrador')");
-    // The rights, from nothing: each group has what its work needs and the one below has.
+    // The rights, from nothing: each group has what its work needs and what the one below has.
     for (const QString& g : grupos)
         s << QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(g);
     s << QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC")
@@ -359,8 +359,9 @@ void instala(const Connection& c) {
       << QStringLiteral("GRANT UPDATE (dsc_senha, ind_troca_senha, ind_mostra_resumo) ON usuario "
                         "TO %1")
              .arg(op)
-      << QStringLiteral("GRANT INSERT ON auditoria TO %1").arg(op)
-      << QStringLiteral("GRANT SELECT ON auditoria TO %1").arg(sup)
+      // Every role reads the trail: the day's panel lists the files generated. The audit
+      // screen is the program's to refuse.
+      << QStringLiteral("GRANT SELECT, INSERT ON auditoria TO %1").arg(op)
       << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON pagamento_funcionario TO %1").arg(sup)
       << QStringLiteral("GRANT INSERT, UPDATE ON usuario TO %1").arg(adm)
       << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON alinea TO %1").arg(adm);
