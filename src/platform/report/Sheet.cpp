@@ -69,6 +69,7 @@ struct SheetWriter::State {
     lxw_workbook* book = nullptr;
     lxw_format* title = nullptr;
     lxw_format* heading = nullptr;
+    lxw_format* summaryHeading = nullptr;
     lxw_format* text = nullptr;
     lxw_format* money = nullptr;
     lxw_format* date = nullptr;
@@ -105,10 +106,17 @@ struct SheetWriter::State {
         format_set_bold(heading);
         format_set_bg_color(heading, 0xDFDFDF);
         format_set_bottom(heading, LXW_BORDER_THIN);
+        summaryHeading = format();
+        format_set_bold(summaryHeading);
+        format_set_bg_color(summaryHeading, 0xDFDFDF);
+        format_set_text_wrap(summaryHeading);
         text = format("@");
         money = format("\"R$ \"#,##0.00");
+        // Dates centred: right-aligned, they would touch the text of the column after them.
         date = format("dd/mm/yyyy");
+        format_set_align(date, LXW_ALIGN_CENTER);
         dateTime = format("dd/mm/yyyy hh:mm:ss");
+        format_set_align(dateTime, LXW_ALIGN_CENTER);
         integer = format("0");
         boldText = format();
         format_set_bold(boldText);
@@ -148,12 +156,14 @@ struct SheetWriter::State {
             widths[col] = qMax(widths[col], qMin(chars, MaxWidth));
     }
 
-    void writeText(int r, int col, const QString& s, lxw_format* f) {
+    // Writes a text; one that `widens` its column makes it as wide as the text.
+    void writeText(int r, int col, const QString& s, lxw_format* f, bool widens = true) {
         if (s.isEmpty())
             return;
         const QByteArray b = utf8(cellText(s));
         check(worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(col), b.constData(), f));
-        fit(col, int(s.size()));
+        if (widens)
+            fit(col, int(s.size()));
     }
 
     // A row's cell of `column`: its text for a text column, else the row's value.
@@ -255,6 +265,11 @@ struct SheetWriter::State {
         if (!sheet)
             throw FileError(QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(name));
         widths = QList<int>(d.columns.size(), 6);
+        // Printed from the spreadsheet: A4 landscape, as wide as a page, the header on every
+        // page.
+        worksheet_set_landscape(sheet);
+        worksheet_set_paper(sheet, 9);
+        worksheet_fit_to_pages(sheet, 1, 0);
         row = 0;
         writeText(row++, 0, d.title, title);
         for (const QString& line : d.criteria)
@@ -265,6 +280,7 @@ struct SheetWriter::State {
         headerRow = row;
         for (int col = 0; col < d.columns.size(); ++col)
             writeText(row, col, d.columns[col].heading, heading);
+        check(worksheet_repeat_rows(sheet, lxw_row_t(headerRow), lxw_row_t(headerRow)));
         ++row;
         open.clear();
         keys.clear();
@@ -335,9 +351,17 @@ struct SheetWriter::State {
         if (def->groups.isEmpty() || outermostRuns > 1)
             closed << whole;
         ++row;
+        // The captions break over lines rather than widen the table's columns; the row is as
+        // high as the longest needs (a spreadsheet does not grow it by itself).
+        int lines = 1;
+        for (int i = 0; i < def->totals.size(); ++i) {
+            const int room = widths.value(i + 1, MaxWidth) + 2;
+            lines = qMax(lines, int((def->totals[i].caption.size() + room - 1) / room));
+        }
+        check(worksheet_set_row(sheet, lxw_row_t(row), 15.0 * lines, nullptr));
         writeText(row, 0, QStringLiteral("Resumo"), heading);
         for (int i = 0; i < def->totals.size(); ++i)
-            writeText(row, i + 1, def->totals[i].caption, heading);
+            writeText(row, i + 1, def->totals[i].caption, summaryHeading, false);
         ++row;
         for (const Summary& s : std::as_const(closed)) {
             if (row >= LXW_ROW_MAX)
