@@ -58,6 +58,7 @@ void comoLista(QTableView* v) {
 TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Auditoria"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmAuditoria"));
+    setHelpPage(QStringLiteral("auditoria"));
     dtmAuditoria = new TdtmAuditoria(cnx, this);
 
     auto* filtros = new QGroupBox(QStringLiteral(" Filtros "), this);

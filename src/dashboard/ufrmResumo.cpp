@@ -186,6 +186,7 @@ QString tipoArquivo(const QString& acao) {
 TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral("Resumo do dia"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmResumo"));
+    setHelpPage(QStringLiteral("resumo"));
 
     lblLotes = new QLabel(this);
     grdLotes = lista(QStringLiteral("grdLotes"), titulos(ColunasLotes), {0}, this);

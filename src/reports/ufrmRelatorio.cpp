@@ -41,6 +41,7 @@ DbDateEdit* dateBox(QWidget* parent, const char* name, const QString& caption) {
 TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Relatórios"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmRelatorio"));
+    setHelpPage(QStringLiteral("relatorios"));
 
     auto* top = new QGridLayout;
     top->setContentsMargins(10, 8, 10, 4);
