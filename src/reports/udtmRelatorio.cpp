@@ -35,96 +35,80 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
     // the kind ("C", "E" or "D"), so only that kind's alternative can hold. Each period runs
     // from its first day at midnight up to, not including, midnight after its last day.
     const QString numLote = Dialect::castInteger(e, QStringLiteral("lote_cheque.num_lote"));
-    const auto cheques = [&](const char* name, const QString& member) {
-        return query(
-            cnx, this, name,
-            {QStringLiteral("SELECT associado.cod_associado, associado.nom_associado, "
-                            "associado.num_ag_bancoob,"),
-             QStringLiteral("lote_cheque.num_lote,"),
-             QStringLiteral("CASE WHEN lote_cheque.idt_dep_custodia = 'D' THEN 'Depósito' ELSE "
-                            "'Custódia' END AS ind_dep_custodia,"),
-             QStringLiteral("CASE WHEN lote_cheque.ind_gerado THEN 'Sim' ELSE 'Não' END AS "
-                            "ind_gerado, lote_cheque.dat_lote,"),
-             QStringLiteral(
-                 "cheque.num_banco, cheque.num_agencia, cheque.num_dv2, cheque.num_compe,"),
-             QStringLiteral("cheque.num_cheque, cheque.num_tipificacao, cheque.num_dv1, "
-                            "cheque.num_conta,"),
-             QStringLiteral("cheque.num_dv3, cheque.vlr_cheque, cheque.dat_deposito,"),
-             QStringLiteral("CASE WHEN cheque.ind_devolvido THEN 'Sim' ELSE 'Não' END AS "
-                            "ind_devolvido,"),
-             QStringLiteral("cheque.dat_reapresentacao, cheque.dat_2reapresentacao, "
-                            "lote_cheque.dat_gerado,"),
-             QStringLiteral("(SELECT alinea.num_alinea FROM alinea WHERE alinea.cod_alinea = "
-                            "cheque.cod_alinea) AS num_alinea"),
-             QStringLiteral("FROM (associado INNER JOIN lote_cheque"),
-             QStringLiteral("ON lote_cheque.cod_associado = associado.cod_associado"),
-             QStringLiteral(") INNER JOIN cheque"),
-             QStringLiteral("ON lote_cheque.cod_lote = cheque.cod_lote"),
-             QStringLiteral("WHERE ") + member,
-             QStringLiteral("((%1 = :pNumLote) or (:pIndLote = 'N')) and").arg(numLote),
-             QStringLiteral("((:pIdtRelatorioG = 'C' and NOT lote_cheque.ind_gerado and"),
-             QStringLiteral("lote_cheque.dat_lote >= :pDatIniLote and"),
-             QStringLiteral("lote_cheque.dat_lote < :pDatFimLote"), QStringLiteral(") or"),
-             QStringLiteral("(:pIdtRelatorioE = 'E' and lote_cheque.ind_gerado and"),
-             QStringLiteral("lote_cheque.dat_gerado >= :pDatIniEnvio and"),
-             QStringLiteral("lote_cheque.dat_gerado < :pDatFimEnvio and"),
-             QStringLiteral("lote_cheque.dat_gerado = cheque.dat_deposito"), QStringLiteral(") or"),
-             QStringLiteral("(:pIdtRelatorioD = 'D' and lote_cheque.ind_gerado and"),
-             QStringLiteral("((cheque.dat_devolucao >= :pDatIniDev and cheque.dat_devolucao < "
-                            ":pDatFimDev) or"),
-             QStringLiteral("(cheque.dat_reapresentacao >= :pDatIniReap and "
-                            "cheque.dat_reapresentacao < :pDatFimReap) or"),
-             QStringLiteral("(cheque.dat_2reapresentacao >= :pDatIni2Reap and "
-                            "cheque.dat_2reapresentacao < :pDatFim2Reap)"),
-             QStringLiteral(")"), QStringLiteral(")"), QStringLiteral(")"),
-             // Lot numbers in the order of their value: lot 9 comes before lot 10.
-             QStringLiteral("ORDER BY %1, lote_cheque.dat_lote, %2, cheque.cod_cheque")
-                 .arg(byName(e, QStringLiteral("associado.nom_associado")), numLote)});
-    };
-    qryRelatorioCheque = cheques("qryRelatorioCheque",
-                                 QStringLiteral("associado.cod_associado = :pCodAssociado and"));
-    // Every member's: for the office's own spreadsheets (capdb planilha).
-    qryRelatorioChequeTodos = cheques("qryRelatorioChequeTodos", QString());
-    for (Dataset* q : {qryRelatorioCheque, qryRelatorioChequeTodos}) {
-        q->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
-        q->defineField(QStringLiteral("vlr_cheque"), FieldKind::Money);
-        for (const char* f : {"dat_lote", "dat_deposito", "dat_reapresentacao",
-                              "dat_2reapresentacao", "dat_gerado"})
-            q->defineField(QLatin1String(f), FieldKind::Date);
-    }
+    qryRelatorioCheque = query(
+        cnx, this, "qryRelatorioCheque",
+        {QStringLiteral(
+             "SELECT associado.cod_associado, associado.nom_associado, associado.num_ag_bancoob,"),
+         QStringLiteral("lote_cheque.num_lote,"),
+         QStringLiteral("CASE WHEN lote_cheque.idt_dep_custodia = 'D' THEN 'Depósito' ELSE "
+                        "'Custódia' END AS ind_dep_custodia,"),
+         QStringLiteral("CASE WHEN lote_cheque.ind_gerado THEN 'Sim' ELSE 'Não' END AS "
+                        "ind_gerado, lote_cheque.dat_lote,"),
+         QStringLiteral("cheque.num_banco, cheque.num_agencia, cheque.num_dv2, cheque.num_compe,"),
+         QStringLiteral("cheque.num_cheque, cheque.num_tipificacao, cheque.num_dv1, "
+                        "cheque.num_conta,"),
+         QStringLiteral("cheque.num_dv3, cheque.vlr_cheque, cheque.dat_deposito,"),
+         QStringLiteral("CASE WHEN cheque.ind_devolvido THEN 'Sim' ELSE 'Não' END AS "
+                        "ind_devolvido,"),
+         QStringLiteral("cheque.dat_reapresentacao, cheque.dat_2reapresentacao, "
+                        "lote_cheque.dat_gerado,"),
+         QStringLiteral("(SELECT alinea.num_alinea FROM alinea WHERE alinea.cod_alinea = "
+                        "cheque.cod_alinea) AS num_alinea"),
+         QStringLiteral("FROM (associado INNER JOIN lote_cheque"),
+         QStringLiteral("ON lote_cheque.cod_associado = associado.cod_associado"),
+         QStringLiteral(") INNER JOIN cheque"),
+         QStringLiteral("ON lote_cheque.cod_lote = cheque.cod_lote"),
+         QStringLiteral("WHERE associado.cod_associado = :pCodAssociado and"),
+         QStringLiteral("((%1 = :pNumLote) or (:pIndLote = 'N')) and").arg(numLote),
+         QStringLiteral("((:pIdtRelatorioG = 'C' and NOT lote_cheque.ind_gerado and"),
+         QStringLiteral("lote_cheque.dat_lote >= :pDatIniLote and"),
+         QStringLiteral("lote_cheque.dat_lote < :pDatFimLote"), QStringLiteral(") or"),
+         QStringLiteral("(:pIdtRelatorioE = 'E' and lote_cheque.ind_gerado and"),
+         QStringLiteral("lote_cheque.dat_gerado >= :pDatIniEnvio and"),
+         QStringLiteral("lote_cheque.dat_gerado < :pDatFimEnvio and"),
+         QStringLiteral("lote_cheque.dat_gerado = cheque.dat_deposito"), QStringLiteral(") or"),
+         QStringLiteral("(:pIdtRelatorioD = 'D' and lote_cheque.ind_gerado and"),
+         QStringLiteral("((cheque.dat_devolucao >= :pDatIniDev and cheque.dat_devolucao < "
+                        ":pDatFimDev) or"),
+         QStringLiteral("(cheque.dat_reapresentacao >= :pDatIniReap and "
+                        "cheque.dat_reapresentacao < :pDatFimReap) or"),
+         QStringLiteral("(cheque.dat_2reapresentacao >= :pDatIni2Reap and "
+                        "cheque.dat_2reapresentacao < :pDatFim2Reap)"),
+         QStringLiteral(")"), QStringLiteral(")"), QStringLiteral(")"),
+         // Lot numbers in the order of their value: lot 9 comes before lot 10.
+         QStringLiteral("ORDER BY %1, lote_cheque.dat_lote, %2, cheque.cod_cheque")
+             .arg(byName(e, QStringLiteral("associado.nom_associado")), numLote)});
+    qryRelatorioCheque->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    qryRelatorioCheque->defineField(QStringLiteral("vlr_cheque"), FieldKind::Money);
+    for (const char* f :
+         {"dat_lote", "dat_deposito", "dat_reapresentacao", "dat_2reapresentacao", "dat_gerado"})
+        qryRelatorioCheque->defineField(QLatin1String(f), FieldKind::Date);
 
-    const auto funcionarios = [&](const char* name, const QString& member) {
-        return query(cnx, this, name,
-                     {QStringLiteral("SELECT associado.cod_associado, associado.nom_associado, "
-                                     "associado.num_ag_bancoob,"),
-                      QStringLiteral("departamento.nom_departamento, movimento.dsc_movimento,"),
-                      QStringLiteral("funcionario.nom_funcionario, funcionario.num_cpf, "
-                                     "funcionario.dat_admissao,"),
-                      QStringLiteral("funcionario.vlr_salario, funcionario.num_cc_bancoob"),
-                      QStringLiteral("FROM ((associado INNER JOIN departamento"),
-                      QStringLiteral("ON associado.cod_associado = departamento.cod_associado)"),
-                      QStringLiteral("INNER JOIN funcionario"),
-                      QStringLiteral(
-                          "ON (departamento.cod_departamento = funcionario.cod_departamento) AND"),
-                      QStringLiteral("(associado.cod_associado = funcionario.cod_associado))"),
-                      QStringLiteral("INNER JOIN movimento"),
-                      QStringLiteral("on funcionario.cod_movimento = movimento.cod_movimento"),
-                      QStringLiteral("WHERE ") + member,
-                      QStringLiteral("(funcionario.cod_departamento = :pCodDepartamento or"),
-                      QStringLiteral(":pIdtTodos = 'S'"), QStringLiteral(")"),
-                      QStringLiteral("ORDER BY %1, %2, %3")
-                          .arg(byName(e, QStringLiteral("associado.nom_associado")),
-                               byName(e, QStringLiteral("departamento.nom_departamento")),
-                               byName(e, QStringLiteral("funcionario.nom_funcionario")))});
-    };
-    qryRelatorioFuncionario = funcionarios(
-        "qryRelatorioFuncionario", QStringLiteral("associado.cod_associado = :pCodAssociado and"));
-    qryRelatorioFuncionarioTodos = funcionarios("qryRelatorioFuncionarioTodos", QString());
-    for (Dataset* q : {qryRelatorioFuncionario, qryRelatorioFuncionarioTodos}) {
-        q->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
-        q->defineField(QStringLiteral("vlr_salario"), FieldKind::Money);
-        q->defineField(QStringLiteral("dat_admissao"), FieldKind::Date);
-    }
+    qryRelatorioFuncionario = query(
+        cnx, this, "qryRelatorioFuncionario",
+        {QStringLiteral(
+             "SELECT associado.cod_associado, associado.nom_associado, associado.num_ag_bancoob,"),
+         QStringLiteral("departamento.nom_departamento, movimento.dsc_movimento,"),
+         QStringLiteral("funcionario.nom_funcionario, funcionario.num_cpf, "
+                        "funcionario.dat_admissao,"),
+         QStringLiteral("funcionario.vlr_salario, funcionario.num_cc_bancoob"),
+         QStringLiteral("FROM ((associado INNER JOIN departamento"),
+         QStringLiteral("ON associado.cod_associado = departamento.cod_associado)"),
+         QStringLiteral("INNER JOIN funcionario"),
+         QStringLiteral("ON (departamento.cod_departamento = funcionario.cod_departamento) AND"),
+         QStringLiteral("(associado.cod_associado = funcionario.cod_associado))"),
+         QStringLiteral("INNER JOIN movimento"),
+         QStringLiteral("on funcionario.cod_movimento = movimento.cod_movimento"),
+         QStringLiteral("WHERE associado.cod_associado = :pCodAssociado and"),
+         QStringLiteral("(funcionario.cod_departamento = :pCodDepartamento or"),
+         QStringLiteral(":pIdtTodos = 'S'"), QStringLiteral(")"),
+         QStringLiteral("ORDER BY %1, %2, %3")
+             .arg(byName(e, QStringLiteral("associado.nom_associado")),
+                  byName(e, QStringLiteral("departamento.nom_departamento")),
+                  byName(e, QStringLiteral("funcionario.nom_funcionario")))});
+    qryRelatorioFuncionario->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    qryRelatorioFuncionario->defineField(QStringLiteral("vlr_salario"), FieldKind::Money);
+    qryRelatorioFuncionario->defineField(QStringLiteral("dat_admissao"), FieldKind::Date);
 
     dtsLkpAssociado = new DataSource(this);
     dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
@@ -136,10 +120,9 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
 
 Dataset* TdtmRelatorio::abreCheques(TipoCheques tipo, const QVariant& associado, const QDate& de,
                                     const QDate& ate, int lote) {
-    Dataset* q = associado.isNull() ? qryRelatorioChequeTodos : qryRelatorioCheque;
+    Dataset* q = qryRelatorioCheque;
     q->close();
-    if (!associado.isNull())
-        q->setParam(QStringLiteral("pCodAssociado"), associado);
+    q->setParam(QStringLiteral("pCodAssociado"), associado);
     // The period takes its whole last day: up to midnight after it, that midnight excluded.
     const QDateTime from(de, QTime(0, 0));
     const QDateTime until(ate.addDays(1), QTime(0, 0));
@@ -158,10 +141,9 @@ Dataset* TdtmRelatorio::abreCheques(TipoCheques tipo, const QVariant& associado,
 }
 
 Dataset* TdtmRelatorio::abreFuncionarios(const QVariant& associado, const QVariant& departamento) {
-    Dataset* q = associado.isNull() ? qryRelatorioFuncionarioTodos : qryRelatorioFuncionario;
+    Dataset* q = qryRelatorioFuncionario;
     q->close();
-    if (!associado.isNull())
-        q->setParam(QStringLiteral("pCodAssociado"), associado);
+    q->setParam(QStringLiteral("pCodAssociado"), associado);
     q->setParam(QStringLiteral("pCodDepartamento"),
                 departamento.isNull() ? QVariant(1) : departamento);
     q->setParam(QStringLiteral("pIdtTodos"),

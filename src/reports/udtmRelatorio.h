@@ -17,21 +17,18 @@ public:
     explicit TdtmRelatorio(Connection* cnx, QObject* owner = nullptr);
 
     // Opens and gives the cheques of the listing `tipo` of the days `de` to `ate` (both whole)
-    // of the member `associado` (null: every member), of the lot numbered `lote` (0: every lot),
-    // in the listing's order. Raises DbError.
+    // of the member `associado`, of the lot numbered `lote` (0: every lot), in the listing's
+    // order. Raises DbError.
     Dataset* abreCheques(TipoCheques tipo, const QVariant& associado, const QDate& de,
                          const QDate& ate, int lote = 0);
-    // Opens and gives the employees of `associado` (null: every member) of the department
-    // `departamento` (null: every one). Raises DbError.
+    // Opens and gives the employees of `associado` of the department `departamento` (null:
+    // every one). Raises DbError.
     Dataset* abreFuncionarios(const QVariant& associado, const QVariant& departamento = {});
 
     Dataset* qryLkpAssociado;
     Dataset* qryLkpDepartamento;
     Dataset* qryRelatorioCheque;
     Dataset* qryRelatorioFuncionario;
-    // The same listings of every member.
-    Dataset* qryRelatorioChequeTodos;
-    Dataset* qryRelatorioFuncionarioTodos;
     DataSource* dtsLkpAssociado;
     DataSource* dtsLkpDepartamento;
 };

@@ -64,10 +64,32 @@ public:
     TestDb db;
 };
 
+// The rows of several listings one after the other.
+class Juntas : public Report::Rows {
+public:
+    void junta(const Report::Rows& rows, const QStringList& campos) {
+        for (int r = 0; r < rows.count(); ++r) {
+            QVariantList linha;
+            for (const QString& c : campos)
+                linha << rows.value(r, c);
+            m_linhas << linha;
+        }
+        m_campos = campos;
+    }
+    int count() const override { return int(m_linhas.size()); }
+    QVariant value(int row, const QString& field) const override {
+        return m_linhas.at(row).value(int(m_campos.indexOf(field)));
+    }
+
+private:
+    QStringList m_campos;
+    QList<QVariantList> m_linhas;
+};
+
 // The rows of a listing, its sheet's definition and what its printed summaries say.
 struct Esperado {
     Report::SheetDef def;
-    std::unique_ptr<Report::Rows> rows;
+    Juntas rows;
     Linhas impressos;
 };
 
@@ -220,41 +242,50 @@ void TestPlanilha::listagens() {
     QVERIFY(capdb.waitForFinished(60000));
     QVERIFY2(capdb.exitCode() == 0, capdb.readAllStandardError().constData());
 
+    // The listing of each member as the report screen shows it, member after member.
     TdtmRelatorio dados(&d.db.conn());
     Esperado e;
     const QStringList cheques = {"capturados", "depositados", "devolvidos"};
+    const auto tipo = TipoCheques(cheques.indexOf(listagem));
+    TfrmRelCapDevolvido relCheques;
+    relCheques.defineTipo(tipo);
+    TfrmRelFuncionario relFuncionarios;
     QList<AuditoriaLeitura::Entrada> entradas;
-    if (listagem == "funcionarios") {
-        TfrmRelFuncionario rel;
-        e.def = rel.sheet();
-        e.rows = std::make_unique<Report::DatasetRows>(*dados.abreFuncionarios(QVariant()));
-        e.impressos = impressos(rel.prepare(*e.rows), {"qrSomaSalario", "qrQtdeFuncionario"}, 2);
-    } else if (listagem == "auditoria") {
-        TfrmRelAuditoria rel;
-        e.def = rel.sheet(true);
+    if (listagem == "auditoria") {
+        e.def = TfrmRelAuditoria().sheet(true);
         AuditoriaLeitura::Filtro f;
         f.de = De;
         f.ate = Hoje;
         entradas = AuditoriaLeitura::pagina(d.db.conn(), f, AuditoriaLeitura::Ordem::MaisAntigas,
                                             nullptr, 1000);
         QCOMPARE(entradas.size(), 3);
-        e.rows = std::make_unique<EntradaRows>(entradas);
+        e.rows.junta(EntradaRows(entradas),
+                     {"dat_evento", "nom_login", "nom_estacao", "dsc_acao", "num_lote",
+                      "dsc_objeto", "dsc_detalhe", "dsc_resumo", "cod_auditoria", "dsc_cadeia"});
     } else {
-        TfrmRelCapDevolvido rel;
-        const auto tipo = TipoCheques(cheques.indexOf(listagem));
-        rel.defineTipo(tipo);
-        e.def = rel.sheet();
-        e.rows =
-            std::make_unique<Report::DatasetRows>(*dados.abreCheques(tipo, QVariant(), De, Hoje));
-        e.impressos = impressos(rel.prepare(*e.rows), TotaisCheques, 3);
+        e.def = listagem == "funcionarios" ? relFuncionarios.sheet() : relCheques.sheet();
+        dados.qryLkpAssociado->open();
+        for (int i = 0; i < dados.qryLkpAssociado->recordCount(); ++i) {
+            const QVariant associado = dados.qryLkpAssociado->valueAt(i, "cod_associado");
+            Dataset* q = listagem == "funcionarios" ? dados.abreFuncionarios(associado)
+                                                    : dados.abreCheques(tipo, associado, De, Hoje);
+            if (q->isEmpty())
+                continue;
+            const Report::DatasetRows rows(*q);
+            e.rows.junta(rows, q->fieldNames());
+            e.impressos += listagem == "funcionarios"
+                               ? impressos(relFuncionarios.prepare(rows),
+                                           {"qrSomaSalario", "qrQtdeFuncionario"}, 2)
+                               : impressos(relCheques.prepare(rows), TotaisCheques, 3);
+        }
     }
-    QVERIFY(e.rows->count() > 2);
+    QVERIFY(e.rows.count() > 2);
 
     QString erro;
     const QList<planilha::Aba> abas = planilha::le(arquivo, &erro);
     QVERIFY2(abas.size() == 1, qPrintable(erro));
     QCOMPARE(abas[0].nome, e.def.name);
-    Linhas resumos = confere(abas[0], e.def, *e.rows);
+    Linhas resumos = confere(abas[0], e.def, e.rows);
     QVERIFY(!resumos.isEmpty() && resumos[0] != QList<qint64>{-1});
     if (listagem == "auditoria") {
         QCOMPARE(resumos, Linhas{{3}});

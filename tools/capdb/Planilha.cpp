@@ -64,24 +64,37 @@ int planilha(const QString& target, const QString& listagem, const QDate& de, co
         return total;
     }
     TdtmRelatorio dados(c.get());
+    const bool funcionarios = listagem == Funcionarios;
+    const auto tipo = TipoCheques(Cheques.indexOf(listagem));
     Report::SheetDef def;
-    Dataset* q = nullptr;
-    if (listagem == Funcionarios) {
-        q = dados.abreFuncionarios(QVariant());
-        TfrmRelFuncionario rel;
-        def = rel.sheet();
+    if (funcionarios) {
+        def = TfrmRelFuncionario().sheet();
     } else {
-        const auto tipo = TipoCheques(Cheques.indexOf(listagem));
-        q = dados.abreCheques(tipo, QVariant(), de, ate);
         TfrmRelCapDevolvido rel;
         rel.defineTipo(tipo);
         rel.qrlPeriodo = DateCodec::toText(de) + QStringLiteral(" a ") + DateCodec::toText(ate);
         rel.qrlLote = QStringLiteral("0");
         def = rel.sheet();
     }
-    const Report::DatasetRows rows(*q);
-    Report::writeSheets(arquivo, {{def, &rows}});
-    return rows.count();
+    Report::SheetWriter w(arquivo);
+    w.begin(def);
+    // A member's rows at a time, the members in the listing's order (by name): what is held is
+    // one member's listing, never the whole office's.
+    Dataset* associados = dados.qryLkpAssociado;
+    associados->open();
+    int total = 0;
+    for (int i = 0; i < associados->recordCount(); ++i) {
+        const QVariant associado = associados->valueAt(i, QStringLiteral("cod_associado"));
+        Dataset* q = funcionarios ? dados.abreFuncionarios(associado)
+                                  : dados.abreCheques(tipo, associado, de, ate);
+        const Report::DatasetRows rows(*q);
+        for (int r = 0; r < rows.count(); ++r)
+            w.add(rows, r);
+        total += rows.count();
+        q->close();
+    }
+    w.finish();
+    return total;
 }
 
 } // namespace Capdb

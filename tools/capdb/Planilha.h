@@ -17,9 +17,10 @@ bool temPeriodo(const QString& listagem);
 
 // Writes the listing `listagem` of the days `de` to `ate` (both whole; the employees' listing
 // has no period) of every member to the spreadsheet `arquivo`, replacing it only once wholly
-// written; gives the rows written. The audit trail's is streamed a page at a time, with the
-// entries' digests and links of the chain, and the chain's head goes to `err` as capdb auditoria
-// gives it. Only reads the database. Raises DbError, and FileError for a file not written.
+// written; gives the rows written. A listing is read a member at a time, the audit trail a page
+// at a time (with the entries' digests and links of the chain, the chain's head going to `err`
+// as capdb auditoria gives it), each written as it comes. Only reads the database. Raises
+// DbError, and FileError for a file not written.
 int planilha(const QString& target, const QString& listagem, const QDate& de, const QDate& ate,
              const QString& arquivo, QTextStream& err);
 
