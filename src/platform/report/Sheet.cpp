@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace Report {
@@ -79,6 +80,7 @@ struct SheetWriter::State {
     lxw_format* boldMoney = nullptr;
     lxw_format* boldInteger = nullptr;
 
+    QList<lxw_worksheet*> sheets;
     // The sheet being written.
     const SheetDef* def = nullptr;
     lxw_worksheet* sheet = nullptr;
@@ -126,8 +128,16 @@ struct SheetWriter::State {
         format_set_bold(boldInteger);
     }
     ~State() {
-        if (book)
-            lxw_workbook_free(book);
+        if (!book)
+            return;
+        // A workbook dropped unfinished: libxlsxwriter leaves its sheets' temporary files
+        // open (already unlinked, but taking their room until the program ends).
+        for (lxw_worksheet* s : std::as_const(sheets))
+            if (s->optimize_tmpfile) {
+                std::fclose(s->optimize_tmpfile);
+                s->optimize_tmpfile = nullptr;
+            }
+        lxw_workbook_free(book);
     }
 
     lxw_format* format(const char* numbers = nullptr) {
@@ -264,6 +274,7 @@ struct SheetWriter::State {
         sheet = workbook_add_worksheet(book, b.constData());
         if (!sheet)
             throw FileError(QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(name));
+        sheets << sheet;
         widths = QList<int>(d.columns.size(), 6);
         // Printed from the spreadsheet: A4 landscape, as wide as a page, the header on every
         // page.
@@ -449,7 +460,7 @@ bool writeAll(SheetWriter& w, const QList<SheetPart>& parts,
         w.begin(p.def);
         for (int r = 0; r < p.rows->count(); ++r) {
             w.add(*p.rows, r);
-            if (progress && !progress(++done))
+            if (!progress(++done))
                 return false;
         }
     }
@@ -458,12 +469,6 @@ bool writeAll(SheetWriter& w, const QList<SheetPart>& parts,
 }
 
 } // namespace
-
-bool writeSheets(const QString& path, const QList<SheetPart>& parts,
-                 const std::function<bool(int)>& progress) {
-    SheetWriter w(path);
-    return writeAll(w, parts, progress);
-}
 
 void exportSheets(QWidget* owner, const QList<SheetPart>& parts) {
     const QString path = Dialogs::saveFile(owner, QString(), QStringLiteral("xlsx"),

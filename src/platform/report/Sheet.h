@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -92,14 +91,9 @@ private:
     std::unique_ptr<State> m;
 };
 
-// Writes the parts into `path`, one sheet each. `progress`, when given, sees the number of rows
-// written so far after each row and gives false to stop: the target is then left as it was and
-// the function gives false. Raises FileError.
-bool writeSheets(const QString& path, const QList<SheetPart>& parts,
-                 const std::function<bool(int done)>& progress = {});
-
-// What "Planilha" does: asks for the file in the save dialog, writes the parts there with a
-// progress window that can cancel, and shows a failure in an "Erro" box.
+// What "Planilha" does: asks for the file in the save dialog and writes the parts there, a sheet
+// each, with a progress window whose "Cancela" leaves the file there as it was; a failure is
+// shown in an "Erro" box.
 void exportSheets(QWidget* owner, const QList<SheetPart>& parts);
 
 } // namespace Report
