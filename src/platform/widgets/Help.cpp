@@ -60,7 +60,7 @@ public:
         QAction* back = bar->addAction(QStringLiteral("Voltar"), browser, &QTextBrowser::backward);
         QAction* forward =
             bar->addAction(QStringLiteral("Avançar"), browser, &QTextBrowser::forward);
-        bar->addAction(QStringLiteral("Índice"), this, [this] { show(indexPage()); });
+        bar->addAction(QStringLiteral("Índice"), this, [this] { showPage(indexPage()); });
         back->setEnabled(false);
         forward->setEnabled(false);
         connect(browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
@@ -69,7 +69,7 @@ public:
         resize(820, 640);
     }
 
-    void show(const QString& page) {
+    void showPage(const QString& page) {
         const QString path = QDir(folder()).filePath(page + QStringLiteral(".md"));
         if (QFileInfo::exists(path)) {
             browser->setSource(QUrl::fromLocalFile(path), QTextDocument::MarkdownResource);
@@ -158,7 +158,7 @@ QTextBrowser* open(const QString& page, QWidget* parent) {
         g_window->close();
     if (!g_window)
         g_window = new HelpWindow(over);
-    g_window->show(page);
+    g_window->showPage(page);
     return g_window->browser;
 }
 
