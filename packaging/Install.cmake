@@ -9,6 +9,10 @@ set(CAP_XDG_DATA_DIR /usr/share CACHE STRING
     "Folder of the desktop entry and icon (absolute, or relative to the prefix)")
 
 install(TARGETS capcheque capdb RUNTIME DESTINATION .)
+# The operator's manual, which F1 opens, in docs/ beside the program.
+include(${PROJECT_SOURCE_DIR}/docs/manual/manual.cmake)
+install(FILES ${CAP_MANUAL_PAGES} DESTINATION docs/manual)
+install(FILES ${CAP_MANUAL_IMAGES} DESTINATION docs/screens)
 set(_links ${CMAKE_BINARY_DIR}/packaging/links)
 file(MAKE_DIRECTORY ${_links})
 file(CREATE_LINK /etc/capcheque/config.ini ${_links}/config.ini SYMBOLIC)

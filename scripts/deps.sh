@@ -9,18 +9,22 @@ set -euo pipefail
 declare -A groups=(
   # Compiling the program; the listings' font is bundled into it at build time. Debian 12's
   # qt6-charts-dev does not pull in libqt6opengl6-dev, which its CMake files need.
+  # libxlsxwriter writes the spreadsheets; its pkg-config links zlib, whose -dev package it does
+  # not pull in.
   [build]="cmake ninja-build g++ pkg-config
            qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev
-           libsqlite3-dev libpq-dev libsodium-dev fonts-dejavu-core"
+           libsqlite3-dev libpq-dev libsodium-dev libxlsxwriter-dev zlib1g-dev
+           fonts-dejavu-core"
   # Running it on a desktop: the libraries it links, Qt's window-system plugins and its dialogs'
   # texts in Portuguese.
   [run]="libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6charts6 libqt6serialport6
-         libsqlite3-0 libpq5 libsodium23 qt6-qpa-plugins qt6-translations-l10n"
+         libsqlite3-0 libpq5 libsodium23 libxlsxwriter4 qt6-qpa-plugins qt6-translations-l10n"
   # Building the Debian package (cpack's dpkg-shlibdeps) and checking its files.
   [package]="dpkg-dev file"
   # The suite (with the package's groups): a throwaway PostgreSQL server and its client, the
-  # listings' PDF text, the test accounts of the package test.
-  [test]="postgresql postgresql-client poppler-utils passwd"
+  # listings' PDF text, the test accounts of the package test, and the spreadsheets read back by
+  # Python's openpyxl.
+  [test]="postgresql postgresql-client poppler-utils passwd python3-openpyxl"
   # CI's format check.
   [ci]="clang-format"
 )

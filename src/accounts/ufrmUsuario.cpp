@@ -26,6 +26,7 @@ const auto Titulo = QStringLiteral("Usuários");
 TfrmUsuario::TfrmUsuario(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Cadastro de Usuários"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmUsuario"));
+    setHelpPage(QStringLiteral("usuarios"));
 
     grdUsuario = new DbGrid(this);
     grdUsuario->setObjectName(QStringLiteral("grdUsuario"));

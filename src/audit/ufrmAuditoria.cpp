@@ -58,6 +58,7 @@ void comoLista(QTableView* v) {
 TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Auditoria"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmAuditoria"));
+    setHelpPage(QStringLiteral("auditoria"));
     dtmAuditoria = new TdtmAuditoria(cnx, this);
 
     auto* filtros = new QGroupBox(QStringLiteral(" Filtros "), this);
@@ -96,9 +97,14 @@ TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
     btnImprimir = new QPushButton(QStringLiteral("Imprimir"), filtros);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
     btnImprimir->setAutoDefault(false);
+    btnPlanilha = new QPushButton(QStringLiteral("Planilha"), filtros);
+    btnPlanilha->setObjectName(QStringLiteral("btnPlanilha"));
+    btnPlanilha->setAutoDefault(false);
+    btnPlanilha->setToolTip(QStringLiteral("Grava as entradas do filtro numa planilha (.xlsx)"));
     g->addWidget(btnPesquisar, 1, int(campos.size()));
     g->addWidget(btnImprimir, 1, int(campos.size()) + 1);
-    g->setColumnStretch(int(campos.size()) + 2, 1);
+    g->addWidget(btnPlanilha, 1, int(campos.size()) + 2);
+    g->setColumnStretch(int(campos.size()) + 3, 1);
 
     grdAuditoria = new QTableView(this);
     grdAuditoria->setObjectName(QStringLiteral("grdAuditoria"));
@@ -126,6 +132,8 @@ TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
             guard(this, &TfrmAuditoria::btnPesquisarClick));
     connect(btnImprimir, &QPushButton::clicked, this,
             guard(this, &TfrmAuditoria::btnImprimirClick));
+    connect(btnPlanilha, &QPushButton::clicked, this,
+            guard(this, &TfrmAuditoria::btnPlanilhaClick));
     connect(edtLote, &QLineEdit::returnPressed, this,
             guard(this, &TfrmAuditoria::btnPesquisarClick));
     connect(dtmAuditoria, &QAbstractItemModel::rowsInserted, this, [this] { mostraTotal(); });
@@ -214,23 +222,42 @@ void TfrmAuditoria::btnPesquisarClick() {
         grdAuditoria->selectRow(0);
 }
 
-void TfrmAuditoria::btnImprimirClick() {
-    AuditoriaLeitura::Filtro f;
+// The entries of the filter, every one, for the listing and the spreadsheet; none found is
+// said and gives an empty list.
+QList<AuditoriaLeitura::Entrada> TfrmAuditoria::entradasDoFiltro(AuditoriaLeitura::Filtro& f) {
     if (!filtro(f))
-        return;
+        return {};
     ScreenCursor::Busy busy;
-    const QList<AuditoriaLeitura::Entrada> entradas = dtmAuditoria->todas(f);
+    QList<AuditoriaLeitura::Entrada> entradas = dtmAuditoria->todas(f);
     if (entradas.isEmpty()) {
         ScreenCursor::normal();
         Dialogs::messageBox(
             this,
             QStringLiteral("Nenhuma informação encontrada que atenda aos critérios utilizados!"),
             QStringLiteral("Atenção"));
-        return;
     }
+    return entradas;
+}
+
+void TfrmAuditoria::btnImprimirClick() {
+    AuditoriaLeitura::Filtro f;
+    const QList<AuditoriaLeitura::Entrada> entradas = entradasDoFiltro(f);
+    if (entradas.isEmpty())
+        return;
     TfrmRelAuditoria rel;
     rel.criterios = descreve(f);
     const Report::PageModel pages = rel.prepare(entradas);
     ScreenCursor::normal();
-    rel.preview(pages, this);
+    rel.preview(pages, entradas, this);
+}
+
+void TfrmAuditoria::btnPlanilhaClick() {
+    AuditoriaLeitura::Filtro f;
+    const QList<AuditoriaLeitura::Entrada> entradas = entradasDoFiltro(f);
+    if (entradas.isEmpty())
+        return;
+    TfrmRelAuditoria rel;
+    rel.criterios = descreve(f);
+    const EntradaRows rows(entradas);
+    Report::exportSheets(this, {{rel.sheet(), &rows}});
 }

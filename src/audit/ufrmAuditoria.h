@@ -29,12 +29,14 @@ public:
     QLineEdit* edtLote;
     QPushButton* btnPesquisar;
     QPushButton* btnImprimir;
+    QPushButton* btnPlanilha;
     QTableView* grdAuditoria;
     QLabel* lblTotal;
 
 public slots:
     void btnPesquisarClick();
     void btnImprimirClick();
+    void btnPlanilhaClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,6 +46,7 @@ private:
     // The filter the boxes hold; false (after saying why) when a date is missing or wrong.
     bool filtro(AuditoriaLeitura::Filtro& f);
     QString descreve(const AuditoriaLeitura::Filtro& f) const;
+    QList<AuditoriaLeitura::Entrada> entradasDoFiltro(AuditoriaLeitura::Filtro& f);
     void mostraTotal();
 
     Connection* m_cnx;

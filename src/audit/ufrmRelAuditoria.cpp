@@ -3,6 +3,10 @@
 #include "platform/report/ReportPreview.h"
 #include "reports/ReportStyle.h"
 
+#include "platform/data/DateCodec.h"
+
+#include <QHash>
+
 using namespace ReportStyle;
 using AuditoriaLeitura::Entrada;
 using Report::Element;
@@ -15,31 +19,6 @@ const Column Columns[] = {
     {"Estação", "nom_estacao", 800, Qt::AlignLeft},   {"Ação", "dsc_acao", 2500, Qt::AlignLeft},
     {"Lote", "num_lote", 500, Qt::AlignLeft},         {"Objeto", "dsc_objeto", 1500, Qt::AlignLeft},
     {"Detalhe", "dsc_detalhe", 1476, Qt::AlignLeft},
-};
-
-class EntradaRows : public Report::Rows {
-public:
-    explicit EntradaRows(const QList<Entrada>& e) : m_e(e) {}
-    int count() const override { return int(m_e.size()); }
-    QVariant value(int row, const QString& field) const override {
-        const Entrada& e = m_e.at(row);
-        if (field == QLatin1String("dat_evento"))
-            return e.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        if (field == QLatin1String("nom_login"))
-            return e.login;
-        if (field == QLatin1String("nom_estacao"))
-            return e.estacao;
-        if (field == QLatin1String("dsc_acao"))
-            return e.acao;
-        if (field == QLatin1String("num_lote"))
-            return e.lote;
-        if (field == QLatin1String("dsc_objeto"))
-            return e.objeto;
-        return e.detalhe;
-    }
-
-private:
-    const QList<Entrada>& m_e;
 };
 
 } // namespace
@@ -66,7 +45,16 @@ Report::ReportDef TfrmRelAuditoria::layout() {
     const QList<QRect> rects = columnRects(Columns, 0, SmallHeight);
     for (int i = 0; i < rects.size(); ++i) {
         const QString field = QString::fromUtf8(Columns[i].field);
-        d.elements << Element::field(rects[i], field, Small, Columns[i].align);
+        if (field == QLatin1String("dat_evento"))
+            d.elements << Element::computed(
+                rects[i],
+                [field](const Report::PrintContext& c) {
+                    return c.value(field).toDateTime().toString(
+                        QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                },
+                Small, Columns[i].align, field);
+        else
+            d.elements << Element::field(rects[i], field, Small, Columns[i].align);
         // What was done, to what and how is printed whole, over more lines when needed.
         d.elements.last().wrap = field != QLatin1String("dat_evento");
     }
@@ -80,6 +68,43 @@ Report::PageModel TfrmRelAuditoria::prepare(const QList<Entrada>& entradas) {
     return pages;
 }
 
-void TfrmRelAuditoria::preview(const Report::PageModel& pages, QWidget* parent) {
-    Report::preview(pages, QRLabel1, parent);
+void TfrmRelAuditoria::preview(const Report::PageModel& pages,
+                               const QList<AuditoriaLeitura::Entrada>& entradas, QWidget* parent) {
+    const EntradaRows rows(entradas);
+    Report::preview(pages, QRLabel1, parent, {{sheet(), &rows}});
+}
+
+Report::SheetDef TfrmRelAuditoria::sheet(bool cadeia) const {
+    Report::SheetDef def;
+    def.name = def.title = QRLabel1;
+    def.criteria = {criterios, QStringLiteral("Emitido em: ") + DateCodec::toText(printDate)};
+    def.columns = sheetColumns(Columns);
+    def.columns[0].kind = Report::CellKind::DateTime;
+    if (cadeia)
+        def.columns << Report::SheetColumn{QStringLiteral("Resumo SHA-256"),
+                                           QStringLiteral("dsc_resumo")}
+                    << Report::SheetColumn{QStringLiteral("Entrada"),
+                                           QStringLiteral("cod_auditoria"),
+                                           Report::CellKind::Integer}
+                    << Report::SheetColumn{QStringLiteral("Cadeia"), QStringLiteral("dsc_cadeia")};
+    def.totals = {{QStringLiteral("Entradas"), Report::SheetTotal::Kind::Rows}};
+    return def;
+}
+
+QVariant EntradaRows::value(int row, const QString& field) const {
+    const Entrada& e = m_e.at(row);
+    static const QHash<QString, QVariant (*)(const Entrada&)> campos = {
+        {QStringLiteral("dat_evento"), [](const Entrada& e) { return QVariant(e.quando); }},
+        {QStringLiteral("nom_login"), [](const Entrada& e) { return QVariant(e.login); }},
+        {QStringLiteral("nom_estacao"), [](const Entrada& e) { return QVariant(e.estacao); }},
+        {QStringLiteral("dsc_acao"), [](const Entrada& e) { return QVariant(e.acao); }},
+        {QStringLiteral("num_lote"), [](const Entrada& e) { return QVariant(e.lote); }},
+        {QStringLiteral("dsc_objeto"), [](const Entrada& e) { return QVariant(e.objeto); }},
+        {QStringLiteral("dsc_detalhe"), [](const Entrada& e) { return QVariant(e.detalhe); }},
+        {QStringLiteral("dsc_resumo"), [](const Entrada& e) { return QVariant(e.resumo); }},
+        {QStringLiteral("cod_auditoria"), [](const Entrada& e) { return QVariant(e.codigo); }},
+        {QStringLiteral("dsc_cadeia"), [](const Entrada& e) { return QVariant(e.cadeia); }},
+    };
+    const auto f = campos.value(field);
+    return f ? f(e) : QVariant();
 }

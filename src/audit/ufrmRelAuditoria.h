@@ -2,11 +2,24 @@
 
 #include "core/AuditoriaLeitura.h"
 #include "platform/report/ReportDef.h"
+#include "platform/report/Sheet.h"
 
 #include <QDate>
 #include <QString>
 
 class QWidget;
+
+// The entries of the audit trail as the rows of a listing, read where they are; the fields are
+// the table's columns.
+class EntradaRows : public Report::Rows {
+public:
+    explicit EntradaRows(const QList<AuditoriaLeitura::Entrada>& e) : m_e(e) {}
+    int count() const override { return int(m_e.size()); }
+    QVariant value(int row, const QString& field) const override;
+
+private:
+    const QList<AuditoriaLeitura::Entrada>& m_e;
+};
 
 // The listing of the audit trail: the entries of a filter, newest first, one row each, under
 // a heading that says which filter chose them.
@@ -18,7 +31,13 @@ public:
     int pageTotal = 0;
 
     Report::PageModel prepare(const QList<AuditoriaLeitura::Entrada>& entradas);
-    void preview(const Report::PageModel& pages, QWidget* parent);
+    // The preview of the pages, whose "Planilha" writes the entries as sheet() lays them out.
+    void preview(const Report::PageModel& pages, const QList<AuditoriaLeitura::Entrada>& entradas,
+                 QWidget* parent);
+    // The entries as a spreadsheet, the time of each a date and time; with `cadeia`, also the
+    // digest of the file each one wrote, its number and its link in the chain (as capdb gives
+    // them to an auditor).
+    Report::SheetDef sheet(bool cadeia = false) const;
 
 private:
     Report::ReportDef layout();

@@ -26,6 +26,7 @@
 TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Devolução de Cheque"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmDevolucaoCheque"));
+    setHelpPage(QStringLiteral("devolucao"));
 
     auto* gbLotes = new QGroupBox(QStringLiteral("Selecione o Lote desejado"), this);
     auto* ll = new QVBoxLayout(gbLotes);

@@ -31,6 +31,7 @@ const QString ErroGeracao = QStringLiteral("Ocorreu um erro inesperado ao gerar 
 TfrmGeraArqDepositoCustodia::TfrmGeraArqDepositoCustodia(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Gerar Arquivo Depósito/Custódia"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmGeraArqDepositoCustodia"));
+    setHelpPage(QStringLiteral("geracao"));
 
     auto* gbLotes = new QGroupBox(QStringLiteral("Selecione o Lote desejado"), this);
     auto* ll = new QVBoxLayout(gbLotes);

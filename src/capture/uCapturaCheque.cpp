@@ -53,6 +53,7 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     : TfrmCadastro(cnx, QStringLiteral(" Captura de Cheque"), parent, QStringLiteral("DBGrid1"),
                    Arrangement::Custom) {
     setObjectName(QStringLiteral("frmCapturaCheque"));
+    setHelpPage(QStringLiteral("captura"));
 
     // Lot area, with the lot toolbar below it.
     auto* gbLote = new QGroupBox(QStringLiteral(" Lote "), editArea());

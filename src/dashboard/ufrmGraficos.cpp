@@ -91,6 +91,7 @@ QLabel* rotuloTotais(const char* nome) {
 TfrmGraficos::TfrmGraficos(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral("Gráficos"), parent), m_cnx(cnx), m_hoje(QDate::currentDate()) {
     setObjectName(QStringLiteral("frmGraficos"));
+    setHelpPage(QStringLiteral("graficos"));
     tabGraficos = new QTabWidget(this);
     tabGraficos->setObjectName(QStringLiteral("tabGraficos"));
     const auto pagina = [&](const QString& titulo, QChartView*& view, const char* nomeView,

@@ -4,6 +4,7 @@
 #include "core/Sessao.h"
 #include "dashboard/ufrmGraficos.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/report/Sheet.h"
 #include "platform/widgets/Guarded.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 std::function<void(TfrmResumo::Destino, int)> TfrmResumo::abreLote;
 
@@ -54,23 +56,101 @@ QTableWidget* lista(const QString& nome, const QStringList& titulos, const QList
     return t;
 }
 
-// One row of texts; the columns in `direita` (amounts, counts) are aligned right.
-void linha(QTableWidget* t, int row, const QStringList& textos, const QList<int>& direita = {}) {
-    for (int col = 0; col < textos.size(); ++col) {
-        auto* item = new QTableWidgetItem(textos[col]);
-        item->setToolTip(textos[col]);
-        item->setTextAlignment((direita.contains(col) ? Qt::AlignRight : Qt::AlignLeft) |
-                               Qt::AlignVCenter);
-        t->setItem(row, col, item);
-    }
-}
-
 QString reais(const Money& m) {
     return QStringLiteral("R$ ") + m.format();
 }
 
 QString textoData(const QDate& d) {
     return d.isValid() ? d.toString(Data) : QString();
+}
+
+using Report::CellKind;
+using Report::SheetColumn;
+using Report::SheetTotal;
+
+// The columns of the four lists: the grids' and the spreadsheet's.
+const QList<SheetColumn> ColunasLotes = {
+    {QStringLiteral("Associado"), QStringLiteral("associado")},
+    {QStringLiteral("Lotes"), QStringLiteral("lotes"), CellKind::Integer},
+    {QStringLiteral("Cheques"), QStringLiteral("cheques"), CellKind::Integer},
+    {QStringLiteral("Vlr. Total"), QStringLiteral("total"), CellKind::Money},
+    {QStringLiteral("Mais antigo"), QStringLiteral("mais_antigo"), CellKind::Date},
+    {QStringLiteral("Nº Lote"), QStringLiteral("num_lote")},
+};
+const QList<SheetColumn> ColunasDevolvidos = {
+    {QStringLiteral("Alínea"), QStringLiteral("alinea")},
+    {QStringLiteral("Associado"), QStringLiteral("associado")},
+    {QStringLiteral("Nº Lote"), QStringLiteral("num_lote")},
+    {QStringLiteral("Cheques"), QStringLiteral("cheques"), CellKind::Integer},
+    {QStringLiteral("Vlr. Total"), QStringLiteral("total"), CellKind::Money},
+    {QStringLiteral("Devolvido em"), QStringLiteral("devolucao"), CellKind::Date},
+    {QStringLiteral("Dias"), QStringLiteral("dias"), CellKind::Integer},
+};
+const QList<SheetColumn> ColunasArquivos = {
+    {QStringLiteral("Quando"), QStringLiteral("quando"), CellKind::DateTime},
+    {QStringLiteral("Tipo"), QStringLiteral("tipo")},
+    {QStringLiteral("Nº Lote"), QStringLiteral("num_lote")},
+    {QStringLiteral("Registros"), QStringLiteral("registros"), CellKind::Integer},
+    {QStringLiteral("Vlr. Total"), QStringLiteral("total"), CellKind::Money},
+    {QStringLiteral("Usuário"), QStringLiteral("usuario")},
+    {QStringLiteral("Arquivo"), QStringLiteral("situacao")},
+    {QStringLiteral("Caminho"), QStringLiteral("caminho")},
+};
+const QList<SheetColumn> ColunasSalarios = {
+    {QStringLiteral("Associado"), QStringLiteral("associado")},
+    {QStringLiteral("Pagos"), QStringLiteral("pagos"), CellKind::Integer},
+    {QStringLiteral("A pagar"), QStringLiteral("a_pagar"), CellKind::Integer},
+};
+
+QStringList campos(const QList<SheetColumn>& colunas) {
+    QStringList out;
+    for (const SheetColumn& c : colunas)
+        out << c.field;
+    return out;
+}
+
+QStringList titulos(const QList<SheetColumn>& colunas) {
+    QStringList out;
+    for (const SheetColumn& c : colunas)
+        out << c.heading;
+    return out;
+}
+
+// A cell as the grid shows it; amounts and counts aligned right.
+QTableWidgetItem* celula(const QVariant& v, CellKind kind) {
+    QString texto;
+    if (!v.isNull())
+        switch (kind) {
+        case CellKind::Money:
+            texto = reais(Money::fromVariant(v));
+            break;
+        case CellKind::Date:
+            texto = textoData(v.toDate());
+            break;
+        case CellKind::DateTime:
+            texto = v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+            break;
+        default:
+            texto = v.toString();
+        }
+    auto* item = new QTableWidgetItem(texto);
+    item->setToolTip(texto);
+    const bool numero = kind == CellKind::Integer || kind == CellKind::Money;
+    item->setTextAlignment((numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return item;
+}
+
+// Shows the rows in the grid, in the columns' order.
+void preenche(QTableWidget* t, const QList<SheetColumn>& colunas, const Report::TableRows& rows) {
+    t->setRowCount(rows.count());
+    for (int r = 0; r < rows.count(); ++r)
+        for (int col = 0; col < colunas.size(); ++col)
+            t->setItem(r, col, celula(rows.value(r, colunas[col].field), colunas[col].kind));
+    t->resizeColumnsToContents();
+}
+
+QVariant dataOuNada(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
 }
 
 QGroupBox* secao(const QString& titulo, QLabel* resumo, QTableWidget* grade, QWidget* parent) {
@@ -84,13 +164,13 @@ QGroupBox* secao(const QString& titulo, QLabel* resumo, QTableWidget* grade, QWi
 
 // Records and total of a generation as its audit entry's details give them ("3 cheque(s),
 // total R$ 1.234,56, ...").
-std::pair<QString, QString> registrosETotal(const QString& detalhe) {
+std::pair<QString, std::optional<Money>> registrosETotal(const QString& detalhe) {
     static const QRegularExpression re(
         QStringLiteral("^(\\d+) [^,]*, total (R\\$ [0-9.]+,[0-9]{2})"));
     const QRegularExpressionMatch m = re.match(detalhe);
     if (!m.hasMatch())
         return {};
-    return {m.captured(1), m.captured(2)};
+    return {m.captured(1), Money::parse(m.captured(2))};
 }
 
 QString tipoArquivo(const QString& acao) {
@@ -106,32 +186,17 @@ QString tipoArquivo(const QString& acao) {
 TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral("Resumo do dia"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmResumo"));
+    setHelpPage(QStringLiteral("resumo"));
 
     lblLotes = new QLabel(this);
-    grdLotes = lista(QStringLiteral("grdLotes"),
-                     {QStringLiteral("Associado"), QStringLiteral("Lotes"),
-                      QStringLiteral("Cheques"), QStringLiteral("Vlr. Total"),
-                      QStringLiteral("Mais antigo"), QStringLiteral("Nº Lote")},
-                     {0}, this);
+    grdLotes = lista(QStringLiteral("grdLotes"), titulos(ColunasLotes), {0}, this);
     lblDevolvidos = new QLabel(this);
     grdDevolvidos =
-        lista(QStringLiteral("grdDevolvidos"),
-              {QStringLiteral("Alínea"), QStringLiteral("Associado"), QStringLiteral("Nº Lote"),
-               QStringLiteral("Cheques"), QStringLiteral("Vlr. Total"),
-               QStringLiteral("Devolvido em"), QStringLiteral("Dias")},
-              {0, 1}, this);
+        lista(QStringLiteral("grdDevolvidos"), titulos(ColunasDevolvidos), {0, 1}, this);
     lblArquivos = new QLabel(this);
-    grdArquivos =
-        lista(QStringLiteral("grdArquivos"),
-              {QStringLiteral("Quando"), QStringLiteral("Tipo"), QStringLiteral("Nº Lote"),
-               QStringLiteral("Registros"), QStringLiteral("Vlr. Total"), QStringLiteral("Usuário"),
-               QStringLiteral("Arquivo"), QStringLiteral("Caminho")},
-              {7}, this);
+    grdArquivos = lista(QStringLiteral("grdArquivos"), titulos(ColunasArquivos), {7}, this);
     lblSalarios = new QLabel(this);
-    grdSalarios =
-        lista(QStringLiteral("grdSalarios"),
-              {QStringLiteral("Associado"), QStringLiteral("Pagos"), QStringLiteral("A pagar")},
-              {0}, this);
+    grdSalarios = lista(QStringLiteral("grdSalarios"), titulos(ColunasSalarios), {0}, this);
 
     auto* grade = new QGridLayout;
     grade->addWidget(secao(QStringLiteral("Lotes a gerar"), lblLotes, grdLotes, this), 0, 0);
@@ -151,15 +216,20 @@ TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
     btnAtualizar->setObjectName(QStringLiteral("btnAtualizar"));
     btnGraficos = new QPushButton(QStringLiteral("Gráficos"), this);
     btnGraficos->setObjectName(QStringLiteral("btnGraficos"));
+    btnPlanilha = new QPushButton(QStringLiteral("Planilha"), this);
+    btnPlanilha->setObjectName(QStringLiteral("btnPlanilha"));
+    btnPlanilha->setToolTip(QStringLiteral("Grava as quatro listas numa planilha (.xlsx)"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chkMostrarAoEntrar);
     buttons->addStretch();
     buttons->addWidget(btnAtualizar);
+    buttons->addWidget(btnPlanilha);
     buttons->addWidget(btnGraficos);
     body()->addLayout(buttons);
 
     connect(btnAtualizar, &QPushButton::clicked, this, guard(this, &TfrmResumo::btnAtualizarClick));
     connect(btnGraficos, &QPushButton::clicked, this, guard(this, &TfrmResumo::btnGraficosClick));
+    connect(btnPlanilha, &QPushButton::clicked, this, guard(this, &TfrmResumo::btnPlanilhaClick));
     connect(chkMostrarAoEntrar, &QCheckBox::clicked, this,
             guard(this, &TfrmResumo::chkMostrarAoEntrarClick));
     connect(grdLotes, &QTableWidget::cellDoubleClicked, this,
@@ -183,6 +253,8 @@ void TfrmResumo::btnAtualizarClick() {
     m_dia = {};
     for (QTableWidget* t : {grdLotes, grdDevolvidos, grdArquivos, grdSalarios})
         t->setRowCount(0);
+    for (Report::TableRows* rows : {&m_lotes, &m_devolvidos, &m_arquivos, &m_salarios})
+        *rows = Report::TableRows({});
     for (QLabel* l : {lblLotes, lblDevolvidos, lblArquivos, lblSalarios})
         l->setText(QStringLiteral("Não foi possível ler o banco de dados."));
     m_hoje = QDate::currentDate();
@@ -200,20 +272,17 @@ void TfrmResumo::mostraLotes() {
     int lotes = 0;
     Money total;
     QDate maisAntigo;
-    grdLotes->setRowCount(int(m_dia.lotes.size()));
-    for (int i = 0; i < m_dia.lotes.size(); ++i) {
-        const Resumo::LotesPendentes& p = m_dia.lotes[i];
+    m_lotes = Report::TableRows(campos(ColunasLotes));
+    for (const Resumo::LotesPendentes& p : std::as_const(m_dia.lotes)) {
         lotes += p.lotes;
         total += p.total;
         if (p.maisAntigo.isValid() && (!maisAntigo.isValid() || p.maisAntigo < maisAntigo))
             maisAntigo = p.maisAntigo;
-        linha(grdLotes, i,
-              {p.associado.isEmpty() ? QStringLiteral("(sem associado)") : p.associado,
-               QString::number(p.lotes), QString::number(p.cheques), reais(p.total),
-               textoData(p.maisAntigo), p.numLoteMaisAntigo},
-              {1, 2, 3});
+        m_lotes.append({p.associado.isEmpty() ? QStringLiteral("(sem associado)") : p.associado,
+                        p.lotes, p.cheques, p.total.toVariant(), dataOuNada(p.maisAntigo),
+                        p.numLoteMaisAntigo});
     }
-    grdLotes->resizeColumnsToContents();
+    preenche(grdLotes, ColunasLotes, m_lotes);
     lblLotes->setText(
         lotes == 0
             ? QStringLiteral("Nenhum lote aguardando geração de arquivo.")
@@ -228,20 +297,17 @@ void TfrmResumo::mostraLotes() {
 void TfrmResumo::mostraDevolvidos() {
     int cheques = 0;
     Money total;
-    grdDevolvidos->setRowCount(int(m_dia.devolvidos.size()));
-    for (int i = 0; i < m_dia.devolvidos.size(); ++i) {
-        const Resumo::Devolvidos& d = m_dia.devolvidos[i];
+    m_devolvidos = Report::TableRows(campos(ColunasDevolvidos));
+    for (const Resumo::Devolvidos& d : std::as_const(m_dia.devolvidos)) {
         cheques += d.cheques;
         total += d.total;
-        linha(grdDevolvidos, i,
-              {d.numAlinea.isEmpty() ? QStringLiteral("(sem alínea)")
-                                     : QStringLiteral("%1 - %2").arg(d.numAlinea, d.dscAlinea),
-               d.associado, d.numLote, QString::number(d.cheques), reais(d.total),
-               textoData(d.devolucao),
-               d.devolucao.isValid() ? QString::number(d.devolucao.daysTo(m_hoje)) : QString()},
-              {3, 4, 6});
+        m_devolvidos.append(
+            {d.numAlinea.isEmpty() ? QStringLiteral("(sem alínea)")
+                                   : QStringLiteral("%1 - %2").arg(d.numAlinea, d.dscAlinea),
+             d.associado, d.numLote, d.cheques, d.total.toVariant(), dataOuNada(d.devolucao),
+             d.devolucao.isValid() ? QVariant(d.devolucao.daysTo(m_hoje)) : QVariant()});
     }
-    grdDevolvidos->resizeColumnsToContents();
+    preenche(grdDevolvidos, ColunasDevolvidos, m_devolvidos);
     lblDevolvidos->setText(
         cheques == 0 ? QStringLiteral("Nenhum cheque devolvido aguardando reapresentação.")
                      : QStringLiteral("%1 cheque(s) devolvido(s) aguardando, total %2. Clique "
@@ -252,19 +318,17 @@ void TfrmResumo::mostraDevolvidos() {
 
 void TfrmResumo::mostraArquivos() {
     int hoje = 0;
-    grdArquivos->setRowCount(int(m_dia.arquivos.size()));
-    for (int i = 0; i < m_dia.arquivos.size(); ++i) {
-        const Resumo::Arquivo& a = m_dia.arquivos[i];
+    m_arquivos = Report::TableRows(campos(ColunasArquivos));
+    for (const Resumo::Arquivo& a : std::as_const(m_dia.arquivos)) {
         if (a.quando.date() == m_hoje)
             ++hoje;
         const auto [registros, total] = registrosETotal(a.detalhe);
-        linha(grdArquivos, i,
-              {a.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm")), tipoArquivo(a.acao),
-               a.numLote, registros, total, a.usuario, situacaoArquivo(a.caminho, a.resumo),
-               a.caminho},
-              {3, 4});
+        m_arquivos.append({a.quando, tipoArquivo(a.acao), a.numLote,
+                           registros.isEmpty() ? QVariant() : QVariant(registros.toInt()),
+                           total ? total->toVariant() : QVariant(), a.usuario,
+                           situacaoArquivo(a.caminho, a.resumo), a.caminho});
     }
-    grdArquivos->resizeColumnsToContents();
+    preenche(grdArquivos, ColunasArquivos, m_arquivos);
     lblArquivos->setText(m_dia.arquivos.isEmpty()
                              ? QStringLiteral("Nenhum arquivo gerado nesta semana.")
                              : QStringLiteral("%1 arquivo(s) gerado(s) hoje, %2 nesta semana.")
@@ -275,15 +339,13 @@ void TfrmResumo::mostraArquivos() {
 void TfrmResumo::mostraSalarios() {
     int pagos = 0;
     int aPagar = 0;
-    grdSalarios->setRowCount(int(m_dia.salarios.size()));
-    for (int i = 0; i < m_dia.salarios.size(); ++i) {
-        const Resumo::Salarios& s = m_dia.salarios[i];
+    m_salarios = Report::TableRows(campos(ColunasSalarios));
+    for (const Resumo::Salarios& s : std::as_const(m_dia.salarios)) {
         pagos += s.pagos > 0 ? 1 : 0;
         aPagar += s.aPagar > 0 ? 1 : 0;
-        linha(grdSalarios, i, {s.associado, QString::number(s.pagos), QString::number(s.aPagar)},
-              {1, 2});
+        m_salarios.append({s.associado, s.pagos, s.aPagar});
     }
-    grdSalarios->resizeColumnsToContents();
+    preenche(grdSalarios, ColunasSalarios, m_salarios);
     const QString mes = m_hoje.toString(QStringLiteral("MM/yyyy"));
     lblSalarios->setText(
         m_dia.salarios.isEmpty()
@@ -339,6 +401,50 @@ void TfrmResumo::abre(Destino destino, int codLote, const QString& numLote) {
 
 void TfrmResumo::chkMostrarAoEntrarClick(bool mostra) {
     Resumo::defineMostraAoEntrar(*m_cnx, Sessao::atual().codigo, mostra);
+}
+
+void TfrmResumo::btnPlanilhaClick() {
+    const QString dia = QStringLiteral("Resumo do dia %1").arg(textoData(m_hoje));
+    const auto folha = [&](const QString& nome, const QString& titulo, const QString& criterio,
+                           const QList<SheetColumn>& colunas, const QList<SheetTotal>& totais,
+                           const Report::TableRows& rows) {
+        Report::SheetDef def;
+        def.name = nome;
+        def.title = titulo;
+        def.criteria = {dia, criterio};
+        def.columns = colunas;
+        def.totals = totais;
+        return Report::SheetPart{def, &rows};
+    };
+    using K = SheetTotal::Kind;
+    Report::exportSheets(
+        this,
+        {folha(QStringLiteral("Lotes a gerar"), QStringLiteral("Lotes a gerar"),
+               QStringLiteral("Lotes capturados e ainda não gerados, por associado"), ColunasLotes,
+               {{QStringLiteral("Lotes"), K::Sum, QStringLiteral("lotes")},
+                {QStringLiteral("Cheques"), K::Sum, QStringLiteral("cheques")},
+                {QStringLiteral("Vlr. Total"), K::Sum, QStringLiteral("total")}},
+               m_lotes),
+         folha(QStringLiteral("Devolvidos aguardando"),
+               QStringLiteral("Cheques devolvidos aguardando decisão"),
+               QStringLiteral("Por alínea e lote; dias desde a devolução mais antiga"),
+               ColunasDevolvidos,
+               {{QStringLiteral("Cheques"), K::Sum, QStringLiteral("cheques")},
+                {QStringLiteral("Vlr. Total"), K::Sum, QStringLiteral("total")}},
+               m_devolvidos),
+         folha(QStringLiteral("Arquivos da semana"),
+               QStringLiteral("Arquivos gerados nesta semana"),
+               QStringLiteral("Desde %1, conferidos com o resumo registrado na auditoria")
+                   .arg(textoData(Resumo::inicioSemana(m_hoje))),
+               ColunasArquivos, {{QStringLiteral("Arquivos"), K::Rows}}, m_arquivos),
+         folha(QStringLiteral("Salários do mês"), QStringLiteral("Salários do mês"),
+               QStringLiteral("Referência %1").arg(m_hoje.toString(QStringLiteral("MM/yyyy"))),
+               ColunasSalarios,
+               {{QStringLiteral("Associados com salários pagos"), K::CountPositive,
+                 QStringLiteral("pagos")},
+                {QStringLiteral("Associados com funcionários a pagar"), K::CountPositive,
+                 QStringLiteral("a_pagar")}},
+               m_salarios)});
 }
 
 void TfrmResumo::btnGraficosClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Resumo.h"
+#include "platform/report/ReportDef.h"
 #include "platform/widgets/ScreenFrame.h"
 
 #include <functional>
@@ -39,6 +40,7 @@ public:
     QCheckBox* chkMostrarAoEntrar;
     QPushButton* btnAtualizar;
     QPushButton* btnGraficos;
+    QPushButton* btnPlanilha;
 
     // The figures shown, as read by the last Atualizar.
     const Resumo::Dia& dia() const { return m_dia; }
@@ -48,6 +50,9 @@ public slots:
     // empty until the next showing or press of the button.
     void btnAtualizarClick();
     void btnGraficosClick();
+    // The four lists, as shown, to a spreadsheet: a sheet each, with the totals the panel
+    // gives above them.
+    void btnPlanilhaClick();
     void chkMostrarAoEntrarClick(bool mostra);
 
 protected:
@@ -66,5 +71,10 @@ private:
 
     Connection* m_cnx;
     Resumo::Dia m_dia;
+    // The lists' rows as the grids show them and the spreadsheet writes them.
+    Report::TableRows m_lotes{{}};
+    Report::TableRows m_devolvidos{{}};
+    Report::TableRows m_arquivos{{}};
+    Report::TableRows m_salarios{{}};
     QDate m_hoje;
 };

@@ -48,6 +48,7 @@ QString perguntaMesPago(const QString& referencia, const QStringList& nomes) {
 TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Gerar Arquivo Pagamento Salário"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmGeraArqPagFuncionario"));
+    setHelpPage(QStringLiteral("salarios"));
 
     body()->addWidget(rotulo(QStringLiteral("Selecione o Associado desejado"), this));
     RxDBGrid1 = new DbGrid(this);

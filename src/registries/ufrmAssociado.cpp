@@ -161,6 +161,7 @@ TfrmAssociado::TfrmAssociado(Connection* cnx, QWidget* parent)
     : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Associado"), parent,
                    QStringLiteral("RxDBGrid2")) {
     setObjectName(QStringLiteral("frmAssociado"));
+    setHelpPage(QStringLiteral("associados"));
 
     auto* grid = new QGridLayout(editArea());
     grid->setContentsMargins(0, 0, 0, 0);

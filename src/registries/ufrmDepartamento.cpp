@@ -6,6 +6,7 @@
 TfrmDepartamento::TfrmDepartamento(Connection* cnx, QWidget* parent)
     : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Departamento"), parent) {
     setObjectName(QStringLiteral("frmDepartamento"));
+    setHelpPage(QStringLiteral("departamentos"));
 
     auto* grid = new QGridLayout(editArea());
     grid->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 TfrmFeriado::TfrmFeriado(Connection* cnx, QWidget* parent)
     : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Feriado"), parent) {
     setObjectName(QStringLiteral("frmFeriado"));
+    setHelpPage(QStringLiteral("feriados"));
 
     auto* grid = new QGridLayout(editArea());
     grid->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 TfrmFuncionario::TfrmFuncionario(Connection* cnx, QWidget* parent)
     : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Funcionário"), parent) {
     setObjectName(QStringLiteral("frmFuncionario"));
+    setHelpPage(QStringLiteral("funcionarios"));
 
     auto* lines = new QVBoxLayout(editArea());
     lines->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,19 @@ QList<QRect> columnRects(std::span<const Column> columns, int y, int height) {
     return out;
 }
 
+QList<Report::SheetColumn> sheetColumns(std::span<const Column> columns) {
+    QList<Report::SheetColumn> out;
+    for (const Column& c : columns) {
+        const QString field = QString::fromUtf8(c.field);
+        const Report::CellKind kind =
+            field.startsWith(QLatin1String("vlr_"))   ? Report::CellKind::Money
+            : field.startsWith(QLatin1String("dat_")) ? Report::CellKind::Date
+                                                      : Report::CellKind::Text;
+        out << Report::SheetColumn{QString::fromUtf8(c.heading), field, kind};
+    }
+    return out;
+}
+
 Report::Band pageHeader(const QString& name, const QString& title, const QDate& date, int width) {
     Report::Band b;
     b.name = name;

@@ -2,6 +2,7 @@
 
 #include "platform/data/Money.h"
 #include "platform/report/ReportDef.h"
+#include "platform/report/Sheet.h"
 
 #include <QColor>
 #include <QList>
@@ -35,6 +36,10 @@ struct Column {
 // The rectangles of the columns, side by side from the left margin, each with a little room
 // on both sides.
 QList<QRect> columnRects(std::span<const Column> columns, int y, int height);
+
+// The same columns in a spreadsheet, each cell of the kind its field's name gives: "vlr_" a
+// money amount, "dat_" a date, anything else (codes, numbers of lots and accounts) text.
+QList<Report::SheetColumn> sheetColumns(std::span<const Column> columns);
 
 // The heading on top of every page: the title centred, the date at the left and
 // "Página: n/N" at the right.

@@ -117,3 +117,37 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
     dtsLkpDepartamento->setObjectName(QStringLiteral("dtsLkpDepartamento"));
     dtsLkpDepartamento->setDataSet(qryLkpDepartamento);
 }
+
+Dataset* TdtmRelatorio::abreCheques(TipoCheques tipo, const QVariant& associado, const QDate& de,
+                                    const QDate& ate, int lote) {
+    Dataset* q = qryRelatorioCheque;
+    q->close();
+    q->setParam(QStringLiteral("pCodAssociado"), associado);
+    // The period takes its whole last day: up to midnight after it, that midnight excluded.
+    const QDateTime from(de, QTime(0, 0));
+    const QDateTime until(ate.addDays(1), QTime(0, 0));
+    for (const char* name : {"Lote", "Envio", "Dev", "Reap", "2Reap"}) {
+        q->setParam(QStringLiteral("pDatIni") + QLatin1String(name), from);
+        q->setParam(QStringLiteral("pDatFim") + QLatin1String(name), until);
+    }
+    q->setParam(QStringLiteral("pNumLote"), lote == 0 ? 1 : lote);
+    q->setParam(QStringLiteral("pIndLote"), lote == 0 ? QStringLiteral("N") : QStringLiteral("S"));
+    static const char* const Letters[] = {"C", "E", "D"};
+    const QString letter = QLatin1String(Letters[int(tipo)]);
+    for (const char* flag : {"pIdtRelatorioG", "pIdtRelatorioE", "pIdtRelatorioD"})
+        q->setParam(QLatin1String(flag), letter);
+    q->open();
+    return q;
+}
+
+Dataset* TdtmRelatorio::abreFuncionarios(const QVariant& associado, const QVariant& departamento) {
+    Dataset* q = qryRelatorioFuncionario;
+    q->close();
+    q->setParam(QStringLiteral("pCodAssociado"), associado);
+    q->setParam(QStringLiteral("pCodDepartamento"),
+                departamento.isNull() ? QVariant(1) : departamento);
+    q->setParam(QStringLiteral("pIdtTodos"),
+                departamento.isNull() ? QStringLiteral("S") : QStringLiteral("N"));
+    q->open();
+    return q;
+}

@@ -3,6 +3,10 @@
 #include "platform/report/ReportPreview.h"
 #include "reports/ReportStyle.h"
 
+#include "platform/data/DateCodec.h"
+
+#include <vector>
+
 using namespace ReportStyle;
 using Report::Element;
 using Report::PrintContext;
@@ -30,6 +34,18 @@ const Column Columns[] = {
     {"Alínea", "num_alinea", 480, Qt::AlignHCenter},
 };
 
+// The lot's data in its group's header, captions over values.
+struct LotCell {
+    const char* caption;
+    const char* field;
+    int x, width;
+};
+const LotCell LotCells[] = {{"Lote", "num_lote", Pad, 1000},
+                            {"Dep/Cust.", "ind_dep_custodia", 1200, 1200},
+                            {"Gerado?", "ind_gerado", 2600, 900},
+                            {"Data Inclusão", "dat_lote", 3700, 1300},
+                            {"Data Depósito", "dat_gerado", 5200, 1300}};
+
 bool isDate(const QString& field) {
     return field.startsWith(QLatin1String("dat_"));
 }
@@ -37,6 +53,11 @@ bool isDate(const QString& field) {
 } // namespace
 
 TfrmRelCapDevolvido::TfrmRelCapDevolvido() = default;
+
+void TfrmRelCapDevolvido::defineTipo(TipoCheques tipo) {
+    static const char* const Suffixes[] = {" capturados", " depositados", " devolvidos"};
+    QRLabel1 = QStringLiteral("Relação de cheques") + QLatin1String(Suffixes[int(tipo)]);
+}
 
 bool TfrmRelCapDevolvido::devolvido(const PrintContext& row) {
     return row.text(QStringLiteral("ind_devolvido")) == QLatin1String("Sim") ||
@@ -118,17 +139,7 @@ Report::ReportDef TfrmRelCapDevolvido::layout() {
     lh.frame = Report::FrameBottom;
     lh.height = Pad + 2 * RowHeight + Pad + SmallHeight + Pad / 2;
     {
-        struct Cell {
-            const char* caption;
-            const char* field;
-            int x, width;
-        };
-        const Cell cells[] = {{"Lote", "num_lote", Pad, 1000},
-                              {"Dep/Cust.", "ind_dep_custodia", 1200, 1200},
-                              {"Gerado?", "ind_gerado", 2600, 900},
-                              {"Data Inclusão", "dat_lote", 3700, 1300},
-                              {"Data Depósito", "dat_gerado", 5200, 1300}};
-        for (const Cell& c : cells) {
+        for (const LotCell& c : LotCells) {
             const QString field = QString::fromUtf8(c.field);
             lh.elements << Element::label(QRect(c.x, Pad, c.width, RowHeight),
                                           QString::fromUtf8(c.caption), Caption);
@@ -202,12 +213,58 @@ Report::ReportDef TfrmRelCapDevolvido::layout() {
     return def;
 }
 
+Report::SheetDef TfrmRelCapDevolvido::sheet() const {
+    Report::SheetDef def;
+    def.name = def.title = QRLabel1;
+    def.criteria = {QStringLiteral("Período: ") + qrlPeriodo.simplified(),
+                    QStringLiteral("Nº lote: ") +
+                        (qrlLote == QLatin1String("0") ? QStringLiteral("todos") : qrlLote),
+                    QStringLiteral("Emitido em: ") + DateCodec::toText(printDate)};
+    // A row per cheque, the member and the lot beside it (a sheet is filtered by any column).
+    std::vector<Column> columns = {{"Associado", "nom_associado", 0, 0},
+                                   {"Agência", "num_ag_bancoob", 0, 0}};
+    for (const LotCell& c : LotCells)
+        columns.push_back({c.caption, c.field, 0, 0});
+    columns.insert(columns.end(), std::begin(Columns), std::end(Columns));
+    def.columns = sheetColumns(columns);
+    // The whole CMC-7 line: its nine parts, the detail's first columns, in the line's order.
+    def.columns << Report::SheetColumn{QStringLiteral("Linha CMC-7"), QStringLiteral("linha_cmc7"),
+                                       Report::CellKind::Text, [](const PrintContext& c) {
+                                           QString line;
+                                           for (const Column& part : std::span(Columns).first(9))
+                                               line += c.text(QString::fromUtf8(part.field));
+                                           return line;
+                                       }};
+    // What the summaries count as returned, a column of its own so that the count is a formula.
+    def.columns << Report::SheetColumn{
+        QStringLiteral("Já devolvido?"), QStringLiteral("ja_devolvido"), Report::CellKind::Text,
+        [](const PrintContext& c) {
+            return devolvido(c) ? QStringLiteral("Sim") : QStringLiteral("Não");
+        }};
+    def.groups = {{QStringLiteral("cod_associado"),
+                   [](const PrintContext& c) {
+                       return QStringLiteral("Resumo do associado ") +
+                              c.text(QStringLiteral("nom_associado"));
+                   }},
+                  {QStringLiteral("num_lote"), [](const PrintContext& c) {
+                       return QStringLiteral("Resumo do lote ") +
+                              c.text(QStringLiteral("num_lote"));
+                   }}};
+    using Total = Report::SheetTotal;
+    def.totals = {{QStringLiteral("Valor total"), Total::Kind::Sum, QStringLiteral("vlr_cheque")},
+                  {QStringLiteral("Qtde. tot. cheques"), Total::Kind::Rows},
+                  {QStringLiteral("Qtde. cheques devolvidos"), Total::Kind::CountEqual,
+                   QStringLiteral("ja_devolvido"), QStringLiteral("Sim")}};
+    return def;
+}
+
 Report::PageModel TfrmRelCapDevolvido::prepare(const Report::Rows& rows) {
     Report::PageModel pages = Report::layout(layout(), rows);
     pageTotal = pages.pageCount();
     return pages;
 }
 
-void TfrmRelCapDevolvido::preview(const Report::PageModel& pages, QWidget* parent) {
-    Report::preview(pages, QRLabel1, parent);
+void TfrmRelCapDevolvido::preview(const Report::PageModel& pages, const Report::Rows& rows,
+                                  QWidget* parent) {
+    Report::preview(pages, QRLabel1, parent, {{sheet(), &rows}});
 }

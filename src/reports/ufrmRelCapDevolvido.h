@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/report/ReportDef.h"
+#include "platform/report/Sheet.h"
+#include "reports/udtmRelatorio.h"
 
 #include <QDate>
 #include <QString>
@@ -15,6 +17,8 @@ public:
 
     // Texts the report screen gives it.
     QString QRLabel1 = QStringLiteral("Relação de cheques"); // the title
+    // The title of the listing of `tipo`: "Relação de cheques depositados".
+    void defineTipo(TipoCheques tipo);
     QString qrlPeriodo;
     QString qrlLote;
     QDate printDate = QDate::currentDate();
@@ -23,7 +27,11 @@ public:
 
     // Lays the rows out (the rows of the cheque query, in its order).
     Report::PageModel prepare(const Report::Rows& rows);
-    void preview(const Report::PageModel& pages, QWidget* parent);
+    // The preview of the pages, whose "Planilha" writes `rows` as sheet() lays them out.
+    void preview(const Report::PageModel& pages, const Report::Rows& rows, QWidget* parent);
+    // The same listing as a spreadsheet: a row per cheque with its member and lot, the summaries
+    // of each lot and member below.
+    Report::SheetDef sheet() const;
 
     // The counters of the current lot and of the member.
     int totChequeLote = 0;

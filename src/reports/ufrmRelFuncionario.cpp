@@ -3,6 +3,10 @@
 #include "platform/report/ReportPreview.h"
 #include "reports/ReportStyle.h"
 
+#include "platform/data/DateCodec.h"
+
+#include <vector>
+
 using namespace ReportStyle;
 using Report::Element;
 using Report::PrintContext;
@@ -106,12 +110,38 @@ Report::ReportDef TfrmRelFuncionario::layout() {
     return def;
 }
 
+Report::SheetDef TfrmRelFuncionario::sheet() const {
+    Report::SheetDef def;
+    def.name = def.title = QRLabel1;
+    def.criteria = {QStringLiteral("Emitido em: ") + DateCodec::toText(printDate)};
+    std::vector<Column> columns = {{"Associado", "nom_associado", 0, 0},
+                                   {"Agência", "num_ag_bancoob", 0, 0},
+                                   {"Departamento", "nom_departamento", 0, 0}};
+    columns.insert(columns.end(), std::begin(Columns), std::end(Columns));
+    def.columns = sheetColumns(columns);
+    def.groups = {{QStringLiteral("cod_associado"),
+                   [](const PrintContext& c) {
+                       return QStringLiteral("Resumo associado ") +
+                              c.text(QStringLiteral("nom_associado"));
+                   }},
+                  {QStringLiteral("nom_departamento"), [](const PrintContext& c) {
+                       return QStringLiteral("Resumo departamento ") +
+                              c.text(QStringLiteral("nom_departamento"));
+                   }}};
+    using Total = Report::SheetTotal;
+    def.totals = {
+        {QStringLiteral("Total salário"), Total::Kind::Sum, QStringLiteral("vlr_salario")},
+        {QStringLiteral("Qtde. funcionários"), Total::Kind::Rows}};
+    return def;
+}
+
 Report::PageModel TfrmRelFuncionario::prepare(const Report::Rows& rows) {
     Report::PageModel pages = Report::layout(layout(), rows);
     pageTotal = pages.pageCount();
     return pages;
 }
 
-void TfrmRelFuncionario::preview(const Report::PageModel& pages, QWidget* parent) {
-    Report::preview(pages, QRLabel1, parent);
+void TfrmRelFuncionario::preview(const Report::PageModel& pages, const Report::Rows& rows,
+                                 QWidget* parent) {
+    Report::preview(pages, QRLabel1, parent, {{sheet(), &rows}});
 }

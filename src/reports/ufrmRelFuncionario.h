@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportDef.h"
+#include "platform/report/Sheet.h"
 
 #include <QDate>
 #include <QString>
@@ -20,7 +21,11 @@ public:
 
     // Lays the rows out (the rows of the employee query, in its order).
     Report::PageModel prepare(const Report::Rows& rows);
-    void preview(const Report::PageModel& pages, QWidget* parent);
+    // The preview of the pages, whose "Planilha" writes `rows` as sheet() lays them out.
+    void preview(const Report::PageModel& pages, const Report::Rows& rows, QWidget* parent);
+    // The same listing as a spreadsheet: a row per employee with the member and department,
+    // the summaries of each department and member below.
+    Report::SheetDef sheet() const;
 
 private:
     Report::ReportDef layout();

@@ -26,8 +26,6 @@ const char* const Kinds[] = {"Cheques capturados (não gerados)", "Cheques depos
                              "Cheques devolvidos", "Salário de funcionários"};
 const char* const PeriodTitles[] = {" Período de captura do lote ", " Período de geração do lote ",
                                     " Período de devolução do lote "};
-const char* const TitleSuffixes[] = {" capturados", " depositados", " devolvidos"};
-const char* const KindLetters[] = {"C", "E", "D"};
 constexpr int EmployeeKind = 3;
 
 DbDateEdit* dateBox(QWidget* parent, const char* name, const QString& caption) {
@@ -43,6 +41,7 @@ DbDateEdit* dateBox(QWidget* parent, const char* name, const QString& caption) {
 TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Relatórios"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmRelatorio"));
+    setHelpPage(QStringLiteral("relatorios"));
 
     auto* top = new QGridLayout;
     top->setContentsMargins(10, 8, 10, 4);
@@ -213,9 +212,8 @@ QVariant TfrmRelatorio::associado() const {
     return key.isNull() ? QVariant(-1) : key;
 }
 
-// Opens the listing's query; when it finds nothing, says so and gives false.
-bool TfrmRelatorio::abreComDados(Dataset* q) {
-    q->open();
+// Whether the listing's query found rows; when it found none, says so.
+bool TfrmRelatorio::temDados(Dataset* q) {
     if (!q->isEmpty())
         return true;
     ScreenCursor::normal();
@@ -250,57 +248,35 @@ void TfrmRelatorio::geraRelatorioCheque() {
     // A box still holding an impossible date is refused as on leaving it.
     if (!DateEdit1->checkText() || !DateEdit2->checkText())
         return;
-    const QDate start = DateEdit1->date();
-    const QDate end = DateEdit2->date();
     const int kind = itemIndex();
-
-    Dataset* q = dtmRelatorio->qryRelatorioCheque;
-    ScreenCursor::Busy busy;
-    q->close();
-    q->setParam(QStringLiteral("pCodAssociado"), associado());
-    // The period takes its whole last day: up to midnight after it, that midnight excluded.
-    const QDateTime from(start, QTime(0, 0));
-    const QDateTime until(end.addDays(1), QTime(0, 0));
-    for (const char* name : {"Lote", "Envio", "Dev", "Reap", "2Reap"}) {
-        q->setParam(QStringLiteral("pDatIni") + QLatin1String(name), from);
-        q->setParam(QStringLiteral("pDatFim") + QLatin1String(name), until);
-    }
     const int lote = CurrencyEdit1->text().toInt();
-    q->setParam(QStringLiteral("pNumLote"), lote == 0 ? 1 : lote);
-    q->setParam(QStringLiteral("pIndLote"), lote == 0 ? QStringLiteral("N") : QStringLiteral("S"));
-    const QString letter = QLatin1String(KindLetters[kind]);
-    for (const char* flag : {"pIdtRelatorioG", "pIdtRelatorioE", "pIdtRelatorioD"})
-        q->setParam(QLatin1String(flag), letter);
-    if (!abreComDados(q))
+    ScreenCursor::Busy busy;
+    Dataset* q = dtmRelatorio->abreCheques(TipoCheques(kind), associado(), DateEdit1->date(),
+                                           DateEdit2->date(), lote);
+    if (!temDados(q))
         return;
 
     TfrmRelCapDevolvido rel;
-    rel.QRLabel1 += QLatin1String(TitleSuffixes[kind]);
+    rel.defineTipo(TipoCheques(kind));
     rel.qrlPeriodo = DateEdit1->displayText() + QStringLiteral("  a  ") + DateEdit2->displayText();
     rel.qrlLote = QString::number(lote);
-    const Report::PageModel pages = rel.prepare(Report::DatasetRows(*q));
+    const Report::DatasetRows rows(*q);
+    const Report::PageModel pages = rel.prepare(rows);
     ScreenCursor::normal();
-    rel.preview(pages, this);
+    rel.preview(pages, rows, this);
     LimpaCampos(QStringLiteral("S"));
 }
 
 void TfrmRelatorio::geraRelatorioFuncionario() {
-    Dataset* q = dtmRelatorio->qryRelatorioFuncionario;
     ScreenCursor::Busy busy;
-    q->close();
-    q->setParam(QStringLiteral("pCodAssociado"), associado());
-    const QVariant dept = RxDBLookupCombo2->key();
-    if (RxDBLookupCombo2->currentText().trimmed().isEmpty() || dept.isNull()) {
-        q->setParam(QStringLiteral("pCodDepartamento"), 1);
-        q->setParam(QStringLiteral("pIdtTodos"), QStringLiteral("S"));
-    } else {
-        q->setParam(QStringLiteral("pCodDepartamento"), dept);
-        q->setParam(QStringLiteral("pIdtTodos"), QStringLiteral("N"));
-    }
-    if (!abreComDados(q))
+    const QVariant dept =
+        RxDBLookupCombo2->currentText().trimmed().isEmpty() ? QVariant() : RxDBLookupCombo2->key();
+    Dataset* q = dtmRelatorio->abreFuncionarios(associado(), dept);
+    if (!temDados(q))
         return;
     TfrmRelFuncionario rel;
-    const Report::PageModel pages = rel.prepare(Report::DatasetRows(*q));
+    const Report::DatasetRows rows(*q);
+    const Report::PageModel pages = rel.prepare(rows);
     ScreenCursor::normal();
-    rel.preview(pages, this);
+    rel.preview(pages, rows, this);
 }

@@ -54,7 +54,7 @@ private:
     void LimpaCampos(const QString& todos);
     void geraRelatorioCheque();
     void geraRelatorioFuncionario();
-    bool abreComDados(Dataset* q);
+    bool temDados(Dataset* q);
     void atencao(const QString& text);
     // The member chosen, as the queries take it.
     QVariant associado() const;

@@ -3,6 +3,7 @@
 #include "core/Resumo.h"
 #include "core/Sessao.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/Help.h"
 #include "shell/UPrincipal.h"
 #include "shell/uDMCap.h"
 #include "shell/ufrmLogin.h"
@@ -12,8 +13,14 @@
 #include <QTimer>
 #include <memory>
 
-int runProgram(QApplication& app) {
+std::unique_ptr<TfrmLogin> makeLogin() {
     auto login = std::make_unique<TfrmLogin>();
+    Help::setPage(login.get(), QStringLiteral("entrada"));
+    return login;
+}
+
+int runProgram(QApplication& app) {
+    std::unique_ptr<TfrmLogin> login = makeLogin();
     if (login->exec() != QDialog::Accepted)
         return 0;
     login->hide();

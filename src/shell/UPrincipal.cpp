@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/Help.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -183,6 +184,10 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
         make("btnAuditoria", QStringLiteral("Auditoria"), &TfrmPrincipal::AuditoriaClick);
     btnUsuarios = make("btnUsuarios", QStringLiteral("Usuários"), &TfrmPrincipal::UsuariosClick);
     btnResumo = make("btnResumo", QStringLiteral("Resumo do dia"), &TfrmPrincipal::ResumoClick);
+    btnAjuda = make("btnAjuda", QStringLiteral("Ajuda"), &TfrmPrincipal::AjudaClick);
+    btnAjuda->setToolTip(QStringLiteral("O manual do operador (F1 em qualquer tela abre a página "
+                                        "dela)"));
+    Help::setPage(this, QStringLiteral("menu"));
 
     const QList<QPushButton*> left{SpeedButton1, SpeedButton4, SpeedButton2, SpeedButton3,
                                    SpeedButton5};
@@ -198,10 +203,11 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     }
     grid->addWidget(btnAuditoria, 5, 0);
     grid->addWidget(btnUsuarios, 5, 1);
-    grid->addWidget(btnResumo, 6, 0, 1, 2);
+    grid->addWidget(btnResumo, 6, 0);
+    grid->addWidget(btnAjuda, 6, 1);
     QWidget* previous = nullptr;
     for (QPushButton* b :
-         left + right + QList<QPushButton*>{btnAuditoria, btnUsuarios, btnResumo}) {
+         left + right + QList<QPushButton*>{btnAuditoria, btnUsuarios, btnResumo, btnAjuda}) {
         if (previous)
             setTabOrder(previous, b);
         previous = b;
@@ -336,6 +342,10 @@ void TfrmPrincipal::UsuariosClick() {
 
 void TfrmPrincipal::ResumoClick() {
     openScreen(Screen::Resumo);
+}
+
+void TfrmPrincipal::AjudaClick() {
+    Help::open(Help::indexPage(), this);
 }
 
 void TfrmPrincipal::Sairdosistema1Click() {

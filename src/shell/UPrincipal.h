@@ -64,6 +64,7 @@ public:
     QPushButton* btnAuditoria;
     QPushButton* btnUsuarios;
     QPushButton* btnResumo;
+    QPushButton* btnAjuda;
 
 public slots:
     void Associado1Click();
@@ -78,6 +79,7 @@ public slots:
     void AuditoriaClick();
     void UsuariosClick();
     void ResumoClick();
+    void AjudaClick();
     void Sairdosistema1Click();
 
 protected:

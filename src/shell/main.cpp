@@ -6,6 +6,7 @@
 #include "dashboard/ufrmResumo.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/Help.h"
 #include "registries/ufrmAssociado.h"
 #include "registries/ufrmDepartamento.h"
 #include "registries/ufrmFeriado.h"
@@ -64,6 +65,7 @@ static void registerScreens() {
 int main(int argc, char** argv) {
     CapApplication app(argc, argv);
     registerScreens();
+    Help::install();
     try {
         return runProgram(app);
     } catch (...) {

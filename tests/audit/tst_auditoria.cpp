@@ -4,6 +4,7 @@
 
 #include "DialogScript.h"
 #include "PageText.h"
+#include "Planilha.h"
 #include "TestDb.h"
 #include "audit/udtmAuditoria.h"
 #include "audit/ufrmAuditoria.h"
@@ -100,8 +101,8 @@ private slots:
     void paginas();
     void operadorRecusado_data() { TestDb::addEngineRows(); }
     void operadorRecusado();
-    void listagemPdf_data() { TestDb::addEngineRows(); }
-    void listagemPdf();
+    void listagem_data() { TestDb::addEngineRows(); }
+    void listagem();
 };
 
 void TestAuditoria::filtros_data() {
@@ -222,8 +223,9 @@ void TestAuditoria::operadorRecusado() {
              1);
 }
 
-// "Imprimir" lays out the entries of the filter, all of them, and the PDF holds them.
-void TestAuditoria::listagemPdf() {
+// "Imprimir" lays out the entries of the filter, all of them, and the PDF holds them;
+// "Planilha" writes the same entries to a spreadsheet, their times as dates.
+void TestAuditoria::listagem() {
     QFETCH(Engine, engine);
     Fixture f(engine);
     const int total = TdtmAuditoria::Pagina + 10;
@@ -245,9 +247,33 @@ void TestAuditoria::listagemPdf() {
     QCOMPARE(pt::texts(m, "qrlCriterios").first(),
              QStringLiteral("Lote: 7 (toda a história)   Usuário: bia   Ação: (todas)"));
 
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("auditoria.xlsx");
+    script.save(xlsx).progress("Gravando a planilha...");
+    QTest::mouseClick(f.screen->btnPlanilha, Qt::LeftButton);
+    VERIFY_SCRIPT(script);
+    const QList<planilha::Aba> abas = planilha::le(xlsx);
+    QCOMPARE(abas.size(), 1);
+    const planilha::Aba& a = abas[0];
+    QCOMPARE(a.textos(1), QStringList{pt::texts(m, "qrlCriterios").first()});
+    const int cabecalho = a.linhaCom("Data/hora");
+    QCOMPARE(a.textos(cabecalho),
+             (QStringList{"Data/hora", "Usuário", "Estação", "Ação", "Lote", "Objeto", "Detalhe"}));
+    // Newest first, as the listing.
+    QStringList objetos, esperados;
+    for (int i = 0; i < total; ++i) {
+        objetos << a.at(cabecalho + 1 + i, 5).texto();
+        esperados << QStringLiteral("/home/caixa/Remessa Março %1.txt").arg(total - 1 - i);
+    }
+    QCOMPARE(objetos, esperados);
+    QCOMPARE(a.at(cabecalho + 1, 0).data(), QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    const planilha::Celula entradas = a.at(a.linhaCom("Resumo") + 1, 1);
+    QCOMPARE(entradas.formula,
+             QStringLiteral("=ROWS(A%1:A%2)").arg(cabecalho + 2).arg(cabecalho + total + 1));
+    QCOMPARE(entradas.valor.toInt(), total);
+
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
-    QTemporaryDir dir;
     const QString path = dir.filePath("auditoria.pdf");
     Report::writePdf(m, path, "Auditoria");
     if (!qEnvironmentVariableIsEmpty("CAP_SHOT_PDF"))

@@ -2,6 +2,7 @@
 // state, the screens its double clicks open, a new database, and the setting "Mostrar ao
 // entrar" stored and honoured after the login.
 #include "DialogScript.h"
+#include "Planilha.h"
 #include "TestDb.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -179,6 +181,48 @@ void TestResumo::figuras() {
              .rows)
         esperado[r[0].toString()] = {r[1].toInt(), Money::fromVariant(r[2])};
     QCOMPARE(porAlinea, esperado);
+
+    // "Planilha": the four lists, a sheet each, their totals formulas giving the same figures.
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("resumo.xlsx");
+    script.save(xlsx).progress(QStringLiteral("Gravando a planilha..."));
+    QTest::mouseClick(resumo.btnPlanilha, Qt::LeftButton);
+    VERIFY_SCRIPT(script);
+    const QList<planilha::Aba> abas = planilha::le(xlsx);
+    QCOMPARE(abas.size(), 4);
+    QCOMPARE(abas[0].nome + "|" + abas[1].nome + "|" + abas[2].nome + "|" + abas[3].nome,
+             QStringLiteral("Lotes a gerar|Devolvidos aguardando|Arquivos da semana|"
+                            "Salários do mês"));
+    // The line "Total" of a sheet, as the reader computes its formulas.
+    const auto totais = [](const planilha::Aba& a) {
+        const int r = a.linhaCom(QStringLiteral("Total"));
+        QStringList out;
+        for (int col = 1; col < a.linhas.value(r).size() && a.at(r, col).tipo == "f"; ++col)
+            out << (a.at(r, col).formato == planilha::Moeda
+                        ? a.at(r, col).dinheiro().format()
+                        : QString::number(a.at(r, col).valor.toInteger()));
+        return out;
+    };
+    int chequesDevolvidos = 0;
+    Money devolvidos;
+    for (const auto& [n, v] : esperado) {
+        chequesDevolvidos += n;
+        devolvidos += v;
+    }
+    if (vazio) {
+        for (const planilha::Aba& a : abas)
+            QCOMPARE(a.linhaCom(QStringLiteral("Resumo")), -1);
+    } else {
+        QCOMPARE(totais(abas[0]),
+                 (QStringList{QString::number(lotes), QString::number(cheques), total.format()}));
+        QCOMPARE(totais(abas[1]),
+                 (QStringList{QString::number(chequesDevolvidos), devolvidos.format()}));
+        QCOMPARE(abas[0].linhaCom(QStringLiteral("Total")) - abas[0].linhaCom("Associado") - 3,
+                 resumo.grdLotes->rowCount());
+        const int alfa = abas[0].linhaCom(QStringLiteral("Alfa S/A"));
+        QCOMPARE(abas[0].at(alfa, 4).data(), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+        QCOMPARE(abas[0].at(alfa, 1).tipo, QStringLiteral("n"));
+    }
 
     if (vazio) {
         QCOMPARE(resumo.lblLotes->text(),

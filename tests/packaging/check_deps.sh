@@ -72,13 +72,16 @@ missing=$(missing_from "$(closure $listed)" "$(loaded_by_program | sort -u | own
 # The suite's and the package command's own tools.
 listed=$(bash "$src/scripts/deps.sh" --lista build run package test) || fail "deps.sh --lista"
 tools="pg_ctl initdb psql pg_dump pg_dumpall pg_restore pdftotext pdfinfo dpkg-deb dpkg-shlibdeps
-       file useradd groupadd runuser flock"
+       file useradd groupadd runuser flock /usr/bin/python3"
 paths=()
 for t in $tools; do
   p=$(command -v "$t" || ls /usr/lib/postgresql/*/bin/"$t" 2>/dev/null | sort -V | tail -n 1) ||
     fail "$t not found"
   paths+=("$p")
 done
+# Python's openpyxl, which reads the spreadsheets back.
+paths+=("$(/usr/bin/python3 -c 'import openpyxl; print(openpyxl.__file__)')") ||
+  fail "python3-openpyxl not found"
 missing=$(missing_from "$(closure $listed)" "$(printf '%s\n' "${paths[@]}" | owners)")
 [ -z "$missing" ] || fail "the suite uses packages that deps.sh does not install:" $missing
 echo "deps.sh covers the build, the program and the suite's tools"

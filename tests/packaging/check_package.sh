@@ -22,7 +22,7 @@ deb="$work/capcheque_${version}_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libpq5 libsqlite3-0 \
-         qt6-qpa-plugins qt6-translations-l10n passwd libc6; do
+         libxlsxwriter4 qt6-qpa-plugins qt6-translations-l10n passwd libc6; do
   grep -qw -- "$d" <<<"$depends" || fail "dependency $d not declared"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = "postgresql-client, sqlite3" ] || fail "Recommends"
@@ -39,6 +39,17 @@ for line in '-rwxr-xr-x ./opt/capcheque/capcheque' '-rwxr-xr-x ./opt/capcheque/c
   grep -qxF -- "$line" <<<"$listing" || fail "'$line' not in the package"
 done
 if grep -q -- '/tst_\|/build\|\.o$' <<<"$listing"; then fail "build files in the package"; fi
+# The operator's manual beside the program, where F1 finds it: every page, and every picture a
+# page shows.
+manual="$(dirname "$guide")/manual"
+for page in "$manual"/*.md; do
+  line="-rw-r--r-- ./opt/capcheque/docs/manual/$(basename "$page")"
+  grep -qxF -- "$line" <<<"$listing" || fail "'$line' not in the package"
+  for image in $(grep -o '\.\./screens/[A-Za-z0-9._-]*\.png' "$page"); do
+    line="-rw-r--r-- ./opt/capcheque/docs/screens/${image#../screens/}"
+    grep -qxF -- "$line" <<<"$listing" || fail "'$line' (shown by $(basename "$page")) not in the package"
+  done
+done
 
 # Installed for real, one run on the machine at a time.
 [ "$(id -u)" -eq 0 ] || fail "installing the package needs root"

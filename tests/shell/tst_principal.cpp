@@ -2,15 +2,34 @@
 // sequence around it.
 #include "DialogScript.h"
 #include "ShellTest.h"
+#include "accounts/ufrmUsuario.h"
+#include "audit/ufrmAuditoria.h"
+#include "bankfiles/ufrmDevolucaoCheque.h"
+#include "bankfiles/ufrmGeraArqDepositoCustodia.h"
+#include "capture/uCapturaCheque.h"
 #include "core/Sessao.h"
+#include "dashboard/ufrmGraficos.h"
+#include "dashboard/ufrmResumo.h"
+#include "payroll/ufrmGeraArqPagFuncionario.h"
+#include "platform/widgets/Help.h"
+#include "registries/ufrmAssociado.h"
+#include "registries/ufrmDepartamento.h"
+#include "registries/ufrmFeriado.h"
+#include "registries/ufrmFuncionario.h"
+#include "reports/ufrmRelatorio.h"
 #include "shell/Startup.h"
 #include "shell/UPrincipal.h"
 #include "shell/uDMCap.h"
 #include "shell/ufrmLogin.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -60,6 +79,7 @@ private slots:
     void buttons_data();
     void buttons();
     void initTestCase() {
+        Help::setFolder(QStringLiteral(CAP_MANUAL_DIR));
         Sessao::define(
             {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
     }
@@ -72,6 +92,9 @@ private slots:
     void loginLeftEndsProgram();
     void loginRunsMenuUntilClosed_data() { TestDb::addEngineRows(); }
     void loginRunsMenuUntilClosed();
+    void ajuda_data();
+    void ajuda();
+    void paginasDoManual();
 };
 
 void TestPrincipal::cleanup() {
@@ -103,6 +126,7 @@ void TestPrincipal::buttons_data() {
         {"btnAuditoria", "Auditoria", 0, 5, int(Screen::Auditoria)},
         {"btnUsuarios", "Usuários", 1, 5, int(Screen::Usuario)},
         {"btnResumo", "Resumo do dia", 0, 6, int(Screen::Resumo)},
+        {"btnAjuda", "Ajuda", 1, 6, -1},
     };
     int tab = 0;
     for (const auto& [name, caption, column, row, screen] : rows)
@@ -141,7 +165,7 @@ void TestPrincipal::buttons() {
     std::sort(tops.begin(), tops.end());
     QCOMPARE(lefts.size(), 2);
     QCOMPARE(lefts.indexOf(b->x()), column);
-    QCOMPARE(tops.size(), column == 0 ? 7 : 6); // "Resumo do dia" spans both columns
+    QCOMPARE(tops.size(), 7);
     QCOMPARE(tops.indexOf(b->y()), row);
 
     QCOMPARE(QApplication::focusWidget(), m->SpeedButton1);
@@ -321,6 +345,97 @@ void TestPrincipal::loginRunsMenuUntilClosed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!frmPrincipal);
     QVERIFY(screen.isNull()); // the screens end with the program
+}
+
+namespace {
+// Every window of the program, made on a database, and the page of the manual F1 opens there
+// with the title that page gives.
+struct Tela {
+    const char* pagina;
+    const char* titulo;
+    std::function<QWidget*(Connection*)> faz;
+};
+const QList<Tela>& telas() {
+    static const QList<Tela> t = {
+        {"entrada", "Acesso ao sistema", [](Connection*) { return makeLogin().release(); }},
+        {"menu", "Menu principal", [](Connection*) { return new TfrmPrincipal; }},
+        {"associados", "Cadastro de Associado", [](Connection* c) { return new TfrmAssociado(c); }},
+        {"departamentos", "Cadastro de Departamento",
+         [](Connection* c) { return new TfrmDepartamento(c); }},
+        {"funcionarios", "Cadastro de Funcionário",
+         [](Connection* c) { return new TfrmFuncionario(c); }},
+        {"feriados", "Cadastro de Feriado", [](Connection* c) { return new TfrmFeriado(c); }},
+        {"captura", "Captura de Cheque", [](Connection* c) { return new TfrmCapturaCheque(c); }},
+        {"geracao", "Gerar Arquivo Depósito/Custódia",
+         [](Connection* c) { return new TfrmGeraArqDepositoCustodia(c); }},
+        {"devolucao", "Devolução de Cheque",
+         [](Connection* c) { return new TfrmDevolucaoCheque(c); }},
+        {"salarios", "Gerar Arquivo Pagamento Salário",
+         [](Connection* c) { return new TfrmGeraArqPagFuncionario(c); }},
+        {"relatorios", "Relatórios", [](Connection* c) { return new TfrmRelatorio(c); }},
+        {"auditoria", "Auditoria", [](Connection* c) { return new TfrmAuditoria(c); }},
+        {"usuarios", "Cadastro de Usuários", [](Connection* c) { return new TfrmUsuario(c); }},
+        {"resumo", "Resumo do dia", [](Connection* c) { return new TfrmResumo(c); }},
+        {"graficos", "Gráficos", [](Connection* c) { return new TfrmGraficos(c); }},
+    };
+    return t;
+}
+} // namespace
+
+void TestPrincipal::ajuda_data() {
+    QTest::addColumn<int>("tela");
+    for (int i = 0; i < telas().size(); ++i)
+        QTest::newRow(telas()[i].pagina) << i;
+}
+
+// F1 on each window, wherever the focus is, opens the manual on that window's page, which
+// exists and is titled as the window is; the menu's "Ajuda" opens the index.
+void TestPrincipal::ajuda() {
+    QFETCH(int, tela);
+    const Tela& t = telas()[tela];
+    Help::install();
+    TestDb db(Engine::SQLite);
+    DialogScript script;
+    const QPointer<QWidget> w = t.faz(&db.conn());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (qobject_cast<ScreenFrame*>(w))
+        QCOMPARE(w->windowTitle(), QString::fromUtf8(t.titulo));
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w.data(), Qt::Key_F1);
+    auto* browser = w->findChild<QTextBrowser*>("txtAjuda");
+    QVERIFY(browser && browser->window()->isVisible());
+    const QFileInfo pagina(browser->source().toLocalFile());
+    QVERIFY2(pagina.exists(), qPrintable(pagina.filePath()));
+    QCOMPARE(pagina.completeBaseName(), QString::fromUtf8(t.pagina));
+    QCOMPARE(browser->document()->firstBlock().text(), QString::fromUtf8(t.titulo));
+    // With CAP_SHOT_AJUDA set, the help window on the capture's page saved there, for a person
+    // to look at.
+    if (!qEnvironmentVariableIsEmpty("CAP_SHOT_AJUDA") && QLatin1String(t.pagina) == "captura")
+        QVERIFY(browser->window()->grab().save(qEnvironmentVariable("CAP_SHOT_AJUDA")));
+    if (auto* menu = qobject_cast<TfrmPrincipal*>(w)) {
+        menu->btnAjuda->click();
+        QCOMPARE(QFileInfo(browser->source().toLocalFile()).completeBaseName(), Help::indexPage());
+    }
+    VERIFY_SCRIPT(script);
+    delete w;
+}
+
+// Every page of the manual begins with its title, and every page and picture it points to is
+// there.
+void TestPrincipal::paginasDoManual() {
+    const QDir pasta(Help::folder());
+    const QStringList paginas = pasta.entryList({"*.md"});
+    QCOMPARE(paginas.size(), telas().size() + 2); // the index and the general messages
+    static const QRegularExpression ligacao(R"(\]\(([^)#]+))");
+    for (const QString& p : paginas) {
+        QFile f(pasta.filePath(p));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(f.readAll());
+        QVERIFY2(texto.startsWith("# "), qPrintable(p));
+        for (const QRegularExpressionMatch& m : ligacao.globalMatch(texto))
+            QVERIFY2(QFileInfo::exists(pasta.filePath(m.captured(1))),
+                     qPrintable(p + ": " + m.captured(1)));
+    }
 }
 
 CAP_SHELL_TEST_MAIN(TestPrincipal)

@@ -25,6 +25,8 @@ QString kindName(Kind k) {
         return QStringLiteral("print");
     case Kind::NewPassword:
         return QStringLiteral("new password");
+    case Kind::Progress:
+        return QStringLiteral("progress");
     }
     return {};
 }
@@ -85,6 +87,14 @@ DialogScript& DialogScript::print(const QString& path) {
     m_queue << Expect{Kind::Print, QString(),
                       QString(),   {path.isEmpty() ? Button::Cancel : Button::Ok, path},
                       false,       {}};
+    return *this;
+}
+
+DialogScript& DialogScript::progress(const QString& text, int cancelAt) {
+    m_queue << Expect{
+        Kind::Progress, Dialogs::applicationTitle(),
+        text,           {cancelAt < 0 ? Button::None : Button::Cancel, QString::number(cancelAt)},
+        false,          {}};
     return *this;
 }
 

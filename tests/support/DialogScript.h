@@ -36,6 +36,9 @@ public:
     DialogScript& save(const QString& path);
     // Expect a print dialog answered with printing to the PDF file `path` (empty: cancelled).
     DialogScript& print(const QString& path);
+    // Expect a progress window with this text, left to run to its end, or cancelled once the
+    // task reaches step `cancelAt`.
+    DialogScript& progress(const QString& text, int cancelAt = -1);
     // Accept any dialog of any kind (answered with no button); for tests that do not care.
     void allowAny(bool allow) { m_allowAny = allow; }
 

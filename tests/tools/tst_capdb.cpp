@@ -1,5 +1,6 @@
 #include "Capdb.h"
 #include "Consistency.h"
+#include "Planilha.h"
 #include "TestDb.h"
 #include "bankformats/VerificaArquivo.h"
 #include "core/Acesso.h"
@@ -191,6 +192,27 @@ void TestCapdb::commandLine_data() {
     QTest::newRow("auditoria of a period backwards")
         << QStringList{"auditoria", "@dir/x.db", "31/03/2026", "01/03/2026"} << 2
         << "capdb auditoria: DE (31/03/2026) é posterior a ATE (01/03/2026)" + help;
+    QTest::newRow("auditoria --xlsx without its file")
+        << QStringList{"auditoria", "@dir/x.db", "01/03/2026", "31/03/2026", "--xlsx"} << 2
+        << "capdb auditoria: --xlsx: falta o ARQUIVO" + help;
+    QTest::newRow("planilha of an unknown listing")
+        << QStringList{"planilha",   "@dir/x.db",  "cheques",
+                       "01/03/2026", "31/03/2026", "@dir/a.xlsx"}
+        << 2
+        << "capdb planilha: listagem desconhecida: cheques (capturados, depositados, devolvidos, "
+           "funcionarios, auditoria)" +
+               help;
+    QTest::newRow("planilha without its file")
+        << QStringList{"planilha", "@dir/x.db", "depositados", "01/03/2026", "31/03/2026"} << 2
+        << "capdb planilha: falta o ARQUIVO" + help;
+    QTest::newRow("planilha of an impossible day")
+        << QStringList{"planilha",   "@dir/x.db",  "devolvidos",
+                       "01/03/2026", "32/03/2026", "@dir/a.xlsx"}
+        << 2 << "capdb planilha: data inválida: 32/03/2026 (dd/mm/aaaa)" + help;
+    QTest::newRow("planilha of the employees, which have no period")
+        << QStringList{"planilha",   "@dir/x.db",  "funcionarios",
+                       "01/03/2026", "31/03/2026", "@dir/a.xlsx"}
+        << 2 << "capdb planilha: argumento a mais: 31/03/2026 @dir/a.xlsx" + help;
     QTest::newRow("verifica without a file")
         << QStringList{"verifica"} << 2 << "capdb verifica: falta o ARQUIVO" + help;
     QTest::newRow("verifica of a missing file")
@@ -1328,6 +1350,28 @@ void TestCapdb::auditoriaCommand() {
                   "12", "último", "Associado: Padaria \"Pão\" Quente\r\nValor; R$ 10,00", resumo,
                   "2", ""},
              }));
+
+    // With --xlsx, the same entries in a spreadsheet, where a text is a text as it was written
+    // (its line breaks those of a spreadsheet's cell).
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("marco.xlsx");
+    QProcess x;
+    x.start(QStringLiteral(CAPDB_EXE),
+            {"auditoria", t.path(), "01/03/2026", "31/03/2026", "--xlsx", xlsx});
+    QVERIFY(x.waitForFinished(10000));
+    QCOMPARE(x.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(x.readAllStandardOutput()),
+             "Planilha de auditoria gravada em " + xlsx + ": 3 linha(s).\n");
+    QVERIFY(QString::fromUtf8(x.readAllStandardError())
+                .startsWith("Cabeça da cadeia da auditoria: entrada 6 de "));
+    const QList<planilha::Aba> abas = planilha::le(xlsx);
+    QCOMPARE(abas.size(), 1);
+    const int cabecalho = abas[0].linhaCom("Data/hora");
+    QCOMPARE(abas[0].textos(cabecalho), linhas.first());
+    QCOMPARE(abas[0].at(cabecalho + 2, 5).texto(), "=HIPERLINK(\"http://x\")");
+    QCOMPARE(abas[0].at(cabecalho + 3, 6).texto(),
+             "Associado: Padaria \"Pão\" Quente\nValor; R$ 10,00");
+    QCOMPARE(abas[0].at(cabecalho + 3, 8).valor.toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCapdb)

@@ -1,6 +1,7 @@
 #include "Capdb.h"
 
 #include "DemoData.h"
+#include "Planilha.h"
 #include "bankformats/VerificaArquivo.h"
 #include "core/Acesso.h"
 #include "core/Auditoria.h"
@@ -484,13 +485,32 @@ void linhaCsv(QTextStream& out, const QStringList& campos) {
 
 } // namespace
 
-int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out,
-              QTextStream& err) {
+std::unique_ptr<Connection> abreLeitura(const QString& target) {
     exigeArquivo(target);
-    const auto c = connectionTo(target);
+    auto c = connectionTo(target);
     c->setReadOnly(true);
     c->open();
     Schema::verify(*c);
+    return c;
+}
+
+void escreveCabeca(const Connection& c, QTextStream& err) {
+    // Kept by the auditor, the head shows later that nothing up to it was written again: the
+    // entry of that number must still have that digest, on a chain capdb check finds whole.
+    const CadeiaAuditoria::Cabeca cabeca = CadeiaAuditoria::cabeca(c);
+    if (cabeca.numero == 0)
+        err << QStringLiteral("Cabeça da cadeia da auditoria: nenhuma entrada.\n");
+    else
+        err << QStringLiteral("Cabeça da cadeia da auditoria: entrada %1 de %2, resumo %3.\n")
+                   .arg(cabeca.numero)
+                   .arg(cabeca.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                        cabeca.resumo);
+    err.flush();
+}
+
+int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out,
+              QTextStream& err) {
+    const auto c = abreLeitura(target);
     AuditoriaLeitura::Filtro f;
     f.de = de;
     f.ate = ate;
@@ -515,17 +535,7 @@ int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStr
         total += int(p.size());
     } while (p.size() == Pagina);
     out.flush();
-    // Kept by the auditor, the head shows later that nothing up to it was written again: the
-    // entry of that number must still have that digest, on a chain capdb check finds whole.
-    const CadeiaAuditoria::Cabeca cabeca = CadeiaAuditoria::cabeca(*c);
-    if (cabeca.numero == 0)
-        err << QStringLiteral("Cabeça da cadeia da auditoria: nenhuma entrada.\n");
-    else
-        err << QStringLiteral("Cabeça da cadeia da auditoria: entrada %1 de %2, resumo %3.\n")
-                   .arg(cabeca.numero)
-                   .arg(cabeca.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                        cabeca.resumo);
-    err.flush();
+    escreveCabeca(*c, err);
     return total;
 }
 
@@ -579,12 +589,24 @@ QString helpText() {
                "                          criando-o se não existir, com a senha lida da entrada\n"
                "                          (pedida duas vezes, sem eco, num terminal): para quando\n"
                "                          a senha de todos os administradores foi perdida\n"
-               "  auditoria CAMINHO DE ATE\n"
+               "  auditoria CAMINHO DE ATE [--xlsx ARQUIVO]\n"
                "                          escreve na saída as entradas da auditoria dos dias DE\n"
                "                          a ATE (dd/mm/aaaa, ambos inteiros), da mais antiga à\n"
                "                          mais nova, em CSV para planilha: UTF-8, campos\n"
                "                          separados por \";\", uma linha de títulos (para\n"
-               "                          gravar num arquivo: > auditoria.csv); só lê o banco\n"
+               "                          gravar num arquivo: > auditoria.csv); só lê o banco;\n"
+               "                          com --xlsx ARQUIVO, grava a planilha ARQUIVO (.xlsx)\n"
+               "                          em vez do CSV\n"
+               "  planilha CAMINHO LISTAGEM DE ATE ARQUIVO\n"
+               "                          grava em ARQUIVO (.xlsx) a listagem de todos os\n"
+               "                          associados dos dias DE a ATE (dd/mm/aaaa, ambos\n"
+               "                          inteiros), como o botão \"Planilha\" do programa;\n"
+               "                          LISTAGEM é capturados (lotes abertos no período e\n"
+               "                          não gerados), depositados (gerados no período),\n"
+               "                          devolvidos (devolvidos ou reapresentados no\n"
+               "                          período), auditoria (as entradas do período) ou\n"
+               "                          funcionarios, esta sem período:\n"
+               "                          planilha CAMINHO funcionarios ARQUIVO; só lê o banco\n"
                "  verifica ARQUIVO [CAMINHO]\n"
                "                          confere um arquivo de depósito/custódia ou de pagamento\n"
                "                          de salários antes do envio ao banco: uma linha por\n"
@@ -620,6 +642,9 @@ const QList<QPair<QString, QStringList>> Commands = {
     {QStringLiteral("verifica"), {}},
     {QStringLiteral("usuario"), {QStringLiteral("LOGIN")}},
     {QStringLiteral("auditoria"), {QStringLiteral("DE"), QStringLiteral("ATE")}},
+    {QStringLiteral("planilha"),
+     {QStringLiteral("LISTAGEM"), QStringLiteral("DE"), QStringLiteral("ATE"),
+      QStringLiteral("ARQUIVO")}},
 };
 
 } // namespace
@@ -635,6 +660,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
     const QString command = a.value(0);
     bool deFora = false; // CAMINHO comes from the config.ini or the environment
     QStringList pos;     // what follows the command, CAMINHO first
+    QStringList more;    // the arguments after CAMINHO
+    QString xlsx;        // auditoria's spreadsheet, instead of the CSV
     int ano = 0;
     try {
         if (args.value(0) == QLatin1String("--config") && config.isEmpty())
@@ -651,8 +678,21 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
                                         [&](const auto& c) { return c.first == command; });
         if (known == Commands.end())
             throw UsageError{QStringLiteral("comando desconhecido: %1").arg(command)};
-        const QStringList& more = known->second;
+        more = known->second;
         pos = a.mid(1);
+        // auditoria --xlsx ARQUIVO writes the spreadsheet instead of the CSV.
+        if (const qsizetype i = pos.indexOf(QStringLiteral("--xlsx"));
+            i >= 0 && command == QLatin1String("auditoria")) {
+            if (pos.value(i + 1).trimmed().isEmpty())
+                throw UsageError{QStringLiteral("capdb auditoria: --xlsx: falta o ARQUIVO")};
+            xlsx = pos[i + 1].trimmed();
+            pos.remove(i, 2);
+        }
+        // The employees' listing has no period.
+        if (command == QLatin1String("planilha") &&
+            (pos.value(0) == QLatin1String("funcionarios") ||
+             pos.value(1) == QLatin1String("funcionarios")))
+            more = {QStringLiteral("LISTAGEM"), QStringLiteral("ARQUIVO")};
         // restaura names the copy first and the database it replaces (CAMINHO) second.
         if (command == QLatin1String("restaura") && pos.size() == 2)
             pos.swapItemsAt(0, 1);
@@ -681,15 +721,20 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
                 throw UsageError{QStringLiteral("capdb feriados: ano inválido: %1 (de 1900 a 2199)")
                                      .arg(pos[1])};
         }
-        if (command == QLatin1String("auditoria")) {
-            for (int i = 1; i <= 2; ++i)
+        if (command == QLatin1String("planilha") && !Capdb::listagens().contains(pos[1].trimmed()))
+            throw UsageError{
+                QStringLiteral("capdb planilha: listagem desconhecida: %1 (%2)")
+                    .arg(pos[1].trimmed(), Capdb::listagens().join(QStringLiteral(", ")))};
+        // The period, DE and ATE, of the audit trail and of the listings that have one.
+        const qsizetype de = more.indexOf(QStringLiteral("DE")) + 1;
+        if (de > 0) {
+            for (qsizetype i = de; i <= de + 1; ++i)
                 if (!DateCodec::fromText(pos[i].trimmed()).isValid())
-                    throw UsageError{QStringLiteral("capdb auditoria: data inválida: %1 "
-                                                    "(dd/mm/aaaa)")
-                                         .arg(pos[i])};
-            if (DateCodec::fromText(pos[1].trimmed()) > DateCodec::fromText(pos[2].trimmed()))
-                throw UsageError{QStringLiteral("capdb auditoria: DE (%1) é posterior a ATE (%2)")
-                                     .arg(pos[1].trimmed(), pos[2].trimmed())};
+                    throw UsageError{QStringLiteral("capdb %1: data inválida: %2 (dd/mm/aaaa)")
+                                         .arg(command, pos[i])};
+            if (DateCodec::fromText(pos[de].trimmed()) > DateCodec::fromText(pos[de + 1].trimmed()))
+                throw UsageError{QStringLiteral("capdb %1: DE (%2) é posterior a ATE (%3)")
+                                     .arg(command, pos[de].trimmed(), pos[de + 1].trimmed())};
         }
     } catch (const UsageError& e) {
         const QString m = e.message.startsWith(QLatin1String("capdb"))
@@ -735,9 +780,20 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
                         : QStringLiteral("Administrador %1 ativo, desbloqueado e com a nova senha "
                                          "em %2.\n"))
                        .arg(login, shown(target));
-        } else if (command == QLatin1String("auditoria")) {
+        } else if (command == QLatin1String("auditoria") && xlsx.isEmpty()) {
             auditoria(target, DateCodec::fromText(pos[1].trimmed()),
                       DateCodec::fromText(pos[2].trimmed()), out, err);
+        } else if (command == QLatin1String("auditoria") || command == QLatin1String("planilha")) {
+            const bool deAuditoria = command == QLatin1String("auditoria");
+            const QString listagem = deAuditoria ? QStringLiteral("auditoria") : pos[1].trimmed();
+            const qsizetype de = more.indexOf(QStringLiteral("DE")) + 1;
+            const QString arquivo = deAuditoria ? xlsx : pos.last().trimmed();
+            const int linhas = planilha(
+                target, listagem, de > 0 ? DateCodec::fromText(pos[de].trimmed()) : QDate(),
+                de > 0 ? DateCodec::fromText(pos[de + 1].trimmed()) : QDate(), arquivo, err);
+            out << QStringLiteral("Planilha de %1 gravada em %2: %3 linha(s).\n")
+                       .arg(listagem, arquivo)
+                       .arg(linhas);
         } else if (command == QLatin1String("feriados")) {
             out << Feriados::descreveInclusao(feriados(target, ano)) << '\n';
         } else if (command == QLatin1String("verifica")) {
@@ -771,7 +827,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, QTextStream
         }
         out.flush();
         return 0;
-    } catch (const DbError& e) {
+    } catch (const OperatorError& e) {
         err << QStringLiteral("capdb %1: %2\n").arg(command, oneLine(e.message()));
         err.flush();
         return 1;

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <memory>
+
+class Connection;
 
 // The administrator's tool: creates a database with the schema, fills one with demo data,
 // checks one. A target is what config.ini's CAMINHO holds: an SQLite file path or a
@@ -59,6 +62,13 @@ int verifica(const QString& arquivo, const QString& target, QTextStream& out);
 // auditor to keep. Only reads the database. Raises DbError.
 int auditoria(const QString& target, const QDate& de, const QDate& ate, QTextStream& out,
               QTextStream& err);
+
+// A connection to `target` that only reads, the database's schema checked: for the commands
+// that only read. Raises DbError.
+std::unique_ptr<Connection> abreLeitura(const QString& target);
+// Writes the head of the audit trail's chain to `err`: "Cabeça da cadeia da auditoria: entrada N
+// de DATA HORA, resumo DIGEST."
+void escreveCabeca(const Connection& c, QTextStream& err);
 
 // The command line without the program name; returns the exit status: 0 done, 1 the command
 // failed, 2 the command line is wrong. A failure is one line on `err`. CAMINHO may be left out

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -361,6 +362,44 @@ void keepFilesClosed(QWidget* dialog) {
     static NameOnlyIcons icons;
     for (QFileSystemModel* model : dialog->findChildren<QFileSystemModel*>())
         model->setIconProvider(&icons);
+}
+
+Progress::Progress(QWidget* owner, const QString& text, int maximum) {
+    Request r;
+    r.kind = Kind::Progress;
+    r.title = applicationTitle();
+    r.text = text;
+    r.buttons = {Button::Cancel};
+    if (g_handler) {
+        const Answer a = g_handler->handle(r);
+        if (a.button == Button::Cancel)
+            m_cancelAt = a.text.toInt();
+        return;
+    }
+    m_dialog = new QProgressDialog(text, caption(Button::Cancel), 0, qMax(1, maximum),
+                                   owner ? owner : QApplication::activeWindow());
+    m_dialog->setWindowTitle(r.title);
+    m_dialog->setWindowModality(Qt::WindowModal);
+    m_dialog->setMinimumDuration(500);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setValue(0);
+}
+
+Progress::~Progress() {
+    delete m_dialog;
+}
+
+bool Progress::step(int done) {
+    if (!m_dialog)
+        return m_cancelAt < 0 || done < m_cancelAt;
+    // Called for every row: the window moves, and its button is looked at, a hundredth at a
+    // time.
+    const int max = m_dialog->maximum();
+    const int value = qBound(0, done, max);
+    if (value == max || qint64(value) * 100 / max != qint64(m_dialog->value()) * 100 / max)
+        m_dialog->setValue(value);
+    return !m_dialog->wasCanceled();
 }
 
 void beep() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QDialog;
+class QProgressDialog;
 class QWidget;
 
 // Every message box, confirmation, input prompt, save and print dialog and beep of the program goes
@@ -21,6 +22,7 @@ enum class Kind {
     SaveFile,     // file save dialog
     Print,        // print dialog
     NewPassword,  // a new password typed twice, "OK" and "Cancela"
+    Progress,     // a long task's progress bar, with "Cancela"
 };
 
 enum class Icon { None, Information, Warning, Error, Question };
@@ -92,5 +94,23 @@ Answer print(QDialog& dialog, const QString& title);
 void keepFilesClosed(QWidget* dialog);
 // The default system beep.
 void beep();
+
+// The progress of a long task (writing a spreadsheet of many rows), with "Cancela": the
+// toolkit's progress window over `owner`, shown once the task has lasted a moment. A script
+// answers in its place: its answer "Cancela" with a number as text cancels once the task
+// reaches that step.
+class Progress {
+public:
+    Progress(QWidget* owner, const QString& text, int maximum);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    // How far the task is; false once the operator cancelled it.
+    bool step(int done);
+
+private:
+    QProgressDialog* m_dialog = nullptr;
+    int m_cancelAt = -1; // scripted
+};
 
 } // namespace Dialogs

@@ -2,77 +2,26 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/SqliteDirect.h"
+#include "platform/files/WholeFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSysInfo>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RecordFile {
 
 namespace {
 
-// What went wrong with a file, as the operator reads it.
-QString reason(int err) {
-    switch (err) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("não há permissão de gravação na pasta ou no arquivo");
-    case EROFS:
-        return QStringLiteral("a pasta está em um disco somente de leitura");
-    case ENOSPC:
-        return QStringLiteral("não há espaço suficiente no disco");
-    case EDQUOT:
-        return QStringLiteral("a cota de disco foi excedida");
-    case EFBIG:
-        return QStringLiteral("o arquivo excede o tamanho permitido");
-    case ENOENT:
-        return QStringLiteral("a pasta não existe");
-    case ENOTDIR:
-        return QStringLiteral("o caminho da pasta não é uma pasta");
-    case EISDIR:
-        return QStringLiteral("já existe uma pasta com este nome");
-    case EIO:
-        return QStringLiteral("erro de leitura ou gravação no disco");
-    case ENAMETOOLONG:
-        return QStringLiteral("o nome do arquivo é longo demais");
-    default:
-        return QString::fromLocal8Bit(std::strerror(err));
-    }
-}
-
-[[noreturn]] void fail(const char* what, const QString& path, int err) {
-    throw FileError(QStringLiteral("Não foi possível %1 o arquivo \"%2\": %3.")
-                        .arg(QLatin1String(what), path, reason(err)));
-}
+using WholeFile::fail;
 
 QString shown(const QByteArray& path) {
     return QFile::decodeName(path);
-}
-
-// Flushes a folder's entries (a rename inside it) to the disk.
-void syncFolder(const QByteArray& folder, const QString& target) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        fail("gravar", target, errno);
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    // Some file systems cannot flush a folder; the rename itself has happened then.
-    if (rc != 0 && err != EINVAL && err != ENOTSUP)
-        fail("gravar", target, err);
-}
-
-QByteArray folderOf(const QByteArray& path) {
-    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
 }
 
 } // namespace
@@ -146,33 +95,13 @@ QString thisMachine() {
     return QSysInfo::machineHostName();
 }
 
-// A hidden name beside the target, new each time.
-QByteArray temporaryPathFor(const QByteArray& target) {
-    const QByteArray name = QFile::encodeName(QFileInfo(QFile::decodeName(target)).fileName());
-    const QByteArray tag = QByteArray::number(QRandomGenerator::system()->generate(), 36);
-    return folderOf(target) + "/." + name + "." + tag;
-}
-
 // Creates the temporary file, writes the whole content and flushes it to the disk. The file
 // gets the previous file's permissions, or those of any new file.
 void writeTemporary(const QByteArray& temp, const QByteArray& target, const QByteArray& content) {
     const QString shownTarget = shown(target);
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fail("criar", shownTarget, errno);
+    const int fd = WholeFile::createTemporary(temp, target);
     stopPoint("temporario");
-    struct stat st {};
-    mode_t mode;
-    if (::stat(target.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
     try {
-        if (::fchmod(fd, mode) != 0)
-            fail("criar", shownTarget, errno);
         writeAndSync(fd, content, shownTarget);
     } catch (...) {
         ::close(fd);
@@ -180,32 +109,6 @@ void writeTemporary(const QByteArray& temp, const QByteArray& target, const QByt
     }
     if (::close(fd) != 0)
         fail("gravar", shownTarget, errno);
-}
-
-// Refuses, before anything is committed, a target that the rename after the commit could not
-// replace: a folder, or in a folder with the sticky bit a file of another user.
-void checkReplaceable(const QByteArray& target) {
-    struct stat st {};
-    if (::lstat(target.constData(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode))
-        fail("substituir", shown(target), EISDIR);
-    struct stat folder {};
-    const uid_t me = ::geteuid();
-    if (::stat(folderOf(target).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
-        me != 0 && st.st_uid != me && folder.st_uid != me)
-        fail("substituir", shown(target), EPERM);
-}
-
-// Puts the temporary file at the target path in one step (a previous file there goes at the
-// same instant) and flushes the folder. A temporary file already gone was put in place before.
-void putInPlace(const QByteArray& temp, const QByteArray& target) {
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        if (errno == ENOENT && ::access(target.constData(), F_OK) == 0)
-            return;
-        fail("substituir", shown(target), errno);
-    }
-    syncFolder(folderOf(target), shown(target));
 }
 
 void forget(Connection& conn, int id) {
@@ -235,7 +138,7 @@ bool settle(Connection& conn, int id) {
                                                "e não foi colocada no lugar.")
                                     .arg(shown(target), shown(temp)));
             f.close();
-            putInPlace(temp, target);
+            WholeFile::putInPlace(temp, target);
         }
     } else if (::unlink(temp.constData()) != 0 && errno != ENOENT &&
                ::access(temp.constData(), F_OK) == 0) {
@@ -275,7 +178,7 @@ void writeInTransaction(Connection& conn, const QString& target,
     } catch (const DbError& e) {
         throw FileError(e.message());
     }
-    const QByteArray temp = temporaryPathFor(path);
+    const QByteArray temp = WholeFile::temporaryPathFor(path);
     const int id =
         conn.insertReturning(
                 QStringLiteral("insert into arquivo_pendente (nom_arquivo, nom_temporario, "
@@ -291,7 +194,7 @@ void writeInTransaction(Connection& conn, const QString& target,
         const QByteArray content = bytesOf(records);
         if (checkContent)
             checkContent(content);
-        checkReplaceable(path);
+        WholeFile::checkReplaceable(path);
         writeTemporary(temp, path, content);
         stopPoint("gravado");
         if (written)
@@ -318,7 +221,7 @@ void writeInTransaction(Connection& conn, const QString& target,
     }
     stopPoint("confirmado");
     try {
-        putInPlace(temp, path);
+        WholeFile::putInPlace(temp, path);
     } catch (const FileError& e) {
         throw FileError(e.message() + QStringLiteral(" Os dados já foram gravados no banco de "
                                                      "dados; o arquivo será colocado no lugar "

@@ -94,8 +94,9 @@ private:
 // The preview window: the strip of pages in a scrolling area under a toolbar.
 class PreviewWindow : public QDialog {
 public:
-    PreviewWindow(const PageModel& model, const QString& title, QWidget* parent)
-        : QDialog(parent), m_model(model), m_title(title) {
+    PreviewWindow(const PageModel& model, const QString& title, QWidget* parent,
+                  const QList<SheetPart>& sheets)
+        : QDialog(parent), m_model(model), m_title(title), m_sheets(sheets) {
         setObjectName(QStringLiteral("frmPreview"));
         setWindowTitle(title);
         auto* layout = new QVBoxLayout(this);
@@ -144,6 +145,9 @@ public:
         m_bar->addSeparator();
         action(QStringLiteral("actExportarPdf"), QStringLiteral("Exportar PDF"),
                [this] { exportaPdf(); });
+        if (!m_sheets.isEmpty())
+            action(QStringLiteral("actPlanilha"), QStringLiteral("Planilha"),
+                   [this] { exportSheets(this, m_sheets); });
         m_area->viewport()->installEventFilter(this);
         connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int y) {
             const QSignalBlocker b(m_pagina);
@@ -234,6 +238,7 @@ private:
 
     const PageModel& m_model;
     QString m_title;
+    QList<SheetPart> m_sheets;
     QToolBar* m_bar;
     QScrollArea* m_area;
     PageStrip* m_strip;
@@ -273,16 +278,18 @@ void writePdf(const PageModel& model, const QString& path, const QString& title)
                                 .arg(path, file.errorString()));
 }
 
-QDialog* makePreview(const PageModel& model, const QString& title, QWidget* parent) {
-    return new PreviewWindow(model, title, parent);
+QDialog* makePreview(const PageModel& model, const QString& title, QWidget* parent,
+                     const QList<SheetPart>& sheets) {
+    return new PreviewWindow(model, title, parent, sheets);
 }
 
-void preview(const PageModel& model, const QString& title, QWidget* parent) {
+void preview(const PageModel& model, const QString& title, QWidget* parent,
+             const QList<SheetPart>& sheets) {
     if (g_handler) {
         g_handler(model, title);
         return;
     }
-    std::unique_ptr<QDialog> dlg(makePreview(model, title, parent));
+    std::unique_ptr<QDialog> dlg(makePreview(model, title, parent, sheets));
     dlg->exec();
 }
 

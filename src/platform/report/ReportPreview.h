@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/PageModel.h"
+#include "platform/report/Sheet.h"
 
 #include <QString>
 #include <functional>
@@ -19,14 +20,17 @@ void writePdf(const PageModel& model, const QString& path, const QString& title 
 void setupPrinter(QPrinter& printer, const QString& title);
 
 // The preview window: the pages one under another, each drawn only when it comes into view (a
-// long listing shows its first page at once); zoom and page navigation, the print button, and
-// "Exportar PDF", which asks for a file in the save dialog and writes the listing there. The
-// model must outlive the window. Not yet shown.
-QDialog* makePreview(const PageModel& model, const QString& title, QWidget* parent);
+// long listing shows its first page at once); zoom and page navigation, the print button,
+// "Exportar PDF", which asks for a file in the save dialog and writes the listing there, and,
+// when the listing gives its sheets, "Planilha", which writes them to a spreadsheet the same
+// way (exportSheets). The model and the sheets' rows must outlive the window. Not yet shown.
+QDialog* makePreview(const PageModel& model, const QString& title, QWidget* parent,
+                     const QList<SheetPart>& sheets = {});
 
 // Shows the listing in the preview and returns when the operator closes it. A test may put a
 // handler in its place, which receives the model instead (nullptr: the real window again).
-void preview(const PageModel& model, const QString& title, QWidget* parent);
+void preview(const PageModel& model, const QString& title, QWidget* parent,
+             const QList<SheetPart>& sheets = {});
 using PreviewHandler = std::function<void(const PageModel& model, const QString& title)>;
 void setPreviewHandler(PreviewHandler handler);
 

@@ -4,6 +4,7 @@
 
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/Guarded.h"
+#include "platform/widgets/Help.h"
 #include "platform/widgets/ScreenKeyboard.h"
 
 #include <QApplication>
@@ -86,6 +87,10 @@ void ScreenFrame::showStatus(const QString& text) {
         m_outer->addWidget(m_status);
     }
     m_status->setText(text);
+}
+
+void ScreenFrame::setHelpPage(const QString& page) {
+    Help::setPage(this, page);
 }
 
 QString ScreenFrame::statusText() const {

@@ -31,6 +31,8 @@ public:
     // take the next keys; made on first use (screens that use it make it at once).
     void showStatus(const QString& text);
     QString statusText() const;
+    // The page of the manual F1 opens on this screen (platform/widgets/Help).
+    void setHelpPage(const QString& page);
 
 protected:
     // Drops every connection from the screen's widgets to the screen. A screen whose handlers
