@@ -2,6 +2,7 @@
 
 #include "platform/data/DateCodec.h"
 #include "platform/data/Money.h"
+#include "platform/data/PgAddress.h"
 #include "platform/data/PgDirect.h"
 #include "platform/data/SqliteDirect.h"
 
@@ -64,7 +65,7 @@ Engine Connection::engineOf(const QString& target) {
     const QString t = target.trimmed();
     if (t.isEmpty())
         return Engine::None;
-    if (t.startsWith(QLatin1String("postgresql://")) || t.startsWith(QLatin1String("postgres://")))
+    if (PgAddress::isAddress(t))
         return Engine::PostgreSQL;
     return Engine::SQLite;
 }

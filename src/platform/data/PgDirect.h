@@ -15,10 +15,10 @@ namespace PgDirect {
 
 class Session : public EngineSession {
 public:
-    // Connects to "postgresql://user:password@host:port/database"; refuses a server that only
-    // reads. Every statement waits at most busyTimeoutMs for another session's lock and runs at
-    // most statementTimeoutMs; the session waits AnswerMarginMs more for the answer, then drops
-    // the connection and counts it lost.
+    // Connects to the first server of the address (see PgAddress) that accepts writes; refuses
+    // an address without one, such as a standby's alone. Every statement waits at most
+    // busyTimeoutMs for another session's lock and runs at most statementTimeoutMs; the session
+    // waits AnswerMarginMs more for the answer, then drops the connection and counts it lost.
     Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs);
     ~Session() override;
     Session(const Session&) = delete;
