@@ -60,7 +60,7 @@ resume)
   ;;
 stop)
   if [ -d "$dir/data" ]; then
-    ctl -m fast -w stop || true
+    ctl -m fast -w stop 2>/dev/null || true
   fi
   rm -rf "$dir"
   ;;
