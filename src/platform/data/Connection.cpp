@@ -274,6 +274,10 @@ void Connection::command(const QString& sql) const {
 }
 
 void Connection::reportUndoFailure(const char* what, const std::exception& e) {
+    // A server gone meanwhile (stopped, or a standby taking over) undid the whole transaction
+    // itself: no defect of the program.
+    if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->kind() == DbError::Kind::Lost)
+        return;
     qCritical("Defeito: falha ao desfazer (%s): %s", what, e.what());
 }
 

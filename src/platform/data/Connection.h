@@ -217,7 +217,8 @@ private:
     // when it was lost outside.
     void findSession() const;
     void runUndos();
-    // Logs, as a defect, a failure to put something back that the caller cannot raise.
+    // Logs, as a defect, a failure to put something back that the caller cannot raise (but for
+    // a lost connection, whose server undoes the transaction itself).
     static void reportUndoFailure(const char* what, const std::exception& e);
 
     mutable std::unique_ptr<EngineSession> m_session;
