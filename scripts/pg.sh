@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# pg.sh start DIR PORT: starts a throwaway PostgreSQL server with its data in DIR, on loopback.
+# pg.sh start DIR PORT [not-durable]: starts a throwaway PostgreSQL server with its data in DIR,
+#   on loopback. "not-durable" is for a server that no test crashes (the suite's shared one):
+#   its commits skip the flushes to the disk (fsync, synchronous_commit and full_page_writes
+#   off), which makes the suite far quicker, and a crash of it may lose acknowledged commits.
 # pg.sh standby PRIMARYDIR DIR PORT: makes DIR a streaming standby of the server of PRIMARYDIR
 #   (pg_basebackup -R), starts it, and makes the primary's commits wait for it (synchronous
 #   replication): a commit the primary acknowledged is on the standby's disk too.
@@ -9,8 +12,8 @@
 # pg.sh pause DIR: stops it, keeping its data (a server gone away, for the tests).
 # pg.sh resume DIR PORT: starts it again on its data.
 # pg.sh stop DIR: stops it and removes DIR.
-# The servers keep the durable settings (fsync, synchronous_commit and full_page_writes on): a
-# commit they acknowledge survives a crash, so that the tests that crash them can tell.
+# Otherwise the servers keep the durable settings (fsync, synchronous_commit and full_page_writes
+# on): a commit they acknowledge survives a crash, so that the tests that crash them can tell.
 set -euo pipefail
 bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 cmd=$1 dir=$2
@@ -28,17 +31,21 @@ newdir() {
 }
 serve() {
   echo "$1" >"$dir/port"
-  ctl -l "$dir/log" -w -t 60 -o "-p $1 -k $dir -c listen_addresses=127.0.0.1" start
+  ctl -l "$dir/log" -w -t 60 -o "-p $1 -k $dir -c listen_addresses=127.0.0.1 $(cat "$dir/flags")" start
 }
 case "$cmd" in
 start)
   newdir "$dir"
   as_pg "$bindir/initdb" -D "$dir/data" -U cap --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+  flags=""
+  [ "${4:-}" = not-durable ] && flags="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  echo "$flags" >"$dir/flags"
   serve "$3"
   ;;
 standby)
   primary=$2 dir=$3
   newdir "$dir"
+  cp "$primary/flags" "$dir/flags"
   # initdb's pg_hba.conf lets the superuser replicate over loopback.
   as_pg "$bindir/pg_basebackup" -h 127.0.0.1 -p "$(cat "$primary/port")" -U cap -D "$dir/data" \
     -R -X stream -c fast
