@@ -30,7 +30,9 @@ BUILD_DIR=$build bash scripts/build.sh -DCAP_WERROR=$werror -DCAP_SANITIZE=$sani
 pgdir=$(mktemp -d /tmp/cap-pg.XXXXXX)
 port=$(( 20000 + RANDOM % 20000 ))
 trap 'bash scripts/pg.sh stop "$pgdir"' EXIT
-bash scripts/pg.sh start "$pgdir" "$port"
+# No test crashes the shared server: it skips the disk flushes. The tests that crash a server
+# start their own, durable ones.
+bash scripts/pg.sh start "$pgdir" "$port" not-durable
 export CAP_TEST_PG="postgresql://cap@127.0.0.1:$port/postgres"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

@@ -2,7 +2,8 @@
 # Runs the commands of the administrator's guide, as it writes them, against a temporary office:
 # its folders under a temporary root instead of /var/lib, /etc, /srv and /mnt, the built capdb,
 # an operators' account in the capcheque group, and, when CAP_TEST_PG names a server, its roles,
-# database, backup and restore on that server (its superuser standing for postgres). Every block
+# database, backup and restore on that server (its superuser standing for postgres), and the
+# standby's section on a primary and a standby of its own. Every block
 # of the guide is marked with what runs it; the installation's are run by check_package.sh.
 set -euo pipefail
 guide=$(realpath "$1")
@@ -17,6 +18,7 @@ root=$(mktemp -d /tmp/cap-guia.XXXXXX)
 chmod 755 "$root"
 desk=capguia
 hadgroup=$(getent group capcheque >/dev/null && echo yes || echo no)
+pgsh=$(realpath "$(dirname "$0")/../../scripts/pg.sh")
 pg=${CAP_TEST_PG:-}
 if [ -n "$pg" ]; then
   [[ "$pg" =~ ^postgresql://([^:@/]+)@([^:/]+):([0-9]+)/ ]] || fail "CAP_TEST_PG: $pg"
@@ -32,7 +34,9 @@ sem_cap() {
     psql -q "$pg" -c "DROP ROLE $r" >/dev/null
   done
 }
+espera_dirs=()
 cleanup() {
+  for d in "${espera_dirs[@]}"; do bash "$pgsh" stop "$d"; done
   rm -rf "$root"
   userdel "$desk" 2>/dev/null || true
   [ "$hadgroup" = yes ] || groupdel capcheque 2>/dev/null || true
@@ -123,9 +127,89 @@ if [ -n "$pg" ]; then
   mesa_pg
 fi
 
-for tag in sqlite postgresql; do
-  [ "$tag" = postgresql ] && [ -z "$pg" ] && continue
-  [ "$(printf '%s\n' "${usados[@]}" | grep -c "^$tag ")" = "$(blocos "$guide" "$tag")" ] ||
+if [ -n "$pg" ]; then
+  # The standby's section on two servers of its own (scripts/pg.sh), each standing for one
+  # machine: its folder for /var/lib/postgresql/15/main, "systemctl stop|start postgresql" for
+  # stopping and starting it, "sudo -u postgres" for its superuser on it. Their ports are two
+  # no server holds (another test's may hold the ones next to the suite's).
+  livre() {
+    local p
+    while :; do
+      p=$((40000 + RANDOM % 20000))
+      [ "$p" != "${p1:-}" ] && ! (exec 3<>"/dev/tcp/$host/$p") 2>/dev/null && break
+    done
+    echo "$p"
+  }
+  p1=$(livre)
+  p2=$(livre)
+  s1=$root/servidor1 s2=$root/servidor2
+  espera_dirs=("$s1" "$s2")
+  mkdir -p "$s2"
+  chown postgres "$s2"
+  bash "$pgsh" start "$s1" "$p1"
+  psql -q "postgresql://$super@$host:$p1/postgres" -c 'CREATE DATABASE cap'
+  capdb init "postgresql://$super@$host:$p1/cap" >/dev/null
+  # The two machines' names and ports made the servers'.
+  servidores() {
+    sed -e "s#-h servidor1 -p 5432#-h $host -p $p1#" -e "s#-h servidor2 -p 5432#-h $host -p $p2#" \
+      -e "s#servidor1:5432#$host:$p1#g" -e "s#servidor2:5432#$host:$p2#g"
+  }
+  # espera N MACHINE sh|sql: runs the Nth block of the section on machine 1 or 2.
+  espera() {
+    local n=$1 dir=$root/servidor$2 porta texto
+    porta=$([ "$2" = 1 ] && echo "$p1" || echo "$p2")
+    usados+=("espera $n")
+    texto=$(bloco "$guide" espera "$n" | servidores | sed "s#/var/lib/postgresql/15/main#$dir/data#g")
+    [ -n "$texto" ] || fail "block $n of espera not found"
+    if [ "$3" = sql ]; then
+      psql -At -v ON_ERROR_STOP=1 "postgresql://$super@$host:$porta/postgres" <<<"$texto" >"$root/saida"
+      return
+    fi
+    (cd "$root" && bash -euo pipefail -c "
+      sudo() {
+        if [ \"\$1\" = -u ]; then
+          local u=\$2; shift 2
+          runuser -u \"\$u\" -- env PGHOST=$host PGPORT=$porta PGUSER=$super PGDATABASE=postgres \"\$@\"
+        elif [ \"\$1 \$2\" = 'systemctl stop' ]; then bash $pgsh pause $dir 2>/dev/null || true
+        elif [ \"\$1 \$2\" = 'systemctl start' ]; then bash $pgsh resume $dir $porta
+        else \"\$@\"; fi
+      }
+      $texto") >"$root/saida" 2>&1 || { cat "$root/saida"; fail "block $n of espera"; }
+  }
+  # The standby connects, and the primary reads its new setting, a moment after they start.
+  sincrono() {
+    for _ in $(seq 50); do
+      espera 4 "$1" sql
+      grep -q '|sync$' "$root/saida" && return
+      sleep 0.2
+    done
+    fail "no synchronous standby on servidor$1: $(cat "$root/saida")"
+  }
+  espera 1 1 sql
+  espera 2 2 sh
+  espera 3 1 sql
+  sincrono 1
+  # The server here has no TLS, and its superuser stands for the desks' role.
+  bloco "$guide" espera 5 | servidores | sed -e "s/cap_mesa/$super/" \
+    -e 's/sslmode=require/sslmode=prefer/' >"$root/espera.ini"
+  usados+=("espera 5")
+  capdb --config "$root/espera.ini" feriados 2030 >/dev/null || fail "the desks cannot write through both servers"
+  # The primary lost as by a power cut: the standby promoted takes the desks' writes.
+  bash "$pgsh" crash "$s1"
+  espera 6 2 sh
+  capdb --config "$root/espera.ini" feriados 2031 >/dev/null || fail "the desks do not write on the promoted standby"
+  # The old primary back as the new one's standby, synchronous.
+  espera 7 1 sh
+  espera 3 2 sql
+  sincrono 2
+  capdb --config "$root/espera.ini" check >"$root/saida" || fail "the desks cannot use the database: $(cat "$root/saida")"
+  grep -q '2031' <(psql -At "postgresql://$super@$host:$p1/cap" -c 'SELECT max(dat_feriado) FROM feriado') ||
+    fail "the old primary, a standby now, lacks what the new one wrote"
+fi
+
+for tag in sqlite postgresql espera; do
+  [ "$tag" != sqlite ] && [ -z "$pg" ] && continue
+  [ "$(printf '%s\n' "${usados[@]}" | sort -u | grep -c "^$tag ")" = "$(blocos "$guide" "$tag")" ] ||
     fail "a block of $tag in the guide is not run"
 done
 echo "guide $guide run"

@@ -4,12 +4,14 @@
 #include "platform/data/CodeLists.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Money.h"
+#include "platform/data/PgAddress.h"
 #include "platform/data/TransactionGuard.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <optional>
 #include <unistd.h>
 
@@ -57,6 +59,8 @@ class TestConnection : public QObject {
 private slots:
     void openFailures_data();
     void openFailures();
+    void addressForms_data();
+    void addressForms();
     void writeAheadLog();
     void emptySelectAggregates();
     void exactSums_data() { TestDb::addEngineRows(); }
@@ -99,21 +103,61 @@ void TestConnection::openFailures_data() {
     QTest::newRow("folder closed to the -wal and -shm files")
         << "walfolder" << int(DbError::Kind::ReadOnly)
         << "Sem permissão: o usuário nobody não pode criar arquivos na pasta /";
-    QTest::newRow("postgres address without server")
-        << "postgresql://" << int(DbError::Kind::Other)
-        << "Endereço PostgreSQL inválido: falta o servidor (postgresql://usuario@servidor:porta/"
-           "banco).";
-    QTest::newRow("postgres password with a bare #")
-        << "postgresql://cap:12#34@127.0.0.1:5432/cap" << int(DbError::Kind::Other)
-        << "Endereço PostgreSQL inválido: o usuário ou a senha contém o caractere #, que no "
-           "endereço se escreve %23 (e o próprio %, %25).";
-    QTest::newRow("postgres port not a number")
-        << "postgresql://cap@127.0.0.1:cinco/cap" << int(DbError::Kind::Other)
-        << "Endereço PostgreSQL inválido: a porta \"cinco\" não é um número de porta.";
+    // The wrong part of an address is named, and the password never repeated (libpq's own
+    // texts quote the whole address).
+    const QString invalid = "Endereço PostgreSQL inválido: ";
+    const auto address = [&](const char* tag, const char* target, const QString& text) {
+        QTest::newRow(tag) << target << int(DbError::Kind::Other) << invalid + text;
+    };
+    address("postgres password with a bare @", "postgresql://cap:seg@redo@127.0.0.1:5432/cap",
+            "o usuário ou a senha contém o caractere @, que no endereço se escreve %40 (e o "
+            "próprio %, %25).");
+    address("postgres password with a bare /", "postgresql://cap:seg/redo@127.0.0.1/cap",
+            "o usuário ou a senha contém o caractere /, que no endereço se escreve %2F");
+    address("postgres password with a bare %", "postgres://cap:segredo%@127.0.0.1/cap",
+            "o usuário ou a senha contém um % que não é o começo de um caractere codificado");
+    address("postgres port not a number", "postgresql://cap@127.0.0.1:cinco/cap",
+            "a porta \"cinco\" não é um número de porta.");
+    address("postgres second port not a number", "host=h1,h2 port=5432,cinco dbname=cap",
+            "a porta \"cinco\" não é um número de porta.");
+    address("postgres ports not pairing with servers",
+            "postgresql://cap@h1,h2,h3/cap?port=5432,5433",
+            "o endereço dá 3 servidores e 2 portas: dê uma porta para cada servidor, ou uma só "
+            "para todos.");
+    address("postgres unknown option in a URI",
+            "postgresql://cap:segredo@127.0.0.1/cap?sslmod=require",
+            "\"sslmod\" não é uma opção de conexão do PostgreSQL.");
+    address("postgres unknown key", "hots=127.0.0.1 password=segredo dbname=cap",
+            "\"hots\" não é uma opção de conexão do PostgreSQL.");
+    address("postgres option without a value", "postgresql://cap:segredo@h/cap?sslmode",
+            "cada opção depois do \"?\" se escreve chave=valor");
+    address("postgres key without =", "host=h password=seg redo dbname=cap",
+            "cada opção se escreve chave=valor, separadas por espaços");
+    address("postgres quote left open", "host=h password='segredo dbname=cap",
+            "falta a aspa simples que fecha um valor.");
+    address("postgres IPv6 without ]", "postgresql://cap:segredo@[::1:5432/cap",
+            "falta o \"]\" que fecha o endereço IPv6");
+    address("postgres IPv6 empty", "postgresql://cap:segredo@[]:5432/cap",
+            "o endereço IPv6 entre [ ] está vazio.");
+    address("postgres stray character after the server", "postgresql://cap@[::1]x/cap",
+            "o caractere \"x\" depois do servidor não é esperado");
+    address("postgres bare % after the server", "postgresql://cap:segredo@h/c%zp",
+            "o endereço contém um % que não é o começo de um caractere codificado");
+    address("postgres option of a wrong value",
+            "postgresql://cap:segredo@127.0.0.1:1/cap?sslmode=talvez",
+            "o valor \"talvez\" não serve para a opção sslmode.");
+    address("postgres standby asked for",
+            "postgresql://cap@h1,h2/cap?target_session_attrs=prefer-standby",
+            "target_session_attrs=prefer-standby pede um servidor que só lê, e o sistema grava; "
+            "escreva target_session_attrs=read-write ou retire a opção.");
     QTest::newRow("no server on that port")
-        << "pgrefused" << int(DbError::Kind::Unreachable)
+        << "postgresql://cap@127.0.0.1:1/x" << int(DbError::Kind::Unreachable)
         << "Não foi possível conectar ao servidor do banco de dados. Verifique o endereço no "
            "config.ini e se o servidor está em funcionamento. Servidor: 127.0.0.1:1/x";
+    QTest::newRow("no server on either port")
+        << "host=127.0.0.1,::1 port=1,2 dbname=x" << int(DbError::Kind::Unreachable)
+        << "Não foi possível conectar ao servidor do banco de dados. Verifique o endereço no "
+           "config.ini e se o servidor está em funcionamento. Servidor: 127.0.0.1:1, [::1]:2/x";
     if (!TestDb::engines().contains(Engine::PostgreSQL))
         return;
     QTest::newRow("no such database on the server")
@@ -150,10 +194,8 @@ void TestConnection::openFailures() {
             QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
         if (kind == "walfolder")
             QVERIFY(QFile::setPermissions(target, read | write));
-    } else if (kind.startsWith("postgresql://")) {
+    } else if (Connection::engineOf(kind) == Engine::PostgreSQL) {
         target = kind;
-    } else if (kind == "pgrefused") {
-        target = "postgresql://cap@127.0.0.1:1/x";
     } else if (kind == "pgmissing") {
         target = TestDb::pgUri("cap_no_such_database");
     }
@@ -169,10 +211,78 @@ void TestConnection::openFailures() {
         QVERIFY2(int(e.kind()) == errorKind, qPrintable(e.message() + " / " + e.engineText()));
         QCOMPARE(e.message().left(text.size()), text);
         QVERIFY2(!speaksEnglish(e.message()), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains("segredo") && !e.message().contains("redo@"),
+                 qPrintable(e.message()));
     }
     QVERIFY(!c.isOpen());
     if (kind == "missing")
         QVERIFY(!QFile::exists(target)); // never a new empty database
+}
+
+void TestConnection::addressForms_data() {
+    QTest::addColumn<QString>("address"); // @h@ the server's host, @p@ its port, @d@ the database,
+                                          // @s@ its socket folder, percent-encoded in a URI
+    QTest::addColumn<QString>("servers"); // as the operator reads them
+    QTest::newRow("URI") << "postgresql://cap@@h@:@p@/@d@"
+                         << "@h@:@p@/@d@";
+    QTest::newRow("postgres:// scheme") << "postgres://cap@@h@:@p@/@d@"
+                                        << "@h@:@p@/@d@";
+    QTest::newRow("URI, several servers: the first one down")
+        << "postgresql://cap@@h@:1,@h@:@p@/@d@?target_session_attrs=read-write"
+        << "@h@:1, @h@:@p@/@d@";
+    QTest::newRow("URI, servers as options") << "postgresql://cap@/@d@?host=@h@,@h@&port=1,@p@"
+                                             << "@h@:1, @h@:@p@/@d@";
+    QTest::newRow("URI, IPv6 server in brackets") << "postgresql://cap@[::1]:1,@h@:@p@/@d@"
+                                                  << "[::1]:1, @h@:@p@/@d@";
+    QTest::newRow("URI, socket folder percent-encoded") << "postgresql://cap@@s@:@p@/@d@"
+                                                        << "@s@:@p@/@d@";
+    QTest::newRow("URI, no server: the PGHOST of the environment") << "postgresql://cap@:@p@/@d@"
+                                                                   << "(local):@p@/@d@";
+    QTest::newRow("URI, options") << "postgresql://cap@@h@:@p@/@d@?sslmode=prefer&"
+                                     "connect_timeout=2&application_name=mesa%201"
+                                  << "@h@:@p@/@d@";
+    QTest::newRow("URI, password with # and ? as written") << "postgresql://cap:12#3?4@@h@:@p@/@d@"
+                                                           << "@h@:@p@/@d@";
+    QTest::newRow("URI, any server asked for: one that writes taken")
+        << "postgresql://cap@@h@:@p@/@d@?target_session_attrs=any"
+        << "@h@:@p@/@d@";
+    QTest::newRow("key=value") << "host=@h@ port=@p@ dbname=@d@ user=cap"
+                               << "@h@:@p@/@d@";
+    QTest::newRow("key=value, several servers, quoted values")
+        << "host = '@h@,@h@' port=1,@p@ dbname='@d@' user=cap application_name='mesa 1'"
+        << "@h@:1, @h@:@p@/@d@";
+    QTest::newRow("key=value, socket folder") << "host=@s@ port=@p@ dbname=@d@ user=cap"
+                                              << "@s@:@p@/@d@";
+}
+
+// Every form of address libpq reads reaches the server (a form the program took for a file, or
+// cut at a comma, never would), names its servers for the operator, and stays as written when a
+// config.ini gives it.
+void TestConnection::addressForms() {
+    QFETCH(QString, address);
+    QFETCH(QString, servers);
+    if (!TestDb::engines().contains(Engine::PostgreSQL))
+        QSKIP("no PostgreSQL server (CAP_TEST_PG) in this run");
+    TestDb db(Engine::PostgreSQL, false);
+    const QUrl url(db.target());
+    const QString socket =
+        db.conn().selectValue("SHOW unix_socket_directories").toString().section(',', 0, 0);
+    const QString inUri = address.startsWith("postgres") ? QUrl::toPercentEncoding(socket) : socket;
+    const auto fill = [&](QString text, const QString& s) {
+        return text.replace("@h@", url.host())
+            .replace("@p@", QString::number(url.port()))
+            .replace("@d@", url.path().mid(1))
+            .replace("@s@", s);
+    };
+    const QString target = fill(address, inUri);
+    qputenv("PGHOST", url.host().toUtf8());
+    Connection c("t");
+    c.setConnectionString(target);
+    c.open();
+    qunsetenv("PGHOST");
+    QCOMPARE(c.selectValue("SELECT current_database()").toString(), url.path().mid(1));
+    QCOMPARE(PgAddress::servers(target), fill(servers, socket));
+    QCOMPARE(Connection::targetIn(target, "/opt/capcheque"), target);
 }
 
 void TestConnection::writeAheadLog() {
@@ -525,6 +635,14 @@ void TestConnection::engineTexts_data() {
         << "FATAL:  sorry, too many clients already\n"
         << "O servidor do banco de dados não aceita mais conexões no momento. Tente novamente em "
            "alguns instantes. Servidor: h:5432/d";
+    // Of a primary and its standby, the primary stopped and the standby not yet promoted.
+    QTest::newRow("only a standby up")
+        << "connection to server at \"h\", port 5432 failed: Connection refused\n\tIs the server "
+           "running on that host and accepting TCP/IP connections?\nconnection to server at "
+           "\"h2\", port 5432 failed: session is read-only\n"
+        << "Não foi possível gravar no servidor do banco de dados: o servidor está em modo somente "
+           "leitura: é um servidor de espera? O config.ini deve dar o servidor principal; se ele "
+           "parou, o de espera precisa ser promovido. Servidor: h:5432/d";
     QTest::newRow("cut while connecting")
         << "could not receive data from server: Connection reset by peer\n"
         << "A conexão com o servidor do banco de dados foi perdida. Servidor: h:5432/d";

@@ -1,5 +1,7 @@
 // Writing a bank file together with the database work it belongs to: both or neither.
+#include "OwnServer.h"
 #include "TestDb.h"
+#include "core/Schema.h"
 #include "platform/files/RecordFile.h"
 
 #include <QDir>
@@ -49,6 +51,9 @@ int pending(Connection& c) {
 const QList<QByteArray> records{QByteArray(100, '1'), QByteArray(100, '2'),
                                 QByteArray(98, '3') + "  "};
 
+// The synchronous standby that commitLandsLater() stops once the file is written.
+OwnServer* standbyToStop = nullptr;
+
 // Takes away the process's right to write where only its owner may: root's file system
 // permissions are those of an ordinary user while it lives.
 class AsOrdinaryUser {
@@ -93,6 +98,7 @@ private slots:
     void databaseNotReplaced();
     void stopped_data();
     void stopped();
+    void commitLandsLater();
 };
 
 void TestFiles::success_data() {
@@ -220,13 +226,16 @@ void TestFiles::failures() {
         QCOMPARE(readAll(target), before);
     else
         QVERIFY(!QFileInfo::exists(target));
-    QCOMPARE(entries(folder), folderBefore); // no temporary or kept-aside file left
+    // No temporary or kept-aside file left, nor its trace in the database; both go at the next
+    // recovery when the failure kept the database from dropping the trace (the size limit holds
+    // for the database's log as well).
+    if (failure != "short write")
+        QCOMPARE(entries(folder), folderBefore);
     QVERIFY(!c.inTransaction());
     QCOMPARE(rows(c), 0);
-    // Its trace is gone, or goes at the next recovery when the failure kept it from the database
-    // (the size limit holds for the database's log as well).
     RecordFile::recover(c);
     QCOMPARE(pending(c), 0);
+    QCOMPARE(entries(folder), folderBefore);
     // The connection goes on: the next generation succeeds.
     const QString other = dir.filePath("outro.txt");
     RecordFile::writeInTransaction(c, other, [&] {
@@ -345,6 +354,43 @@ void TestFiles::stopped() {
     QCOMPARE(entries(dir.path()), committed || previous ? QStringList{"lote.txt"} : QStringList{});
     QCOMPARE(pending(c), 0);
     QCOMPARE(RecordFile::recover(c), 0);
+}
+
+// A commit whose answer never came, held back by a synchronous standby that stopped: it lands
+// once the standby is back. The generation failed with the lost-server message, and its file
+// waited aside for the commit, which the recovery then finds and puts in place.
+void TestFiles::commitLandsLater() {
+    if (!TestDb::engines().contains(Engine::PostgreSQL))
+        QSKIP("no PostgreSQL server (CAP_TEST_PG) in this run");
+    OwnServer primary;
+    QVERIFY(primary.up());
+    OwnServer standby(&primary);
+    QVERIFY(standby.up());
+    Connection c("t");
+    c.setConnectionString(primary.uri());
+    c.open();
+    Schema::create(c);
+    makeTables(c);
+    c.setStatementTimeout(300);
+    c.setBusyTimeout(300);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("lote.txt");
+    standbyToStop = &standby;
+    RecordFile::setStopHook([](const char* step) {
+        if (QByteArray(step) == "gravado")
+            QVERIFY(standbyToStop->pause());
+    });
+    QVERIFY_THROWS_EXCEPTION(DbError, RecordFile::writeInTransaction(c, target, [&] {
+                                 c.execute("INSERT INTO c (p) VALUES (1)");
+                                 return records;
+                             }));
+    RecordFile::setStopHook(nullptr);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(standby.resume());
+    QTRY_COMPARE_WITH_TIMEOUT(rows(c), 1, 60000);
+    RecordFile::recover(c);
+    QCOMPARE(readAll(target).size(), 306);
+    QCOMPARE(pending(c), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

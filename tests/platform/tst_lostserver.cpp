@@ -1,54 +1,18 @@
 // A server restarted or gone, a database file moved away, in the middle of a session: the
 // action in progress fails with a Portuguese message and changes nothing half-way; the next
 // one finds the database again by itself once it is back.
+#include "OwnServer.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <csignal>
 #include <functional>
 
 namespace {
-
-bool runPg(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("bash"),
-            QStringList{QStringLiteral(CAP_SOURCE_DIR "/scripts/pg.sh")} + args);
-    return p.waitForFinished(120000) && p.exitCode() == 0;
-}
-
-// A PostgreSQL server of this test's own, that it may stop and start at will.
-class OwnServer {
-public:
-    OwnServer()
-        : m_dir(QDir::tempPath() +
-                QStringLiteral("/cap-lost-%1").arg(QCoreApplication::applicationPid())),
-          m_port() {
-        // A port another server (the suite's own) may hold: the next one is tried.
-        for (int i = 0; i < 5 && !m_up; ++i) {
-            m_port =
-                QString::number(40000 + (QCoreApplication::applicationPid() + i * 997) % 20000);
-            m_up = runPg({"start", m_dir, m_port});
-        }
-    }
-    ~OwnServer() { runPg({"stop", m_dir}); }
-    bool up() const { return m_up; }
-    QString uri() const {
-        return QStringLiteral("postgresql://cap@127.0.0.1:%1/postgres").arg(m_port);
-    }
-    bool pause() { return runPg({"pause", m_dir}); }
-    bool resume() { return runPg({"resume", m_dir, m_port}); }
-
-private:
-    QString m_dir;
-    QString m_port;
-    bool m_up = false;
-};
 
 // What the operator reads: our own Portuguese, never the engine's English.
 void checkMessage(const DbError& e) {

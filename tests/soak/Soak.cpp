@@ -124,7 +124,7 @@ void readLog(const QString& folder, const Copy& copy, Run& r) {
 } // namespace
 
 Run run(const QString& worker, const QString& target, const QString& folder, int procs, int seconds,
-        quint32 seed, int maxOps, int killsPerCopy) {
+        quint32 seed, int maxOps, int killsPerCopy, const std::function<void()>& midway) {
     Run r;
     QElapsedTimer clock;
     clock.start();
@@ -152,15 +152,21 @@ Run run(const QString& worker, const QString& target, const QString& folder, int
     // Each copy is killed at random instants, with no warning, and another started in its
     // place; the instants come from the seed, so that a failing run can be repeated.
     QRandomGenerator rng(seed);
-    QList<std::pair<qint64, int>> kills; // ms after the start, slot
+    QList<std::pair<qint64, int>> kills; // ms after the start, slot (-1: midway)
     for (int w = 0; w < procs; ++w)
         for (int k = 0; k < killsPerCopy; ++k)
             kills << std::pair{qint64(250 + rng.bounded(quint32(qMax<qint64>(1, ms - 500)))), w};
+    if (midway)
+        kills << std::pair{ms / 2, -1};
     std::sort(kills.begin(), kills.end());
     for (const auto& [at, slot] : std::as_const(kills)) {
         const qint64 wait = at - clock.elapsed();
         if (wait > 0)
             QThread::msleep(quint64(wait));
+        if (slot < 0) {
+            midway();
+            continue;
+        }
         Copy& copy = copies[size_t(current[slot])];
         if (copy.process->state() == QProcess::NotRunning)
             continue; // ended by itself: judged below
@@ -240,7 +246,8 @@ struct Op {
     // copies that are equal may have come in either order, so "before" is never strict.
     qint64 t0 = 0, t1 = 0;
     int w = 0;
-    // Cut by a kill (outcome "interrompida"): it either took effect whole or not at all, which
+    // Cut by a kill (outcome "interrompida") or by the server going away (outcome "perdida": a
+    // commit whose answer was lost): it either took effect whole or not at all, which
     // what it left shows; `happened` says which. For a release, which leaves no trace of its
     // own, it says that it may have.
     bool cut = false, happened = false;
@@ -324,7 +331,8 @@ public:
             op.t0 = qint64(o.value(QLatin1String("t0")).toDouble());
             op.t1 = qint64(o.value(QLatin1String("t1")).toDouble());
             op.w = o.value(QLatin1String("w")).toInt();
-            op.cut = op.outcome == QLatin1String("interrompida");
+            op.cut = op.outcome == QLatin1String("interrompida") ||
+                     op.outcome == QLatin1String("perdida");
             op.happened = op.ok();
             m_ops << op;
             v.counts[op.op + QLatin1Char(' ') + op.outcome] += 1;
@@ -405,6 +413,15 @@ private:
         return out;
     }
 
+    // The operations cut by a kill or by the server going away.
+    QList<const Op*> cutOps(const QString& op) const {
+        QList<const Op*> out;
+        for (const Op& o : m_ops)
+            if (o.op == op && o.cut)
+                out << &o;
+        return out;
+    }
+
     // The operations that took effect: those that ended well and those cut that happened.
     QList<const Op*> done(const QString& op) const {
         QList<const Op*> out;
@@ -441,7 +458,8 @@ private:
             if (writesFile(o)) {
                 o.happened = QFile::exists(o.str("arquivo"));
                 if (o.happened)
-                    v.counts[o.op + QStringLiteral(" interrompida com arquivo")] += 1;
+                    v.counts[o.op + QLatin1Char(' ') + o.outcome +
+                             QStringLiteral(" com arquivo")] += 1;
             } else if (o.op == QLatin1String("captura")) {
                 for (auto c = m_cheques.cbegin(); c != m_cheques.cend() && !o.happened; ++c)
                     if (!claimed.contains(c.key()) && c->line == o.str("linha") &&
@@ -581,8 +599,8 @@ private:
                                     .arg(o->lot())
                                     .arg(o->str("num")));
         }
-        // A lot whose save no copy reported may be the one of a save a kill cut, one for each.
-        qsizetype cut = all(QStringLiteral("lote"), QStringLiteral("interrompida")).size();
+        // A lot whose save no copy reported may be the one of a cut save, one for each.
+        qsizetype cut = cutOps(QStringLiteral("lote")).size();
         for (auto it = m_lots.cbegin(); it != m_lots.cend(); ++it)
             if (!reported.contains(it.key()) && --cut < 0)
                 fail(QStringLiteral("lote %1 na base sem salvamento informado").arg(it.key()));
@@ -634,7 +652,7 @@ private:
         QMultiHash<QString, const Op*> byLine;
         for (const Op* g : std::as_const(stored))
             byLine.insert(g->str("linha"), g);
-        for (const Op* g : all(QStringLiteral("captura"), QStringLiteral("interrompida")))
+        for (const Op* g : cutOps(QStringLiteral("captura")))
             if (!g->happened)
                 byLine.insert(g->str("linha"), g);
         for (const Op* d : all(QStringLiteral("captura"), QStringLiteral("duplicado"))) {
@@ -800,8 +818,8 @@ private:
             if (o->o.value(QLatin1String("marcados")).toInt() > codes.size() - gone)
                 fail(o->tag() + QStringLiteral(": mais cheques marcados que escolhidos"));
         }
-        // A return a kill cut may have marked its cheques.
-        for (const Op* o : all(QStringLiteral("devolucao"), QStringLiteral("interrompida")))
+        // A cut return may have marked its cheques.
+        for (const Op* o : cutOps(QStringLiteral("devolucao")))
             for (int c : o->codes("cheques"))
                 marked.insert(c);
         // "Released in another station" only when a copy released the lot.

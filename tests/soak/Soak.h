@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Soak {
 
@@ -20,7 +21,8 @@ inline constexpr int MaxCopies = 100;
 
 struct Run {
     QStringList problems; // copies that did not start or end normally
-    // The operations that ended, and those a kill cut, with outcome "interrompida".
+    // The operations that ended (those the server's going away cut with outcome "perdida"),
+    // and those a kill cut, with outcome "interrompida".
     QList<QJsonObject> ops;
     qint64 ms = 0;
     int kills = 0;
@@ -29,10 +31,12 @@ struct Run {
 
 // Starts `procs` copies of `worker` on `target`, each for `seconds` (and at most `maxOps`
 // operations when above 0), writing in `folder`. Each copy is killed `killsPerCopy` times at
-// random instants drawn from `seed`, and another started in its place for the time left. Waits
+// random instants drawn from `seed`, and another started in its place for the time left;
+// `midway`, when given, runs half-way through while the copies work (the server crashed). Waits
 // for all, reads their logs, and runs the recovery the next start of the program runs.
 Run run(const QString& worker, const QString& target, const QString& folder, int procs, int seconds,
-        quint32 seed, int maxOps = 0, int killsPerCopy = 0);
+        quint32 seed, int maxOps = 0, int killsPerCopy = 0,
+        const std::function<void()>& midway = {});
 
 struct Verdict {
     QStringList violations;

@@ -15,7 +15,8 @@
 //              pagamento
 //   t0, t1     when it began and ended, microseconds since the epoch
 //   outcome    what happened (ok, duplicado, enviado, sumiu, liberado, alterado, vazio,
-//              recusado, limite, desatualizada, ocupado, erro)
+//              recusado, limite, desatualizada, ocupado, perdida, erro); "perdida" when the
+//              server went away meanwhile or was not back yet, which it may or may not have done
 //   msg        the message the screen shows the operator for it, empty when none
 // and the operation's own values (lot, cheque code, line, value in centavos, file, codes...).
 #include "bankfiles/udtmDevolucaoCheque.h"
@@ -67,6 +68,12 @@ qint64 agora() {
         .count();
 }
 
+// The server went away during the operation, or could not be reached again yet: a commit whose
+// answer was lost may have happened.
+bool semServidor(const DbError& e) {
+    return e.kind() == DbError::Kind::Lost || e.kind() == DbError::Kind::Unreachable;
+}
+
 // One operation's log line: started when made, written by end().
 class Registro {
 public:
@@ -93,7 +100,9 @@ public:
     // A refusal of the database, with its text as the screen shows it (after `prefix`).
     void end(const DbError& e, const QString& prefix = {}) {
         const QString m = e.message();
-        if (e.kind() == DbError::Kind::Busy)
+        if (semServidor(e))
+            end(QStringLiteral("perdida"), prefix + m);
+        else if (e.kind() == DbError::Kind::Busy)
             end(QStringLiteral("ocupado"), prefix + m);
         else if (m == LoteEnviado)
             end(QStringLiteral("enviado"), m);
@@ -161,8 +170,10 @@ public:
         } catch (const std::exception& e) {
             // A failure outside the actions the screens guard (reading a list): the general
             // error display would show it.
+            const auto* db = dynamic_cast<const DbError*>(&e);
             Registro x(m_log, m_id, m_n, "lista");
-            x.end(QStringLiteral("erro"), QString::fromUtf8(e.what()));
+            x.end(db && semServidor(*db) ? QStringLiteral("perdida") : QStringLiteral("erro"),
+                  QString::fromUtf8(e.what()));
         }
     }
 
@@ -235,9 +246,9 @@ private:
         Registro r(m_log, m_id, m_n, "lote");
         r.begin();
         Dataset& lotes = m_cap.qryLoteCheque;
-        if (!lotes.isOpen())
-            lotes.open();
         try {
+            if (!lotes.isOpen())
+                lotes.open();
             lotes.insert();
             lotes.setValue(QStringLiteral("cod_associado"),
                            m_membros.at(escolhe(int(m_membros.size()))));
@@ -246,9 +257,11 @@ private:
             r.set("num", lotes.asString(QStringLiteral("num_lote")));
             r.end(QStringLiteral("ok"));
         } catch (const DbError& e) {
+            r.end(e);
+            // Leaving the new lot reads the current one's cheques, which fails too while the
+            // server is away: the general error display's, logged as a list's.
             if (lotes.isEditing())
                 lotes.cancel();
-            r.end(e);
         }
     }
 

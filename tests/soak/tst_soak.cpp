@@ -2,15 +2,19 @@
 // database, doing at random what operators do, and then the check of everything they were told
 // against what the database and the files hold. Then the check itself, shown a database, a
 // file or a log with one fault put in, must name it.
+#include "OwnServer.h"
 #include "Soak.h"
 #include "TestDb.h"
 #include "core/CadeiaAuditoria.h"
+#include "core/Schema.h"
+#include "core/Sessao.h"
 
 #include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -19,6 +23,15 @@ namespace {
 constexpr int Copies = 4;
 constexpr int Seconds = 10;
 constexpr int KillsPerCopy = 3;
+
+// The soaks whose server is crashed half-way: shorter, as the road itself is the soak's.
+constexpr int LostSeconds = 6;
+
+qint64 nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 // One soak per engine, kept for the check's own tests.
 struct Soaked {
@@ -84,6 +97,8 @@ private slots:
     void soak();
     void checkFindsFault_data();
     void checkFindsFault();
+    void serverLost_data();
+    void serverLost();
     void cleanupTestCase() { soaked.clear(); }
 };
 
@@ -250,6 +265,93 @@ void TestSoak::checkFindsFault() {
     if (!extra.isEmpty())
         QFile::remove(extra);
     QVERIFY2(!v.violations.filter(named).isEmpty(), qPrintable(violationsText(v)));
+}
+
+void TestSoak::serverLost_data() {
+    QTest::addColumn<bool>("standby");
+    QTest::newRow("server crashed and started again") << false;
+    QTest::newRow("primary crashed, synchronous standby promoted") << true;
+}
+
+// A server with durable settings stopped at once half-way through a soak, as by a power cut:
+// started again on its data, or its synchronous standby promoted in its place, the copies
+// reaching it through the address that names both. The operations cut then failed with the
+// lost server's message; everything the copies were told was done is on the server that
+// writes now, every file has its record, and the copies went on by themselves.
+void TestSoak::serverLost() {
+    QFETCH(bool, standby);
+    if (!TestDb::engines().contains(Engine::PostgreSQL))
+        QSKIP("no PostgreSQL server (CAP_TEST_PG) in this run");
+    OwnServer primary;
+    QVERIFY(primary.up());
+    std::unique_ptr<OwnServer> second;
+    QString target = primary.uri();
+    if (standby) {
+        second = std::make_unique<OwnServer>(&primary);
+        QVERIFY(second->up());
+        // Named alone, the standby is refused at once, and told as a standby.
+        Connection alone(QStringLiteral("espera"));
+        alone.setConnectionString(second->uri());
+        QVERIFY_THROWS_EXCEPTION(DbError, alone.open());
+        try {
+            alone.open();
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("é um servidor de espera?")),
+                     qPrintable(e.message()));
+        }
+        target = QStringLiteral("postgresql://cap@127.0.0.1:%1,127.0.0.1:%2/postgres")
+                     .arg(primary.port(), second->port());
+    }
+    Connection c(QStringLiteral("servidor"));
+    c.setConnectionString(target);
+    c.open();
+    Schema::create(c);
+    Sessao::define(
+        {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
+    Soak::prepare(c);
+
+    QTemporaryDir folder;
+    qint64 stoppedAt = 0, backAt = 0;
+    bool switched = false;
+    const auto crash = [&] {
+        switched = primary.crash();
+        stoppedAt = nowUs();
+        switched = switched && (standby ? second->promote() : primary.resume());
+        backAt = nowUs();
+    };
+    const Soak::Run run = Soak::run(QStringLiteral(SOAK_WORKER), target, folder.path(), Copies,
+                                    LostSeconds, 20261213, 0, 0, crash);
+    QVERIFY(switched);
+    QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+    const Soak::Verdict v = Soak::check(c, run.ops);
+    // Without service: from the last operation done before the server was surely gone to the
+    // first one done after it.
+    int before = 0, after = 0, cut = 0;
+    qint64 lastBefore = 0, firstAfter = 0;
+    for (const QJsonObject& o : run.ops) {
+        const qint64 t0 = qint64(o.value("t0").toDouble()), t1 = qint64(o.value("t1").toDouble());
+        cut += o.value("outcome") == "perdida" && o.value("op") != "lista";
+        if (o.value("outcome") != "ok")
+            continue;
+        if (t1 < stoppedAt) {
+            ++before;
+            lastBefore = qMax(lastBefore, t1);
+        } else if (t0 > stoppedAt) {
+            ++after;
+            firstAfter = firstAfter == 0 ? t1 : qMin(firstAfter, t1);
+        }
+    }
+    qInfo().noquote() << QStringLiteral("%1 operações concluídas antes da parada e %2 depois; %3 "
+                                        "falharam sem servidor; sem serviço por %4 ms (o servidor "
+                                        "de volta %5 ms depois de parado)")
+                             .arg(before)
+                             .arg(after)
+                             .arg(cut)
+                             .arg((firstAfter - lastBefore) / 1000)
+                             .arg((backAt - stoppedAt) / 1000);
+    QVERIFY2(v.violations.isEmpty(), qPrintable(violationsText(v)));
+    QVERIFY(before > 0);
+    QVERIFY(after > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSoak)

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -1046,6 +1047,7 @@ QStringList indexes(const Connection& c) {
 void TestCapdb::atualizaCommand_data() {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<int>("version");
+    QTest::addColumn<int>("desks"); // capdb processes upgrading at once
     QTest::addColumn<QString>("steps");
     const QString fromVersion3 =
         QStringLiteral("  Versão 4: chaves de ordenação dos nomes e índices de "
@@ -1072,22 +1074,26 @@ void TestCapdb::atualizaCommand_data() {
                                                     "trocar na primeira entrada.\n")
                                    : QString();
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
-            << e << 1
+            << e << 1 << 1
             << QStringLiteral("  Versão 2: tabela alinea com as alíneas de devolução; coluna "
                               "cheque.cod_alinea; registro da versão do esquema.\n"
                               "  Versão 3: índice da relação de lotes por associado.\n") +
                    fromVersion3 + papeis;
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 3")))
-            << e << 3 << fromVersion3 + papeis;
+            << e << 3 << 1 << fromVersion3 + papeis;
+        QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": four desks at once")))
+            << e << 3 << 4 << fromVersion3 + papeis;
     }
 }
 
 // A database of an earlier version, as that version made it, is refused by the check, brought
 // up to the current schema with its data kept, equal to a new one in columns and indexes, and
-// left alone by a second run.
+// left alone by a second run. Desks upgrading at once end in one upgrade, the others told the
+// database is current.
 void TestCapdb::atualizaCommand() {
     QFETCH(Engine, engine);
     QFETCH(int, version);
+    QFETCH(int, desks);
     QFETCH(QString, steps);
     TestDb old(engine, false);
     old.createSchemaOfVersion(version);
@@ -1105,7 +1111,30 @@ void TestCapdb::atualizaCommand() {
                  refused.err.contains(QStringLiteral("capdb atualiza")),
              qPrintable(refused.err));
 
-    const Run up = capdb({"atualiza", old.target()});
+    const QString current =
+        QStringLiteral("Banco de dados %1 já está na versão %2 do esquema; nada foi alterado.\n")
+            .arg(old.target())
+            .arg(Schema::Versao);
+    Run up{};
+    if (desks == 1) {
+        up = capdb({"atualiza", old.target()});
+    } else {
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < desks; ++i) {
+            copies.push_back(std::make_unique<QProcess>());
+            copies.back()->start(QStringLiteral(CAPDB_EXE), {"atualiza", old.target()});
+        }
+        for (const auto& p : copies) {
+            QVERIFY(p->waitForFinished(120000));
+            const Run r{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()),
+                        QString::fromUtf8(p->readAllStandardError())};
+            QCOMPARE(r.err, QString());
+            if (r.out != current) {
+                QVERIFY2(up.out.isEmpty(), "two desks upgraded");
+                up = r;
+            }
+        }
+    }
     QCOMPARE(up.err, QString());
     QCOMPARE(up.status, 0);
     QCOMPARE(up.out, QStringLiteral("Banco de dados %1 atualizado para a versão %2 do esquema:\n")
@@ -1135,10 +1164,7 @@ void TestCapdb::atualizaCommand() {
     const QStringList upgraded = dump(old.conn());
     const Run again = capdb({"atualiza", old.target()});
     QCOMPARE(again.status, 0);
-    QCOMPARE(again.out, QStringLiteral("Banco de dados %1 já está na versão %2 do esquema; nada "
-                                       "foi alterado.\n")
-                            .arg(old.target())
-                            .arg(Schema::Versao));
+    QCOMPARE(again.out, current);
     QCOMPARE(dump(old.conn()), upgraded);
 }
 

@@ -11,6 +11,7 @@
 #include "core/PoliticaSenha.h"
 #include "core/Schema.h"
 #include "platform/data/DateCodec.h"
+#include "platform/data/PgAddress.h"
 #include "platform/data/SqliteDirect.h"
 #include "platform/data/TransactionGuard.h"
 #include "platform/files/IniFile.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -72,10 +72,7 @@ void exigeArquivo(const QString& target) {
 QString shown(const QString& target) {
     if (Connection::engineOf(target) != Engine::PostgreSQL)
         return target.trimmed();
-    QUrl url(target.trimmed());
-    if (!url.password().isEmpty())
-        url.setPassword(QStringLiteral("***"));
-    return url.toString();
+    return PgAddress::masked(target);
 }
 
 // The administrator's work reads and writes whole tables of years (checking every row, building an
@@ -223,6 +220,14 @@ QString senhaNova(QTextStream* in, QTextStream& err) {
     throw DbError(texto.arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
+// Desks upgrading one database at once take turns, each before it reads the version: the first
+// upgrades, the others then find it current. On SQLite the upgrade's write transaction makes
+// them; on PostgreSQL a lock of the session, gone when capdb ends.
+void esperaOutraAtualizacao(Connection& c) {
+    if (c.engine() == Engine::PostgreSQL)
+        c.selectValue(QStringLiteral("select pg_advisory_lock(hashtext('capdb atualiza'))"));
+}
+
 } // namespace
 
 namespace Capdb {
@@ -257,7 +262,10 @@ Verificacao check(const QString& target) {
 QStringList atualiza(const QString& target) {
     exigeArquivo(target);
     const auto c = connectionTo(target);
+    // A desk waits for another's upgrade as long as a statement of the upgrade may run.
+    c->setBusyTimeout(StatementLimitMs);
     c->open();
+    esperaOutraAtualizacao(*c);
     const QStringList done = Schema::atualiza(*c);
     // What the steps made must be the whole schema of this version.
     Schema::verify(*c);

@@ -2,6 +2,7 @@
 
 #include "platform/data/DateCodec.h"
 #include "platform/data/Money.h"
+#include "platform/data/PgAddress.h"
 #include "platform/data/PgDirect.h"
 #include "platform/data/SqliteDirect.h"
 
@@ -64,7 +65,7 @@ Engine Connection::engineOf(const QString& target) {
     const QString t = target.trimmed();
     if (t.isEmpty())
         return Engine::None;
-    if (t.startsWith(QLatin1String("postgresql://")) || t.startsWith(QLatin1String("postgres://")))
+    if (PgAddress::isAddress(t))
         return Engine::PostgreSQL;
     return Engine::SQLite;
 }
@@ -283,6 +284,10 @@ void Connection::command(const QString& sql) const {
 }
 
 void Connection::reportUndoFailure(const char* what, const std::exception& e) {
+    // A server gone meanwhile (stopped, or a standby taking over) undid the whole transaction
+    // itself: no defect of the program.
+    if (const auto* db = dynamic_cast<const DbError*>(&e); db && db->kind() == DbError::Kind::Lost)
+        return;
     qCritical("Defeito: falha ao desfazer (%s): %s", what, e.what());
 }
 

@@ -91,7 +91,9 @@ public:
 };
 
 // One database connection. The target is given as it stands in config.ini: a file path opens
-// an existing SQLite file; "postgresql://user:password@host:port/database" a PostgreSQL database.
+// an existing SQLite file; a PostgreSQL address in any form libpq reads (see PgAddress), such as
+// "postgresql://user@host:port/database" or, for a primary and its standby,
+// "postgresql://user@host1:5432,host2:5432/database", a PostgreSQL database.
 // Every value reaches the engine as a bound parameter converted by bindValue().
 class Connection {
 public:
@@ -232,7 +234,8 @@ private:
     // when it was lost outside.
     void findSession() const;
     void runUndos();
-    // Logs, as a defect, a failure to put something back that the caller cannot raise.
+    // Logs, as a defect, a failure to put something back that the caller cannot raise (but for
+    // a lost connection, whose server undoes the transaction itself).
     static void reportUndoFailure(const char* what, const std::exception& e);
 
     mutable std::unique_ptr<EngineSession> m_session;

@@ -61,6 +61,13 @@ QString unreachableSentence(const QString& engine, bool* known) {
         has("the database system is not accepting connections"))
         return QStringLiteral("O servidor do banco de dados está sendo desligado ou reiniciado. "
                               "Tente novamente em alguns instantes.");
+    // Told before a refused connection: of a primary and its standby, the primary may be the
+    // one that refused (stopped, and the standby not yet promoted).
+    if (has("session is read-only") || has("server is in hot standby mode"))
+        return QStringLiteral("Não foi possível gravar no servidor do banco de dados: o servidor "
+                              "está em modo somente leitura: é um servidor de espera? O "
+                              "config.ini deve dar o servidor principal; se ele parou, o de "
+                              "espera precisa ser promovido.");
     if (has("too many clients") || has("remaining connection slots are reserved"))
         return QStringLiteral("O servidor do banco de dados não aceita mais conexões no momento. "
                               "Tente novamente em alguns instantes.");

@@ -1,10 +1,9 @@
 #include "platform/data/PgDirect.h"
 
 #include "platform/data/Parameters.h"
+#include "platform/data/PgAddress.h"
 
-#include <QRegularExpression>
 #include <QSet>
-#include <QUrl>
 #include <cerrno>
 #include <libpq-fe.h>
 #include <optional>
@@ -82,60 +81,23 @@ DbError::Kind kindOf(const QByteArray& state) {
 
 void ignoreNotice(void*, const char*) {}
 
-// The server as the operator may read it: host, port and database, without user or password.
-// Which part of a postgresql:// address cannot be read, in the administrator's words, or an
-// empty text. The password is never repeated.
-QString addressProblem(const QString& uri) {
-    const QString rest = uri.mid(uri.indexOf(QLatin1String("://")) + 3);
-    const qsizetype at = rest.lastIndexOf(QLatin1Char('@'));
-    const QString userinfo = at < 0 ? QString() : rest.left(at);
-    for (const char c : {'#', '?', '/', '@', '[', ']'})
-        if (userinfo.contains(QLatin1Char(c)))
-            return QStringLiteral("o usuário ou a senha contém o caractere %1, que no endereço se "
-                                  "escreve %2 (e o próprio %, %25)")
-                .arg(QLatin1Char(c))
-                .arg(QStringLiteral("%%1").arg(int(c), 2, 16, QLatin1Char('0')).toUpper());
-    static const QRegularExpression loosePercent(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
-    if (userinfo.contains(loosePercent))
-        return QStringLiteral("o usuário ou a senha contém um % que não é o começo de um caractere "
-                              "codificado; o próprio % se escreve %25");
-    const QString server = rest.mid(at + 1).section(QLatin1Char('/'), 0, 0);
-    const QString host = server.section(QLatin1Char(':'), 0, 0);
-    const QString port = server.section(QLatin1Char(':'), 1);
-    if (host.isEmpty())
-        return QStringLiteral("falta o servidor (postgresql://usuario@servidor:porta/banco)");
-    bool number = false;
-    if (server.contains(QLatin1Char(':')) &&
-        (port.toUInt(&number), !number || port.toUInt() > 65535))
-        return QStringLiteral("a porta \"%1\" não é um número de porta").arg(port);
-    return {};
-}
-
-QString serverOf(const QUrl& url) {
-    return QStringLiteral("Servidor: %1:%2%3").arg(url.host()).arg(url.port(5432)).arg(url.path());
-}
-
 } // namespace
 
 Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs,
                  const Credentials& credentials)
     : m_statementTimeoutMs(statementTimeoutMs) {
-    const QUrl url(uri.trimmed());
-    const QString problem = addressProblem(uri.trimmed());
-    if (!problem.isEmpty() || !url.isValid() || url.host().isEmpty())
-        throw DbError(QStringLiteral("Endereço PostgreSQL inválido: %1.")
-                          .arg(problem.isEmpty() ? QStringLiteral("escreva-o como postgresql://"
-                                                                  "usuario:senha@servidor:porta/"
-                                                                  "banco")
-                                                 : problem));
+    const QString subject = QStringLiteral("Servidor: ") + PgAddress::servers(uri);
     const QByteArray dbname = uri.trimmed().toUtf8();
     const QByteArray user = credentials.user.toUtf8(), password = credentials.password.toUtf8();
-    // Connecting waits at most 5 s. A network cut is found without waiting for an answer: an
-    // idle connection is probed after 10 s and given up 3 unanswered probes 5 s apart later,
-    // and data the server's machine has not acknowledged for 15 s breaks it.
-    // A user and password given apart replace those of the address (keywords after the
-    // expanded dbname win).
+    // The address is libpq's to read (expanded from "dbname"); the keys after it win over the
+    // address, a user and password given apart among them. Only a server that accepts writes is
+    // taken: libpq tries the servers in their order and passes over a standby, so that an
+    // address naming a primary and its standby reaches whichever of them writes now.
+    // Connecting waits at most 5 s for each server. A network cut is found without waiting for
+    // an answer: an idle connection is probed after 10 s and given up 3 unanswered probes 5 s
+    // apart later, and data the server's machine has not acknowledged for 15 s breaks it.
     const char* keys[] = {"dbname",
+                          "target_session_attrs",
                           "connect_timeout",
                           "client_encoding",
                           "application_name",
@@ -148,6 +110,7 @@ Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs,
                           "password",
                           nullptr};
     const char* values[] = {dbname.constData(),
+                            "read-write",
                             "5",
                             "UTF8",
                             "capcheque",
@@ -161,29 +124,27 @@ Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs,
                             nullptr};
     m_conn = PQconnectdbParams(keys, values, 1);
     if (!m_conn)
-        throw DbError::fromEngine(DbError::Kind::Unreachable, QString(), serverOf(url));
+        throw DbError::fromEngine(DbError::Kind::Unreachable, QString(), subject);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(m_conn));
         PQfinish(m_conn);
         m_conn = nullptr;
+        if (const QString option = PgAddress::refusedOption(why); !option.isEmpty())
+            throw DbError(QStringLiteral("Endereço PostgreSQL inválido: %1.").arg(option));
         throw DbError::fromEngine(DbError::isCredentialsRefusal(why) ? DbError::Kind::Credentials
                                                                      : DbError::Kind::Unreachable,
-                                  why, serverOf(url));
+                                  why, subject);
     }
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     try {
         // Sending never blocks: every wait is a poll with a deadline.
         if (PQsetnonblocking(m_conn, 1) != 0)
             throw DbError::fromEngine(DbError::Kind::Unreachable,
-                                      QString::fromUtf8(PQerrorMessage(m_conn)), serverOf(url));
+                                      QString::fromUtf8(PQerrorMessage(m_conn)), subject);
         run(QStringLiteral("SET client_min_messages TO warning"), {}, false, nullptr);
         run(QStringLiteral("SET DateStyle TO ISO"), {}, false, nullptr);
         setBusyTimeout(busyTimeoutMs);
         setStatementTimeout(statementTimeoutMs);
-        // A standby or a read-only database is refused at login, not at the first save.
-        const ResultSet ro = run(QStringLiteral("SHOW transaction_read_only"), {}, true, nullptr);
-        if (ro.rows.value(0).value(0).toString() == QLatin1String("on"))
-            throw DbError::fromEngine(DbError::Kind::ReadOnly, QString(), serverOf(url));
     } catch (...) {
         PQfinish(m_conn);
         m_conn = nullptr;

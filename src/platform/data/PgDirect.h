@@ -19,10 +19,11 @@ QString databaseOf(const QString& uri);
 
 class Session : public EngineSession {
 public:
-    // Connects to "postgresql://user:password@host:port/database"; refuses a server that only
-    // reads. Every statement waits at most busyTimeoutMs for another session's lock and runs at
-    // most statementTimeoutMs; the session waits AnswerMarginMs more for the answer, then drops
-    // the connection and counts it lost.
+    // Connects to the first server of the address (see PgAddress) that accepts writes; refuses
+    // an address without one, such as a standby's alone. A user and password given apart
+    // replace the address's. Every statement waits at most busyTimeoutMs for another session's
+    // lock and runs at most statementTimeoutMs; the session waits AnswerMarginMs more for the
+    // answer, then drops the connection and counts it lost.
     Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs,
             const Credentials& credentials = {});
     ~Session() override;

@@ -128,6 +128,13 @@ bool settle(Connection& conn, int id) {
     const QByteArray target = QFile::encodeName(row.at(0).toString());
     const QByteArray temp = QFile::encodeName(row.at(1).toString());
     const bool confirmed = row.at(3).toBool();
+    // An unconfirmed row goes before its file, and only while unconfirmed: a commit whose answer
+    // was lost may still land (waiting for a synchronous standby, it holds the row), and then
+    // confirms it, so that its file must stay.
+    if (!confirmed && conn.execute(QStringLiteral("delete from arquivo_pendente where cod_arquivo "
+                                                  "= ? and ind_confirmado = ?"),
+                                   {id, false}) == 0)
+        return settle(conn, id);
     if (confirmed) {
         QFile f(QFile::decodeName(temp));
         if (f.open(QIODevice::ReadOnly)) {
@@ -140,11 +147,11 @@ bool settle(Connection& conn, int id) {
             f.close();
             WholeFile::putInPlace(temp, target);
         }
+        forget(conn, id);
     } else if (::unlink(temp.constData()) != 0 && errno != ENOENT &&
                ::access(temp.constData(), F_OK) == 0) {
         fail("remover", shown(temp), errno);
     }
-    forget(conn, id);
     return confirmed;
 }
 
