@@ -189,8 +189,8 @@ if [ -n "$pg" ]; then
   espera 2 2 sh
   espera 3 1 sql
   sincrono 1
-  # The server here has no TLS, and its superuser stands for the desks' role.
-  bloco "$guide" espera 5 | servidores | sed -e "s/cap_mesa/$super/" \
+  # The server here has no TLS, and its superuser stands for a user of the program (capdb).
+  bloco "$guide" espera 5 | servidores | sed -e "s#postgresql://#postgresql://$super@#" \
     -e 's/sslmode=require/sslmode=prefer/' >"$root/espera.ini"
   usados+=("espera 5")
   capdb --config "$root/espera.ini" feriados 2030 >/dev/null || fail "the desks cannot write through both servers"
