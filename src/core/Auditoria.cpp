@@ -99,8 +99,10 @@ QString agora(Engine e) {
 
 namespace {
 
-// Entries per statement: well under both engines' limits on the parameters of a statement.
-constexpr int PorInsercao = 1000;
+// Entries per statement. SQLite's parser looks each numbered placeholder up in a list, a cost
+// that grows with the square of their count: a hundred entries (a thousand values) keep that
+// below the statement's own work.
+constexpr int PorInsercao = 100;
 
 int usuarioDaSessao() {
     if (Sessao::atual().codigo == 0)
