@@ -1,10 +1,11 @@
 // Benchmark of the bank-file screens on the large database (see BenchBase): showing the
 // deposit/custody generation screen and the return screen, moving to another lot on either,
-// the first generation of a 5,000-cheque lot (file written and database committed) and the
-// marking of 1,000 selected cheques returned, each against the same statements sent straight
-// through the engine's C API.
+// the first generation of a lot of 5,000 cheques (or --cheques N; file written and database
+// committed) and the marking of 1,000 selected cheques returned, each against the same statements
+// sent straight through the engine's C API.
 //
 //   bench_geracao [--db FILE | --pg postgresql://user@host:port/database] [--years N] [--runs N]
+//                 [--cheques N]
 #include "BenchBase.h"
 
 #include "bankfiles/ufrmDevolucaoCheque.h"
@@ -34,11 +35,11 @@ using namespace Bench;
 
 namespace {
 
-constexpr int ChequesLoteGrande = 5000;
+int ChequesLoteGrande = 5000; // --cheques
 constexpr int Devolvidos = 1000;
 const QString NumLoteGrande = QStringLiteral("9000000"); // past every built lot
 
-// The cheques of the 5,000-cheque lot, captured again as new rows with lines never used
+// The cheques of the large lot, captured again as new rows with lines never used
 // before: every generation measured dates cheques that were never updated, as the first
 // generation of a lot does.
 void capturaCheques(Connection& c, int cod) {
@@ -58,7 +59,7 @@ void capturaCheques(Connection& c, int cod) {
     }
 }
 
-// The 5,000-cheque lot, added in one transaction when missing or incomplete (the capture
+// The large lot, added in one transaction when missing or incomplete (the capture
 // benchmark takes out every cheque added after the built database's). Returns its code.
 int loteGrande(Connection& c) {
     int cod = c.selectValue(QStringLiteral("select cod_lote from lote_cheque where num_lote = ?"),
@@ -220,6 +221,13 @@ int main(int argc, char** argv) {
     int runs = 9;
     bool postgres = false;
     const QString path = prepara(argc, argv, runs, postgres);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--cheques")
+            ChequesLoteGrande = atoi(argv[++i]);
+    if (ChequesLoteGrande < Devolvidos) {
+        fprintf(stderr, "--cheques takes a whole number of %d or more\n", Devolvidos);
+        return 2;
+    }
 
     Connection cnx(QStringLiteral("CnxPrincipal"));
     cnx.setConnectionString(path);
@@ -366,10 +374,13 @@ int main(int argc, char** argv) {
     reinicia(cnx, grande);
 
     printf("\n%s, %d runs\n", postgres ? "PostgreSQL" : "SQLite", runs);
-    printf("%-44s %11s %10s %7s %10s\n", "operation (median of runs)", "program ms", "floor ms",
+    printf("%-48s %11s %10s %7s %10s\n", "operation (median of runs)", "program ms", "floor ms",
            "ratio", "target ms");
     // `figura`: the figure's name on its result line; the floor's is "floor_" and that name,
     // given once, on the first row that uses it.
+    const QByteArray nomeGerar = QByteArray("generate a lot of ") +
+                                 QByteArray::number(ChequesLoteGrande) +
+                                 " cheques (to the message)";
     const struct {
         const char* name;
         const char* figura;
@@ -380,8 +391,7 @@ int main(int argc, char** argv) {
     } rows[] = {
         {"show the generation screen", "gen_show", &showG, &fShowG, 500, "floor_gen_show"},
         {"move to another lot (generation)", "gen_move", &moveG, &fMoveG, 10, "floor_gen_move"},
-        {"generate a 5,000-cheque lot (to the message)", "gen_message", &gerar, &fGerar, 200,
-         "floor_gen"},
+        {nomeGerar.constData(), "gen_message", &gerar, &fGerar, 200, "floor_gen"},
         {"  the same, lists read again after", "gen_idle", &gerarTudo, &fGerar, 0, nullptr},
         {"show the return screen", "ret_show", &showD, &fShowD, 500, "floor_ret_show"},
         {"move to another lot (return)", "ret_move", &moveD, &fMoveD, 10, "floor_ret_move"},
@@ -394,9 +404,9 @@ int main(int argc, char** argv) {
     for (const auto& r : rows) {
         const double p = median(*r.prog), f = median(*r.fl);
         if (r.target > 0)
-            printf("%-44s %11.3f %10.3f %7.2f %10.0f\n", r.name, p, f, p / f, r.target);
+            printf("%-48s %11.3f %10.3f %7.2f %10.0f\n", r.name, p, f, p / f, r.target);
         else
-            printf("%-44s %11.3f %10.3f %7.2f %10s\n", r.name, p, f, p / f, "-");
+            printf("%-48s %11.3f %10.3f %7.2f %10s\n", r.name, p, f, p / f, "-");
     }
     for (const auto& r : rows) {
         resultado("geracao", r.figura, median(*r.prog));

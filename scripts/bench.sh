@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs the screens' ones (capture, generation and return, scan of a
-# returned cheque) on the databases of 1 and 10 years of an office, then prints one table per
-# engine: each figure at both sizes and the ratio 10y/1y. The databases are built once and reused
-# (SQLite: /tmp/capcheque-bench-<N>y.db).
+# returned cheque) and capdb's check and copy on the databases of 1 and 10 years of an office,
+# then prints one table per engine: each figure at both sizes and the ratio 10y/1y; and each
+# figure against its floor (the same work through the engine's C API), flagging what takes more
+# than twice the floor. The databases are built once and reused (SQLite:
+# /tmp/capcheque-bench-<N>y.db; capdb's, which must pass the check, /tmp/capcheque-bench-<N>y-
+# conferido.db).
 #
 #   bash scripts/bench.sh [--pg URI | --pg-local] [--latency] [--years-20] [--session] [--runs N]
 #
@@ -45,6 +48,8 @@ fi
 bin="$build/bench"
 
 work=$(mktemp -d)
+# The throwaway server's folder is inside; as root its server runs as postgres, who must enter.
+[ "$(id -u)" -eq 0 ] && chmod 711 "$work"
 proxy=""
 cleanup() {
   [ -n "$proxy" ] && kill "$proxy" 2>/dev/null
@@ -96,6 +101,45 @@ for y in "${years[@]}"; do
   done
 done
 
+# capdb check and copia on SQLite against the engine's own work: its integrity check, and its
+# backup followed by the integrity check of the copy. Time in ms and peak memory in MB of each
+# process (/usr/bin/time). The bench database's members, and its cheques' dates of deposit, are
+# made to pass the check in a copy of its own, once.
+capdb="$build/tools/capdb/capdb"
+medir() { # FILE COMMAND...: appends "ms MB" of the command to FILE
+  local out=$1
+  shift
+  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
+  awk '{ printf "%d %d\n", $1 * 1000, $2 / 1024 }' "$work/time" >>"$out"
+}
+for y in "${years[@]}"; do
+  db=/tmp/capcheque-bench-${y}y-conferido.db
+  if [ ! -f "$db" ]; then
+    echo "== making $db"
+    sqlite3 "/tmp/capcheque-bench-${y}y.db" ".backup $db"
+    sqlite3 "$db" "update associado set num_cgc_cpf = '11222333000181', idt_dst_mov_bancoob = '02';
+      update cheque set dat_deposito = (select dat_gerado from lote_cheque l
+        where l.cod_lote = cheque.cod_lote);
+      update cheque set vlr_cheque = 100 where vlr_cheque = 0;"
+  fi
+  echo "== capdb check and copia, the database of $y year(s)"
+  for f in check copia floor_check floor_copia; do rm -f "$work/$f"; done
+  rm -f "$work/copia.db"
+  medir "$work/check" "$capdb" check "$db"
+  medir "$work/copia" "$capdb" copia "$db" "$work/copia.db"
+  rm -f "$work/copia.db"
+  medir "$work/floor_check" sqlite3 "$db" "pragma integrity_check"
+  medir "$work/floor_copia" sqlite3 "$db" ".backup $work/copia.db"
+  medir "$work/floor_copia" sqlite3 "$work/copia.db" "pragma integrity_check"
+  rm -f "$work/copia.db"
+  for f in check copia floor_check floor_copia; do
+    # The floor of the copy is its two processes: their times added, the larger memory.
+    awk -v f="$f" -v y="$y" '{ ms += $1; if ($2 > mb) mb = $2 }
+      END { print "RESULT capdb " f " sqlite " y " " ms
+            print "RESULT capdb " f "_mb sqlite " y " " mb }' "$work/$f" | tee -a "$results"
+  done
+done
+
 if [ "$latency" = 1 ]; then
   "$bin/delay_proxy" --calibrate 0.5 | tee "$work/calibration"
   "$bin/delay_proxy" 0 "$pghost" "$pgport" 0.5 >"$work/proxy" &
@@ -133,6 +177,36 @@ awk -v sizes="${years[*]}" '
         }
         a = v[engines[e], order[k], y[1]]; b = v[engines[e], order[k], y[ns]]
         printf " %8s\n", (a > 0 && b != "") ? sprintf("%.2f", b / a) : "-"
+      }
+    }
+  }' "$results"
+
+# Each figure against its floor: the figure "floor_P" where P is the longest of the figure's
+# "_"-separated beginnings that has one ("ret_mark_message" against "floor_ret_mark").
+echo
+awk -v sizes="${years[*]}" '
+  { v[$4, $2, $3, $5] = $6; key = $4 " " $2 " " $3
+    if ($3 !~ /^floor_/ && !(key in seen)) { seen[key] = 1; order[++n] = key } }
+  END {
+    ns = split(sizes, y, " ")
+    printf "\nAgainst the floor (ms; _mb: MB), flagged when over 2x\n"
+    printf "%-12s %-30s %5s %10s %10s %7s\n", "engine", "bench figure", "size", "program",
+      "floor", "ratio"
+    for (k = 1; k <= n; k++) {
+      split(order[k], f, " ")
+      for (i = 1; i <= ns; i++) {
+        if (!((f[1], f[2], f[3], y[i]) in v)) continue
+        p = f[3]; fl = ""
+        while (p != "") {
+          if ((f[1], f[2], "floor_" p, y[i]) in v) { fl = "floor_" p; break }
+          if (p !~ /_/) break
+          sub(/_[^_]*$/, "", p)
+        }
+        if (fl == "") continue
+        a = v[f[1], f[2], f[3], y[i]]; b = v[f[1], f[2], fl, y[i]]
+        r = b > 0 ? a / b : 0
+        printf "%-12s %-30s %5s %10s %10s %7.2f%s\n", f[1], f[2] " " f[3], y[i] "y", a, b, r,
+          (r > 2 ? "  over 2x" : "")
       }
     }
   }' "$results"

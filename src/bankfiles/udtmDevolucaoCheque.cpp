@@ -83,6 +83,9 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
                                                   : QStringLiteral("; alínea %1 - %2")
                                                         .arg(alinea->rows[0][0].toString(),
                                                              alinea->rows[0][1].toString());
+    // All the entries in one statement, in the order the cheques were chosen.
+    QList<Auditoria::Registro> registros;
+    registros.reserve(marcados.size());
     for (int codigo : codigos) {
         const auto it = marcados.constFind(codigo);
         if (it == marcados.constEnd())
@@ -90,15 +93,15 @@ int TdtmDevolucaoCheque::devolve(const QList<int>& codigos, int codAlinea) {
         LinhaCheque l;
         for (size_t i = 0; i < GruposLinhaCheque.size(); ++i)
             l.*GruposLinhaCheque[i].campo = it->at(int(i) + 2).toString();
-        Auditoria::registra(*m_cnx,
-                            {Auditoria::Acao::ChequeDevolvido,
-                             QStringLiteral("Cheque ") + l.numCheque,
-                             numLote,
-                             QStringLiteral("Linha CMC-7 %1, valor R$ %2")
-                                     .arg(l.formatted(), Money::fromVariant(it->at(1)).format()) +
-                                 motivo,
-                             {}});
+        registros.append({Auditoria::Acao::ChequeDevolvido,
+                          QStringLiteral("Cheque ") + l.numCheque,
+                          numLote,
+                          QStringLiteral("Linha CMC-7 %1, valor R$ %2")
+                                  .arg(l.formatted(), Money::fromVariant(it->at(1)).format()) +
+                              motivo,
+                          {}});
     }
+    Auditoria::registra(*m_cnx, registros);
     tx.commit();
     return int(marcados.size());
 }

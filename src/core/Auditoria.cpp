@@ -97,62 +97,109 @@ QString agora(Engine e) {
                                    : QStringLiteral("datetime('now', 'localtime')");
 }
 
-void registra(const Connection& c, const Registro& r) {
+namespace {
+
+// Entries per statement. SQLite's parser looks each numbered placeholder up in a list, a cost
+// that grows with the square of their count: a hundred entries (a thousand values) keep that
+// below the statement's own work.
+constexpr int PorInsercao = 100;
+
+int usuarioDaSessao() {
     if (Sessao::atual().codigo == 0)
         throw DbError(QStringLiteral("Nenhum usuário entrou no sistema; a ação não pode ser "
                                      "registrada na auditoria."));
-    registra(c, Sessao::atual().codigo, r);
+    return Sessao::atual().codigo;
 }
 
-// On SQLite the program chains the entry: the write transaction (BEGIN IMMEDIATE) keeps every
-// other copy out from reading the last entry to committing this one. Numbers are drawn as
-// the table's own counter would, so that they stay without gaps.
-namespace {
+// "(?, ?, ...)" for `n` values, `linhas` times, for a multi-row insert.
+QString valores(int n, qsizetype linhas, const QString& primeiro = QStringLiteral("?")) {
+    QStringList marcas(n - 1, QStringLiteral("?"));
+    marcas.prepend(primeiro);
+    const QString linha = QLatin1Char('(') + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringList(linhas, linha).join(QStringLiteral(", "));
+}
 
-void registraSqlite(const Connection& c, int usuario, const Registro& r) {
+QVariant opcional(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+// On SQLite the program chains the entries: the write transaction (BEGIN IMMEDIATE) keeps every
+// other copy out from reading the last entry to committing these. Numbers are drawn as the
+// table's own counter would, so that they stay without gaps.
+void registraSqlite(const Connection& c, int usuario, const QList<Auditoria::Registro>& rs) {
     std::optional<TransactionGuard> tx;
     if (!c.inTransaction())
-        tx.emplace(const_cast<Connection&>(c)); // an entry of its own: a transaction of its own
+        tx.emplace(const_cast<Connection&>(c)); // entries of their own: a transaction of their own
     const QVariantList ultimo =
         c.select(QStringLiteral("select max(coalesce((select seq from sqlite_sequence where "
                                 "name = 'auditoria'), 0), coalesce((select max(cod_auditoria) "
                                 "from auditoria), 0)) + 1, (select dsc_cadeia from auditoria "
                                 "order by cod_auditoria desc limit 1), %1")
-                     .arg(agora(Engine::SQLite)))
+                     .arg(Auditoria::agora(Engine::SQLite)))
             .rows.first();
-    const auto opcional = [](const QString& s) {
+    qint64 numero = ultimo[0].toLongLong();
+    std::optional<QString> anterior =
+        ultimo[1].isNull() ? std::nullopt : std::optional<QString>(ultimo[1].toString());
+    const auto texto = [](const QString& s) {
         return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
     };
-    const CadeiaAuditoria::Elo e{ultimo[0].toLongLong(), ultimo[2].toString(), usuario,
-                                 Sessao::estacao(),      codigo(r.acao),       opcional(r.lote),
-                                 opcional(r.objeto),     opcional(r.detalhe),  opcional(r.resumo)};
-    const std::optional<QString> anterior =
-        ultimo[1].isNull() ? std::nullopt : std::optional<QString>(ultimo[1].toString());
-    const auto valor = [](const std::optional<QString>& s) {
-        return s ? QVariant(*s) : QVariant();
-    };
-    c.append(QStringLiteral("insert into auditoria (cod_auditoria, dat_evento, cod_usuario, "
-                            "nom_estacao, idt_acao, num_lote, dsc_objeto, dsc_detalhe, dsc_resumo, "
-                            "dsc_cadeia) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {e.numero, e.quando, usuario, e.estacao, e.acao, valor(e.lote), valor(e.objeto),
-              valor(e.detalhe), valor(e.resumo), CadeiaAuditoria::resumo(anterior, e)});
+    for (qsizetype de = 0; de < rs.size(); de += PorInsercao) {
+        const QList<Auditoria::Registro> parte = rs.mid(de, PorInsercao);
+        QVariantList params;
+        params.reserve(parte.size() * 10);
+        for (const Auditoria::Registro& r : parte) {
+            const CadeiaAuditoria::Elo e{numero++,          ultimo[2].toString(), usuario,
+                                         Sessao::estacao(), codigo(r.acao),       texto(r.lote),
+                                         texto(r.objeto),   texto(r.detalhe),     texto(r.resumo)};
+            anterior = CadeiaAuditoria::resumo(anterior, e);
+            params << e.numero << e.quando << usuario << e.estacao << e.acao << opcional(r.lote)
+                   << opcional(r.objeto) << opcional(r.detalhe) << opcional(r.resumo) << *anterior;
+        }
+        c.append(QStringLiteral("insert into auditoria (cod_auditoria, dat_evento, cod_usuario, "
+                                "nom_estacao, idt_acao, num_lote, dsc_objeto, dsc_detalhe, "
+                                "dsc_resumo, dsc_cadeia) values ") +
+                     valores(10, parte.size()),
+                 params);
+    }
     if (tx)
         tx->commit();
 }
 
+void registraPara(const Connection& c, int usuario, const QList<Auditoria::Registro>& rs) {
+    if (rs.isEmpty())
+        return;
+    if (c.engine() == Engine::SQLite)
+        return registraSqlite(c, usuario, rs);
+    // On PostgreSQL the server numbers, dates and chains each entry (fn_auditoria_cadeia), row
+    // by row in the order of the values.
+    for (qsizetype de = 0; de < rs.size(); de += PorInsercao) {
+        const QList<Auditoria::Registro> parte = rs.mid(de, PorInsercao);
+        QVariantList params;
+        params.reserve(parte.size() * 7);
+        for (const Auditoria::Registro& r : parte)
+            params << usuario << Sessao::estacao() << codigo(r.acao) << opcional(r.lote)
+                   << opcional(r.objeto) << opcional(r.detalhe) << opcional(r.resumo);
+        c.append(
+            QStringLiteral("insert into auditoria (dat_evento, cod_usuario, nom_estacao, "
+                           "idt_acao, num_lote, dsc_objeto, dsc_detalhe, dsc_resumo) values ") +
+                valores(8, parte.size(), Auditoria::agora(Engine::PostgreSQL)),
+            params);
+    }
+}
+
 } // namespace
 
+void registra(const Connection& c, const Registro& r) {
+    registra(c, QList<Registro>{r});
+}
+
+void registra(const Connection& c, const QList<Registro>& rs) {
+    const int usuario = usuarioDaSessao();
+    registraPara(c, usuario, rs);
+}
+
 void registra(const Connection& c, int usuario, const Registro& r) {
-    if (c.engine() == Engine::SQLite)
-        return registraSqlite(c, usuario, r);
-    // On PostgreSQL the server numbers, dates and chains the entry (fn_auditoria_cadeia).
-    const auto texto = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-    c.append(QStringLiteral("insert into auditoria (dat_evento, cod_usuario, nom_estacao, "
-                            "idt_acao, num_lote, dsc_objeto, dsc_detalhe, dsc_resumo) "
-                            "values (%1, ?, ?, ?, ?, ?, ?, ?)")
-                 .arg(agora(c.engine())),
-             {usuario, Sessao::estacao(), codigo(r.acao), texto(r.lote), texto(r.objeto),
-              texto(r.detalhe), texto(r.resumo)});
+    registraPara(c, usuario, {r});
 }
 
 void exige(const Connection& c, Permissao o, const QString& objeto) {

@@ -8,11 +8,18 @@
 namespace {
 
 // A field of the content: "-" for NULL, otherwise its length in bytes of UTF-8, a colon and
-// the text, so that no two different sets of fields give the same content.
-QString campo(const std::optional<QString>& v) {
-    if (!v)
-        return QStringLiteral("-");
-    return QString::number(v->toUtf8().size()) + QLatin1Char(':') + *v;
+// the text, so that no two different sets of fields give the same content. Appended as UTF-8,
+// each text converted once.
+void campo(QByteArray& conteudo, const QString& v) {
+    const QByteArray texto = v.toUtf8();
+    conteudo += QByteArray::number(texto.size()) + ':' + texto;
+}
+
+void campo(QByteArray& conteudo, const std::optional<QString>& v) {
+    if (v)
+        campo(conteudo, *v);
+    else
+        conteudo += '-';
 }
 
 // The same, in SQL, for the trigger.
@@ -63,11 +70,20 @@ QDateTime quando(const QString& texto) {
 namespace CadeiaAuditoria {
 
 QString resumo(const std::optional<QString>& anterior, const Elo& e) {
-    const QString conteudo = campo(anterior) + campo(QString::number(e.numero)) + campo(e.quando) +
-                             campo(QString::number(e.usuario)) + campo(e.estacao) + campo(e.acao) +
-                             campo(e.lote) + campo(e.objeto) + campo(e.detalhe) + campo(e.resumo);
+    QByteArray conteudo;
+    conteudo.reserve(512);
+    campo(conteudo, anterior);
+    campo(conteudo, QString::number(e.numero));
+    campo(conteudo, e.quando);
+    campo(conteudo, QString::number(e.usuario));
+    campo(conteudo, e.estacao);
+    campo(conteudo, e.acao);
+    campo(conteudo, e.lote);
+    campo(conteudo, e.objeto);
+    campo(conteudo, e.detalhe);
+    campo(conteudo, e.resumo);
     return QString::fromLatin1(
-        QCryptographicHash::hash(conteudo.toUtf8(), QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex());
 }
 
 QString corpoGatilho() {

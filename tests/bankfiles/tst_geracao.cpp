@@ -7,6 +7,7 @@
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "capture/uCapturaCheque.h"
+#include "core/CadeiaAuditoria.h"
 #include "core/Sessao.h"
 #include "core/uBib.h"
 #include "platform/data/DateCodec.h"
@@ -372,6 +373,8 @@ void TestGeracao::vidaDoLote() {
                                          "arquivo_reapresentado | 1 | " + t.caminho("reap2.txt") +
                                              " | 1 cheque(s), total R$ 15,00, 102 bytes; cheques " +
                                              "000003 | " + t.sha("reap2.txt")}));
+    // The two entries of a return, added in one statement, each chained to the one before.
+    QVERIFY(!CadeiaAuditoria::confere(t.db.conn()).ruptura);
 }
 
 // The return screen lists a generated lot that another copy then releases for a new

@@ -429,6 +429,10 @@ void TestConnection::parameters_data() {
         for (const Case& c : cases)
             QTest::newRow(qPrintable(TestDb::engineName(e) + ": " + c.tag))
                 << e << QString(c.sql) << c.named << c.positional << QString::fromUtf8(c.error);
+    // A kind of placeholder only SQLite reads, beside every value's own.
+    QTest::newRow("sqlite: @name")
+        << Engine::SQLite << QString("SELECT a, b FROM p WHERE a = ? AND b = @pB") << QVariantMap()
+        << QVariantList{1} << QString("Parâmetro @pB sem valor.");
 }
 
 void TestConnection::parameters() {

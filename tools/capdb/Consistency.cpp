@@ -7,9 +7,10 @@
 #include "platform/data/DateCodec.h"
 #include "platform/data/Money.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -21,9 +22,38 @@ QString text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
 
-QString dateText(const QDateTime& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+QString dateText(const DateCodec::Momento& d) {
+    return d.isValid() ? d.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
+                             d.hora.toString(QStringLiteral("HH:mm:ss"))
                        : QStringLiteral("vazia");
+}
+
+// A date column as the check reads it: the stored text, the same on both engines.
+QString dateColumn(Engine e, const QString& column) {
+    return e == Engine::PostgreSQL
+               ? QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(column)
+               : column;
+}
+
+constexpr int Page = 5000;
+
+// Calls `each` for every row of `sql` a page at a time, so that tables of years are never held
+// whole: the select's first column is its key, `%1` where the condition of the pages after the
+// first goes ("where `key` > ?"), and it ends ordered by that key.
+void eachRow(const Connection& c, const QString& sql, const QString& key,
+             const std::function<void(const QVariantList&)>& each) {
+    const QString limit = QStringLiteral(" limit %1").arg(Page);
+    const QString first = sql.arg(QString()) + limit;
+    const QString next = sql.arg(QStringLiteral("where %1 > ?").arg(key)) + limit;
+    QVariantList after;
+    for (;;) {
+        const ResultSet rs = c.select(after.isEmpty() ? first : next, after);
+        for (const QVariantList& r : rs.rows)
+            each(r);
+        if (rs.rows.size() < Page)
+            return;
+        after = {rs.rows.last().first()};
+    }
 }
 
 const QStringList Destinations = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
@@ -62,39 +92,42 @@ void checkEmployees(const Connection& c) {
                 QStringLiteral("Funcionário %1: Cpf \"%2\" inválido.").arg(text(r[0]), text(r[1])));
 }
 
-struct Lot {
-    QString number;
-    bool generated = false;
-    QDateTime generatedOn;
-};
-
-QHash<qint64, Lot> checkLots(const Connection& c) {
+void checkLots(const Connection& c) {
     static const QRegularExpression positive(QStringLiteral("^[1-9][0-9]*$"));
-    const ResultSet rs = c.select(QStringLiteral(
-        "select cod_lote, num_lote, ind_gerado, dat_gerado from lote_cheque order by cod_lote"));
-    QHash<qint64, Lot> lots;
-    QSet<QString> numbers;
-    for (const QVariantList& r : rs.rows) {
-        Lot lot{text(r[1]), r[2].toBool(), DateCodec::fromDb(r[3])};
-        const QString code = text(r[0]);
-        if (!positive.match(lot.number).hasMatch())
-            fail(QStringLiteral("Lote de código %1: número \"%2\" não é um número inteiro "
-                                "positivo sem zeros à esquerda.")
-                     .arg(code, lot.number));
-        if (numbers.contains(lot.number))
-            fail(QStringLiteral("Lote %1: número repetido.").arg(lot.number));
-        numbers << lot.number;
-        if (lot.generated && !lot.generatedOn.isValid())
-            fail(QStringLiteral("Lote %1: gerado, mas sem data de geração.").arg(lot.number));
-        if (lot.generated && lot.generatedOn.time() != QTime(0, 0))
-            fail(QStringLiteral("Lote %1: data de geração %2 com hora do dia.")
-                     .arg(lot.number, dateText(lot.generatedOn)));
-        if (!lot.generated && lot.generatedOn.isValid())
-            fail(QStringLiteral("Lote %1: não gerado, mas com data de geração %2.")
-                     .arg(lot.number, dateText(lot.generatedOn)));
-        lots.insert(r[0].toLongLong(), lot);
-    }
-    return lots;
+    // Only the numbers used more than once are remembered on the way.
+    QSet<QString> repeated;
+    for (const QVariantList& r :
+         c.select(QStringLiteral(
+                      "select num_lote from lote_cheque group by num_lote having count(*) > 1"))
+             .rows)
+        repeated << text(r[0]);
+    QSet<QString> seen;
+    eachRow(c,
+            QStringLiteral("select cod_lote, num_lote, ind_gerado, %1 from lote_cheque %2 order by "
+                           "cod_lote")
+                .arg(dateColumn(c.engine(), QStringLiteral("dat_gerado")), QStringLiteral("%1")),
+            QStringLiteral("cod_lote"), [&](const QVariantList& r) {
+                const QString number = text(r[1]);
+                const bool generated = r[2].toBool();
+                const DateCodec::Momento generatedOn = DateCodec::momentoFromDb(r[3]);
+                if (!positive.match(number).hasMatch())
+                    fail(QStringLiteral("Lote de código %1: número \"%2\" não é um número inteiro "
+                                        "positivo sem zeros à esquerda.")
+                             .arg(text(r[0]), number));
+                if (repeated.contains(number)) {
+                    if (seen.contains(number))
+                        fail(QStringLiteral("Lote %1: número repetido.").arg(number));
+                    seen << number;
+                }
+                if (generated && !generatedOn.isValid())
+                    fail(QStringLiteral("Lote %1: gerado, mas sem data de geração.").arg(number));
+                if (generated && generatedOn.hora != QTime(0, 0))
+                    fail(QStringLiteral("Lote %1: data de geração %2 com hora do dia.")
+                             .arg(number, dateText(generatedOn)));
+                if (!generated && generatedOn.isValid())
+                    fail(QStringLiteral("Lote %1: não gerado, mas com data de geração %2.")
+                             .arg(number, dateText(generatedOn)));
+            });
 }
 
 // The column of the check digit that ValidaLinhaCheque found wrong.
@@ -111,58 +144,73 @@ QString faultyDigit(QChar result) {
     }
 }
 
-void checkCheques(const Connection& c, const QHash<qint64, Lot>& lots) {
-    const ResultSet rs = c.select(
-        QStringLiteral("select cod_cheque, cod_lote, ") + ColunasLinhaCheque().join(u", ") +
-        QStringLiteral(", vlr_cheque, dat_deposito, ind_devolvido, dat_devolucao, "
-                       "dat_reapresentacao, dat_2reapresentacao from cheque order by cod_cheque"));
-    for (const QVariantList& r : rs.rows) {
-        const Lot lot = lots.value(r[1].toLongLong());
-        const QString where = QStringLiteral("Cheque %1 do lote %2: ").arg(text(r[0]), lot.number);
-        QString line;
-        bool aligned = true;
-        for (size_t g = 0; g < GruposLinhaCheque.size(); ++g) {
-            const QString group = text(r[2 + g]);
-            aligned = aligned &&
-                      group.size() == Schema::width(QStringLiteral("cheque"),
-                                                    QLatin1String(GruposLinhaCheque[g].coluna));
-            for (QChar d : group)
-                aligned = aligned && d >= QLatin1Char('0') && d <= QLatin1Char('9');
-            line += group;
-        }
-        if (!aligned)
-            fail(where + QStringLiteral("linha CMC-7 \"%1\" não tem 30 dígitos nos seus "
-                                        "grupos.")
-                             .arg(line));
-        const QString fault = faultyDigit(ValidaLinhaCheque(line));
-        if (!fault.isEmpty())
-            fail(where + QStringLiteral("linha CMC-7 %1 com dígito verificador inválido (%2).")
-                             .arg(line, fault));
-        if (Money::fromVariant(r[11]).isZero())
-            fail(where + QStringLiteral("valor zero."));
+// Each cheque is read with its lot's number and generation, so that nothing of either table is
+// held beyond a page.
+void checkCheques(const Connection& c) {
+    const auto date = [&c](const char* column) {
+        return dateColumn(c.engine(), QLatin1String(column));
+    };
+    std::vector<int> widths;
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        widths.push_back(Schema::width(QStringLiteral("cheque"), QLatin1String(g.coluna)));
+    const int groups = int(GruposLinhaCheque.size());
+    const int value = 4 + groups;
+    eachRow(
+        c,
+        QStringLiteral("select ch.cod_cheque, l.num_lote, l.ind_gerado, %1, %2, ch.vlr_cheque, "
+                       "%3, ch.ind_devolvido, %4, %5, %6 from cheque ch left join lote_cheque l "
+                       "on l.cod_lote = ch.cod_lote %7 order by ch.cod_cheque")
+            .arg(date("l.dat_gerado"), ColunasLinhaCheque(QStringLiteral("ch.")).join(u", "),
+                 date("ch.dat_deposito"), date("ch.dat_devolucao"), date("ch.dat_reapresentacao"),
+                 date("ch.dat_2reapresentacao"), QStringLiteral("%1")),
+        QStringLiteral("ch.cod_cheque"), [&](const QVariantList& r) {
+            const QString lotNumber = text(r[1]);
+            const bool lotGenerated = r[2].toBool();
+            const DateCodec::Momento lotGeneratedOn = DateCodec::momentoFromDb(r[3]);
+            const auto refuse = [&](const QString& what) {
+                fail(QStringLiteral("Cheque %1 do lote %2: ").arg(text(r[0]), lotNumber) + what);
+            };
+            QString line;
+            bool aligned = true;
+            for (int g = 0; g < groups; ++g) {
+                const QString group = text(r[4 + g]);
+                aligned = aligned && group.size() == widths[g];
+                for (QChar d : group)
+                    aligned = aligned && d >= QLatin1Char('0') && d <= QLatin1Char('9');
+                line += group;
+            }
+            if (!aligned)
+                refuse(QStringLiteral("linha CMC-7 \"%1\" não tem 30 dígitos nos seus grupos.")
+                           .arg(line));
+            const QString fault = faultyDigit(ValidaLinhaCheque(line));
+            if (!fault.isEmpty())
+                refuse(QStringLiteral("linha CMC-7 %1 com dígito verificador inválido (%2).")
+                           .arg(line, fault));
+            if (Money::fromVariant(r[value]).isZero())
+                refuse(QStringLiteral("valor zero."));
 
-        const QDateTime deposited = DateCodec::fromDb(r[12]);
-        const bool standsReturned = r[13].toBool();
-        const QDateTime returned = DateCodec::fromDb(r[14]);
-        const QDateTime represented = DateCodec::fromDb(r[15]);
-        const QDateTime representedAgain = DateCodec::fromDb(r[16]);
-        if (lot.generated && deposited != lot.generatedOn)
-            fail(where + QStringLiteral("data boa %1 diferente da data de geração do lote %2.")
-                             .arg(dateText(deposited), dateText(lot.generatedOn)));
-        // A lot with a returned or re-presented cheque cannot be released for regeneration.
-        if (!lot.generated && (standsReturned || returned.isValid() || represented.isValid() ||
-                               representedAgain.isValid()))
-            fail(where + QStringLiteral("lote não gerado, mas o cheque consta como devolvido "
-                                        "ou reapresentado."));
-        if (standsReturned && !returned.isValid())
-            fail(where + QStringLiteral("devolvido sem data de devolução."));
-        if (represented.isValid() && !returned.isValid())
-            fail(where + QStringLiteral("reapresentado sem data de devolução."));
-        if (representedAgain.isValid() && !represented.isValid())
-            fail(where + QStringLiteral("segunda reapresentação sem a primeira."));
-        if (standsReturned && representedAgain.isValid())
-            fail(where + QStringLiteral("devolvido depois da segunda reapresentação."));
-    }
+            const DateCodec::Momento deposited = DateCodec::momentoFromDb(r[value + 1]);
+            const bool standsReturned = r[value + 2].toBool();
+            const DateCodec::Momento returned = DateCodec::momentoFromDb(r[value + 3]);
+            const DateCodec::Momento represented = DateCodec::momentoFromDb(r[value + 4]);
+            const DateCodec::Momento representedAgain = DateCodec::momentoFromDb(r[value + 5]);
+            if (lotGenerated && deposited != lotGeneratedOn)
+                refuse(QStringLiteral("data boa %1 diferente da data de geração do lote %2.")
+                           .arg(dateText(deposited), dateText(lotGeneratedOn)));
+            // A lot with a returned or re-presented cheque cannot be released for regeneration.
+            if (!lotGenerated && (standsReturned || returned.isValid() || represented.isValid() ||
+                                  representedAgain.isValid()))
+                refuse(QStringLiteral("lote não gerado, mas o cheque consta como devolvido ou "
+                                      "reapresentado."));
+            if (standsReturned && !returned.isValid())
+                refuse(QStringLiteral("devolvido sem data de devolução."));
+            if (represented.isValid() && !returned.isValid())
+                refuse(QStringLiteral("reapresentado sem data de devolução."));
+            if (representedAgain.isValid() && !represented.isValid())
+                refuse(QStringLiteral("segunda reapresentação sem a primeira."));
+            if (standsReturned && representedAgain.isValid())
+                refuse(QStringLiteral("devolvido depois da segunda reapresentação."));
+        });
 }
 
 // Rows whose parent is gone: left by a program that wrote with the foreign keys off, or by a
@@ -240,7 +288,8 @@ QStringList check(Connection& c) {
     checkReferences(c);
     checkMembers(c);
     checkEmployees(c);
-    checkCheques(c, checkLots(c));
+    checkLots(c);
+    checkCheques(c);
     return notChecked;
 }
 

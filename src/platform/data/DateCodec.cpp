@@ -10,16 +10,16 @@ QString toSql(const QDate& d) {
     return toSql(QDateTime(d, QTime(0, 0)));
 }
 
-QDateTime fromDb(const QVariant& v) {
+Momento momentoFromDb(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return {};
     switch (v.metaType().id()) {
     case QMetaType::QDateTime: {
-        QDateTime dt = v.toDateTime();
-        return QDateTime(dt.date(), dt.time());
+        const QDateTime dt = v.toDateTime();
+        return {dt.date(), dt.time()};
     }
     case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return {v.toDate(), QTime(0, 0)};
     default:
         break;
     }
@@ -40,17 +40,22 @@ QDateTime fromDb(const QVariant& v) {
         const QDate d(num(0, 4), num(5, 2), num(8, 2));
         const QTime tm(num(11, 2), num(14, 2), num(17, 2));
         if (d.isValid() && tm.isValid())
-            return QDateTime(d, tm);
+            return {d, tm};
         return {};
     }
     t.replace(QLatin1Char('T'), QLatin1Char(' '));
     for (const char* f :
          {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-        QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
         if (dt.isValid())
-            return dt;
+            return {dt.date(), dt.time()};
     }
     return {};
+}
+
+QDateTime fromDb(const QVariant& v) {
+    const Momento m = momentoFromDb(v);
+    return m.isValid() ? QDateTime(m.data, m.hora) : QDateTime();
 }
 
 QString toText(const QDate& d) {

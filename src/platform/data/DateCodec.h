@@ -14,6 +14,16 @@ QString toSql(const QDate& d);
 // Reads what an engine returns (QDateTime, QDate or our stored text); null for NULL or garbage.
 QDateTime fromDb(const QVariant& v);
 
+// The same reading as a date and a time of day, never looked up in the time zone: what a check
+// of millions of rows compares. Invalid date for NULL or garbage.
+struct Momento {
+    QDate data;
+    QTime hora;
+    bool isValid() const { return data.isValid(); }
+    bool operator==(const Momento&) const = default;
+};
+Momento momentoFromDb(const QVariant& v);
+
 // The screens' "dd/mm/yyyy", independent of the machine's regional settings.
 QString toText(const QDate& d);
 // Parses "dd/mm/yyyy" strictly; an invalid QDate for anything else.

@@ -462,9 +462,13 @@ ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, boo
             }
         }
         const int count = sqlite3_bind_parameter_count(s.st);
+        // A text of one statement uses every value's "?n" (Parameters checks it), so its numbers
+        // are looked up only when SQLite counts more of them: sqlite3_bind_parameter_name walks
+        // a list, which a statement of thousands of values would pay for squared.
+        const bool lookUp = !(whole && onlyBlanks(tail, end)) || count != statement.values.size();
         for (int i = 1; i <= count; ++i) {
             // A number another statement of the text uses has no name here.
-            const char* name = sqlite3_bind_parameter_name(s.st, i);
+            const char* name = lookUp ? sqlite3_bind_parameter_name(s.st, i) : "?";
             if (!name)
                 continue;
             // A kind of placeholder only SQLite reads ("@name", "$name").
