@@ -1,8 +1,8 @@
 #include "accounts/udtmUsuario.h"
 
+#include "core/Acesso.h"
 #include "core/Auditoria.h"
 #include "core/PoliticaSenha.h"
-#include "core/Acesso.h"
 #include "platform/data/TransactionGuard.h"
 
 namespace {
