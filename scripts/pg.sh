@@ -31,17 +31,18 @@ newdir() {
 }
 serve() {
   echo "$1" >"$dir/port"
-  ctl -l "$dir/log" -w -t 60 -o "-p $1 -k $dir -c listen_addresses=127.0.0.1 $(cat "$dir/flags")" start
+  ctl -l "$dir/log" -w -t 60 -o "-p $1 -k $dir -c listen_addresses=127.0.0.1 $(cat "$dir/flags" 2>/dev/null)" start
 }
 case "$cmd" in
 start)
   newdir "$dir"
   as_pg "$bindir/initdb" -D "$dir/data" -U cap --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
   # The superuser cap comes in (and replicates) without a password; every other role (the
-  # program's users) by its password, as on an office's server.
+  # program's users, a replication role) by its password, as on an office's server.
   printf '%s\n' 'local all all trust' 'host all cap 127.0.0.1/32 trust' \
     'host all all 127.0.0.1/32 scram-sha-256' 'local replication all trust' \
-    'host replication cap 127.0.0.1/32 trust' >"$dir/data/pg_hba.conf"
+    'host replication cap 127.0.0.1/32 trust' 'host replication all 127.0.0.1/32 scram-sha-256' \
+    >"$dir/data/pg_hba.conf"
   flags=""
   [ "${4:-}" = not-durable ] && flags="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
   echo "$flags" >"$dir/flags"

@@ -146,6 +146,10 @@ if [ -n "$pg" ]; then
   espera_dirs=("$s1" "$s2")
   mkdir -p "$s2"
   chown postgres "$s2"
+  # The replication role's password in the postgres user's file of passwords, as the guide says.
+  printf '*:*:*:cap_replica:senha-da-replica\n' >"$root/pgpass-postgres"
+  chown postgres "$root/pgpass-postgres"
+  chmod 600 "$root/pgpass-postgres"
   bash "$pgsh" start "$s1" "$p1"
   psql -q "postgresql://$super@$host:$p1/postgres" -c 'CREATE DATABASE cap'
   capdb init "postgresql://$super@$host:$p1/cap" >/dev/null
@@ -169,7 +173,8 @@ if [ -n "$pg" ]; then
       sudo() {
         if [ \"\$1\" = -u ]; then
           local u=\$2; shift 2
-          runuser -u \"\$u\" -- env PGHOST=$host PGPORT=$porta PGUSER=$super PGDATABASE=postgres \"\$@\"
+          runuser -u \"\$u\" -- env PGHOST=$host PGPORT=$porta PGUSER=$super PGDATABASE=postgres \\
+            PGPASSFILE=$root/pgpass-postgres \"\$@\"
         elif [ \"\$1 \$2\" = 'systemctl stop' ]; then bash $pgsh pause $dir 2>/dev/null || true
         elif [ \"\$1 \$2\" = 'systemctl start' ]; then bash $pgsh resume $dir $porta
         else \"\$@\"; fi
