@@ -246,9 +246,10 @@ void TestPlanilha::listagens() {
     TdtmRelatorio dados(&d.db.conn());
     Esperado e;
     const QStringList cheques = {"capturados", "depositados", "devolvidos"};
-    const auto tipo = TipoCheques(cheques.indexOf(listagem));
+    const auto tipo = TipoCheques(qMax(0, int(cheques.indexOf(listagem))));
     TfrmRelCapDevolvido relCheques;
-    relCheques.defineTipo(tipo);
+    if (cheques.contains(listagem))
+        relCheques.defineTipo(tipo);
     TfrmRelFuncionario relFuncionarios;
     QList<AuditoriaLeitura::Entrada> entradas;
     if (listagem == "auditoria") {
