@@ -6,6 +6,7 @@
 //
 //   bench_auditoria [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
 #include "BenchBase.h"
+#include "ScreenWidgets.h"
 
 #include "audit/udtmAuditoria.h"
 #include "audit/ufrmAuditoria.h"
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
             frm.show();
             QCoreApplication::processEvents();
         }));
-        if (frm.dtmAuditoria->rowCount() != TdtmAuditoria::Pagina) {
+        if (frm.dataModule()->rowCount() != TdtmAuditoria::Pagina) {
             fprintf(stderr, "the month was not listed\n");
             return 1;
         }
@@ -133,14 +134,18 @@ int main(int argc, char** argv) {
             }));
         };
         busca(mes);
-        frm.cmbUsuario->setCurrentIndex(frm.cmbUsuario->findText(QStringLiteral("op3")));
+        widget<QComboBox>(frm, "cmbUsuario")
+            ->setCurrentIndex(
+                widget<QComboBox>(frm, "cmbUsuario")->findText(QStringLiteral("op3")));
         busca(usuario);
-        frm.cmbUsuario->setCurrentIndex(0);
-        frm.cmbAcao->setCurrentIndex(frm.cmbAcao->findText(QStringLiteral("Arquivo de depósito/"
-                                                                          "custódia gerado")));
+        widget<QComboBox>(frm, "cmbUsuario")->setCurrentIndex(0);
+        widget<QComboBox>(frm, "cmbAcao")
+            ->setCurrentIndex(widget<QComboBox>(frm, "cmbAcao")
+                                  ->findText(QStringLiteral("Arquivo de depósito/"
+                                                            "custódia gerado")));
         busca(acao);
-        frm.cmbAcao->setCurrentIndex(0);
-        frm.edtLote->setText(QString::number(100000 + r * 97));
+        widget<QComboBox>(frm, "cmbAcao")->setCurrentIndex(0);
+        widget<QLineEdit>(frm, "edtLote")->setText(QString::number(100000 + r * 97));
         busca(lote);
     }
     printf("first showing, the month listed: median %.1f ms, max %.1f ms\n", median(show),
@@ -154,7 +159,7 @@ int main(int argc, char** argv) {
     TfrmAuditoria frm(&cnx);
     frm.show();
     QCoreApplication::processEvents();
-    TdtmAuditoria& m = *frm.dtmAuditoria;
+    TdtmAuditoria& m = *frm.dataModule();
     const double todo = timeMs([&] {
         while (m.canFetchMore({}))
             m.fetchMore({});

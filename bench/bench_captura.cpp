@@ -8,6 +8,7 @@
 // The database is built once (default /tmp/capcheque-bench-10y.db; a PostgreSQL database is
 // filled when it has no tables yet) and reused.
 #include "BenchBase.h"
+#include "ScreenWidgets.h"
 
 #include "capture/uCapturaCheque.h"
 #include "core/Auditoria.h"
@@ -61,20 +62,20 @@ int main(int argc, char** argv) {
         QApplication::setActiveWindow(&frm); // offscreen windows are not activated by themselves
         if (!QTest::qWaitForWindowActive(&frm))
             return 1;
-        frm.btnUltimo->click(); // an open lot, to capture into
+        widget<QToolButton>(frm, "btnUltimo")->click(); // an open lot, to capture into
         // The buttons' handlers: click() would also repaint the pressed button.
         const double ida = timeMs([&] { frm.btnAnteriorClick(); });
         const double volta = timeMs([&] { frm.btnProximoClick(); });
         move.push_back((ida + volta) / 2);
         const QString linha = linhaValida(++serial);
         capture.push_back(timeMs([&] {
-            frm.edLinhaCheque->setFocus();
-            QTest::keyClicks(frm.edLinhaCheque, linha);
-            QTest::keyClick(frm.edLinhaCheque, Qt::Key_Return);
-            QTest::keyClicks(frm.ceValorCheque, QStringLiteral("12,34"));
-            QTest::keyClick(frm.ceValorCheque, Qt::Key_Return);
+            widget<DigitLineEdit>(frm, "edLinhaCheque")->setFocus();
+            QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), linha);
+            QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
+            QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
+            QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
         }));
-        if (!frm.edLinhaCheque->text().isEmpty()) {
+        if (!widget<DigitLineEdit>(frm, "edLinhaCheque")->text().isEmpty()) {
             fprintf(stderr, "the cheque was not captured\n");
             return 1;
         }
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     // budget on this engine; over budget fails the run.
     {
         const bool pg = postgres;
-        TdtmCapturaCheque& dtm = *frm.dtmCapturaCheque;
+        TdtmCapturaCheque& dtm = *frm.dataModule();
         const auto viagens = [&cnx](const std::function<void()>& acao) {
             const quint64 antes = cnx.roundTrips();
             acao();
@@ -143,15 +144,15 @@ int main(int argc, char** argv) {
         }
         const QString linha = linhaValida(++serial);
         const int naTela = viagens([&] {
-            QTest::keyClicks(frm.edLinhaCheque, linha);
-            QTest::keyClick(frm.edLinhaCheque, Qt::Key_Return);
-            QTest::keyClicks(frm.ceValorCheque, QStringLiteral("12,34"));
-            QTest::keyClick(frm.ceValorCheque, Qt::Key_Return);
+            QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), linha);
+            QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
+            QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
+            QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
         });
-        const QVariant associado = dtm.qryLoteCheque.value(QStringLiteral("cod_associado"));
+        const QVariant associado = dtm.qryLoteCheque().value(QStringLiteral("cod_associado"));
         const int salvaLote = viagens([&] {
-            dtm.qryLoteCheque.insert();
-            dtm.qryLoteCheque.setValue(QStringLiteral("cod_associado"), associado);
+            dtm.qryLoteCheque().insert();
+            dtm.qryLoteCheque().setValue(QStringLiteral("cod_associado"), associado);
             dtm.salvaLote();
         });
         const int excluiLote = viagens([&] { dtm.excluiLote(); });

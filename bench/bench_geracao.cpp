@@ -7,6 +7,7 @@
 //   bench_geracao [--db FILE | --pg postgresql://user@host:port/database] [--years N] [--runs N]
 //                 [--cheques N]
 #include "BenchBase.h"
+#include "ScreenWidgets.h"
 
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
@@ -261,21 +262,21 @@ int main(int argc, char** argv) {
 
         // The generation screen.
         showG.push_back(mostra(gera));
-        TdtmGeraArqDepositoCustodia* dtmG = gera.dtmGeraArqDepositoCustodia;
+        TdtmGeraArqDepositoCustodia* dtmG = gera.dataModule();
         const int primeiroG = dtmG->codLoteAtual();
         const bool primeiroGerado = dtmG->loteGerado();
-        moveG.push_back(moveLote(gera.RxDBGrid1));
-        const int segundoG = dtmG->qryLoteCheque.valueAt(1, QStringLiteral("cod_lote")).toInt();
+        moveG.push_back(moveLote(widget<DbGrid>(gera, "gradeLotes")));
+        const int segundoG = dtmG->qryLoteCheque().valueAt(1, QStringLiteral("cod_lote")).toInt();
         const bool segundoGerado =
-            dtmG->qryLoteCheque.valueAt(1, QStringLiteral("ind_gerado")).toBool();
-        if (!dtmG->qryLoteCheque.locate(QStringLiteral("cod_lote"), grande) ||
-            dtmG->qryCheque.recordCount() != ChequesLoteGrande) {
+            dtmG->qryLoteCheque().valueAt(1, QStringLiteral("ind_gerado")).toBool();
+        if (!dtmG->qryLoteCheque().locate(QStringLiteral("cod_lote"), grande) ||
+            dtmG->qryCheque().recordCount() != ChequesLoteGrande) {
             fprintf(stderr, "the lot of %d cheques is not listed\n", ChequesLoteGrande);
             return 1;
         }
         operador.sucesso = -1;
         operador.relogio.start();
-        gerarTudo.push_back(timeMs([&] { gera.SpeedButton1->click(); }));
+        gerarTudo.push_back(timeMs([&] { widget<QPushButton>(gera, "btnGerar")->click(); }));
         if (operador.sucesso < 0 || !QFile::exists(operador.arquivo)) {
             fprintf(stderr, "the file was not generated\n");
             return 1;
@@ -284,24 +285,24 @@ int main(int argc, char** argv) {
 
         // The return screen, on the lot just generated.
         showD.push_back(mostra(devolve));
-        TdtmDevolucaoCheque* dtmD = devolve.dtmDevolucaoCheque;
-        const int primeiroD = dtmD->qryLoteCheque.valueAt(0, QStringLiteral("cod_lote")).toInt();
-        moveD.push_back(moveLote(devolve.RxDBGrid1));
-        const int segundoD = dtmD->qryLoteCheque.valueAt(1, QStringLiteral("cod_lote")).toInt();
-        if (!dtmD->qryLoteCheque.locate(QStringLiteral("cod_lote"), grande) ||
-            dtmD->qryCheque.recordCount() != ChequesLoteGrande) {
+        TdtmDevolucaoCheque* dtmD = devolve.dataModule();
+        const int primeiroD = dtmD->qryLoteCheque().valueAt(0, QStringLiteral("cod_lote")).toInt();
+        moveD.push_back(moveLote(widget<DbGrid>(devolve, "gradeLotes")));
+        const int segundoD = dtmD->qryLoteCheque().valueAt(1, QStringLiteral("cod_lote")).toInt();
+        if (!dtmD->qryLoteCheque().locate(QStringLiteral("cod_lote"), grande) ||
+            dtmD->qryCheque().recordCount() != ChequesLoteGrande) {
             fprintf(stderr, "the generated lot is not listed for returns\n");
             return 1;
         }
         QList<int> lista;
         for (int i = 0; i < Devolvidos; ++i) {
-            lista << dtmD->qryCheque.valueAt(i, QStringLiteral("cod_cheque")).toInt();
-            devolve.RxDBGrid2->setRowSelected(i, true);
+            lista << dtmD->qryCheque().valueAt(i, QStringLiteral("cod_cheque")).toInt();
+            widget<DbGrid>(devolve, "gradeCheques")->setRowSelected(i, true);
         }
         operador.sucesso = -1;
         operador.relogio.start();
-        devolve.cbAlinea->setCurrentIndex(0); // the first reason, "11"
-        marcarTudo.push_back(timeMs([&] { devolve.SpeedButton1->click(); }));
+        widget<QComboBox>(devolve, "cbAlinea")->setCurrentIndex(0); // the first reason, "11"
+        marcarTudo.push_back(timeMs([&] { widget<QPushButton>(devolve, "btnDevolver")->click(); }));
         if (operador.sucesso < 0 ||
             cnx.selectValue(QStringLiteral("select count(*) from cheque where cod_lote = ? and "
                                            "ind_devolvido = ?"),
@@ -319,10 +320,11 @@ int main(int argc, char** argv) {
         reinicia(cnx, grande);
         fShowG.push_back(timeMs([&] {
             floor.rows(lotesG.constData());
-            floor.rows(chequesFloor(dtmG->qryCheque.sql(), primeiroGerado).constData(), primeiroG);
+            floor.rows(chequesFloor(dtmG->qryCheque().sql(), primeiroGerado).constData(),
+                       primeiroG);
         }));
         fMoveG.push_back(timeMs([&] {
-            floor.rows(chequesFloor(dtmG->qryCheque.sql(), segundoGerado).constData(), segundoG);
+            floor.rows(chequesFloor(dtmG->qryCheque().sql(), segundoGerado).constData(), segundoG);
         }));
         // Dates are written as the program writes them, a timestamp at midnight.
         const QByteArray hoje = QDate::currentDate().toString(Qt::ISODate).toUtf8() + " 00:00:00";
@@ -344,10 +346,11 @@ int main(int argc, char** argv) {
         }));
         fShowD.push_back(timeMs([&] {
             floor.rows(lotesD.constData());
-            floor.rows(chequesFloor(dtmD->qryCheque.sql(), false).constData(), primeiroD);
+            floor.rows(chequesFloor(dtmD->qryCheque().sql(), false).constData(), primeiroD);
         }));
-        fMoveD.push_back(timeMs(
-            [&] { floor.rows(chequesFloor(dtmD->qryCheque.sql(), false).constData(), segundoD); }));
+        fMoveD.push_back(timeMs([&] {
+            floor.rows(chequesFloor(dtmD->qryCheque().sql(), false).constData(), segundoD);
+        }));
         // The floor marks the first cheques of the lot it generated, as the program did.
         QStringList primeiros;
         for (const QVariantList& r :

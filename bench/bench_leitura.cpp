@@ -5,6 +5,7 @@
 //
 //   bench_leitura [--db FILE | --pg postgresql://user@host:port/database] [--years N] [--runs N]
 #include "BenchBase.h"
+#include "ScreenWidgets.h"
 
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "core/Schema.h"
@@ -55,24 +56,27 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         for (const QVariantList& row : rs.rows) {
             const QString linha = row[0].toString();
-            frm.edLinhaCheque->setFocus();
-            frm.edLinhaCheque->setText(linha);
-            const bool move =
-                frm.RxDBGrid1->dataset()->asInteger(QStringLiteral("cod_lote")) != row[1].toInt();
-            const double ms = timeMs([&] { QTest::keyClick(frm.edLinhaCheque, Qt::Key_Return); });
+            widget<DigitLineEdit>(frm, "edLinhaCheque")->setFocus();
+            widget<DigitLineEdit>(frm, "edLinhaCheque")->setText(linha);
+            const bool move = widget<DbGrid>(frm, "gradeLotes")
+                                  ->dataset()
+                                  ->asInteger(QStringLiteral("cod_lote")) != row[1].toInt();
+            const double ms = timeMs([&] {
+                QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
+            });
             (move ? outroLote : mesmoLote).push_back(ms);
             consulta.push_back(
-                timeMs([&] { frm.dtmDevolucaoCheque->localiza(SeparaLinhaCheque(linha)); }));
+                timeMs([&] { frm.dataModule()->localiza(SeparaLinhaCheque(linha)); }));
         }
     }
     // The parts of a move: finding the lot in the list, and reading its cheques.
     std::vector<double> acha, cheques;
-    Dataset& lotes = *frm.RxDBGrid1->dataset();
+    Dataset& lotes = *widget<DbGrid>(frm, "gradeLotes")->dataset();
     for (const QVariantList& row : rs.rows) {
         acha.push_back(timeMs([&] { lotes.locate(QStringLiteral("cod_lote"), row[1]); }));
         cheques.push_back(timeMs([&] {
-            frm.dtmDevolucaoCheque->qryCheque.close();
-            frm.dtmDevolucaoCheque->qryCheque.open();
+            frm.dataModule()->qryCheque().close();
+            frm.dataModule()->qryCheque().open();
         }));
     }
     printf("locate of the lot in the list: median %.2f ms; cheques read again: median %.2f ms\n",

@@ -8,6 +8,7 @@
 //
 // The database is built once (default /tmp/capcheque-bench-pagamento.db; a PostgreSQL database
 // is filled when it has no tables yet) and reused; the payments each run adds are removed.
+#include "ScreenWidgets.h"
 #include "core/Schema.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
 #include "platform/data/Dialect.h"
@@ -237,19 +238,20 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
         }));
         list.push_back(timeMs([&] {
-            DbLookupComboBox* c = frm.RxDBLookupCombo1;
+            DbLookupComboBox* c = widget<DbLookupComboBox>(frm, "cbMovimento");
             c->showPopup();
             c->view()->setCurrentIndex(c->model()->index(0, 0));
             QTest::keyClick(c->view(), Qt::Key_Return);
         }));
-        if (frm.RxDBGrid2->model()->rowCount() != Funcionarios) {
-            fprintf(stderr, "listed %d employees\n", frm.RxDBGrid2->model()->rowCount());
+        if (widget<DbGrid>(frm, "gradeFuncionarios")->model()->rowCount() != Funcionarios) {
+            fprintf(stderr, "listed %d employees\n",
+                    widget<DbGrid>(frm, "gradeFuncionarios")->model()->rowCount());
             return 1;
         }
-        frm.DateEdit1->setText(QStringLiteral("05/02/2025"));
+        widget<DbDateEdit>(frm, "edDataPagamento")->setText(QStringLiteral("05/02/2025"));
         frm.findChild<QAction*>(QStringLiteral("Selecionartodos1"))->trigger();
         operador.sucesso = false;
-        gen.push_back(timeMs([&] { frm.SpeedButton1->click(); }));
+        gen.push_back(timeMs([&] { widget<QPushButton>(frm, "btnGerar")->click(); }));
         if (!operador.sucesso)
             return 1;
         frm.close();

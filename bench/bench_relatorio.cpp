@@ -8,6 +8,7 @@
 //
 // The database is built once (default /tmp/capcheque-bench-relatorio.db; with --pg, in the given
 // database when it has no tables yet) and reused.
+#include "ScreenWidgets.h"
 #include "core/Schema.h"
 #include "platform/data/Dataset.h"
 #include "platform/report/ReportPreview.h"
@@ -312,18 +313,18 @@ int main(int argc, char** argv) {
     screen.show();
     if (!QTest::qWaitForWindowExposed(&screen))
         return 1;
-    TdtmRelatorio* dtm = screen.dtmRelatorio;
+    TdtmRelatorio* dtm = screen.dataModule();
 
     // The press of the button; the clock stops when the preview is up with the pages in view
     // drawn, which it then closes, or when the listing is written to PDF.
     QTemporaryDir dir;
     auto press = [&](int kind, bool pdf, int* rows, int* pages) {
-        screen.RadioGroup1Buttons->button(kind)->click();
-        screen.RxDBLookupCombo1->setCurrentIndex(
-            screen.RxDBLookupCombo1->findText("Associado 001"));
+        widget<QButtonGroup>(screen, "botoesTipo")->button(kind)->click();
+        widget<LookupBox>(screen, "cbAssociado")
+            ->setCurrentIndex(widget<LookupBox>(screen, "cbAssociado")->findText("Associado 001"));
         if (kind < 3) {
-            screen.DateEdit1->setText("01/01/2015");
-            screen.DateEdit2->setText("26/09/2017"); // 1,000 days of lots
+            widget<DbDateEdit>(screen, "edDe")->setText("01/01/2015");
+            widget<DbDateEdit>(screen, "edAte")->setText("26/09/2017"); // 1,000 days of lots
         }
         QElapsedTimer t;
         double ms = -1;
@@ -349,13 +350,13 @@ int main(int argc, char** argv) {
             poll->start(1);
         }
         t.start();
-        screen.SpeedButton1->click();
-        Dataset* q = kind < 3 ? dtm->qryRelatorioCheque : dtm->qryRelatorioFuncionario;
+        widget<QPushButton>(screen, "btnGerar")->click();
+        Dataset* q = kind < 3 ? dtm->qryRelatorioCheque() : dtm->qryRelatorioFuncionario();
         *rows = q->recordCount();
         return ms;
     };
     auto queryMs = [&](int kind, double* floorMs) {
-        Dataset* q = kind < 3 ? dtm->qryRelatorioCheque : dtm->qryRelatorioFuncionario;
+        Dataset* q = kind < 3 ? dtm->qryRelatorioCheque() : dtm->qryRelatorioFuncionario();
         QStringList params;
         for (const QString& p :
              kind < 3
@@ -411,7 +412,7 @@ int main(int argc, char** argv) {
     }
     {
         // The parts of a cheque listing: laying out, painting to PDF.
-        Dataset* q = dtm->qryRelatorioCheque;
+        Dataset* q = dtm->qryRelatorioCheque();
         std::vector<double> lay, pdf;
         for (int r = 0; r < runs; ++r) {
             TfrmRelCapDevolvido rel;

@@ -6,6 +6,7 @@
 //
 //   bench_sessao [--db FILE | --pg postgresql://user@host:port/database] [--years N]
 #include "BenchBase.h"
+#include "ScreenWidgets.h"
 
 #include "accounts/ufrmUsuario.h"
 #include "audit/ufrmAuditoria.h"
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
 
     // The capture screen: to the last lot, then back and forth over the lots before it.
     auto* captura = static_cast<TfrmCapturaCheque*>(abreTela(Screen::CapturaCheque));
-    captura->btnUltimo->click();
+    widget<QToolButton>(captura, "btnUltimo")->click();
     for (int i = 0; i < 20; ++i)
         captura->btnAnteriorClick();
     for (int i = 0; i < 10; ++i)
@@ -189,14 +190,16 @@ int main(int argc, char** argv) {
         Report::writePdf(m, dir.filePath(QStringLiteral("listagem.pdf")), title);
         paginas = m.pageCount();
     });
-    relatorio->RadioGroup1Buttons->button(0)->click(); // captured, not generated
-    relatorio->RxDBLookupCombo1->setCurrentIndex(
-        relatorio->RxDBLookupCombo1->findText(QStringLiteral("Associado 00001")));
-    relatorio->DateEdit1->setText(InicioListagem.toString(QStringLiteral("dd/MM/yyyy")));
-    relatorio->DateEdit2->setText(
-        InicioListagem.addDays(LotesListagem - 1).toString(QStringLiteral("dd/MM/yyyy")));
-    const double listagem = timeMs([&] { relatorio->SpeedButton1->click(); });
-    const int linhas = relatorio->dtmRelatorio->qryRelatorioCheque->recordCount();
+    widget<QButtonGroup>(relatorio, "botoesTipo")->button(0)->click(); // captured, not generated
+    widget<LookupBox>(relatorio, "cbAssociado")
+        ->setCurrentIndex(widget<LookupBox>(relatorio, "cbAssociado")
+                              ->findText(QStringLiteral("Associado 00001")));
+    widget<DbDateEdit>(relatorio, "edDe")
+        ->setText(InicioListagem.toString(QStringLiteral("dd/MM/yyyy")));
+    widget<DbDateEdit>(relatorio, "edAte")
+        ->setText(InicioListagem.addDays(LotesListagem - 1).toString(QStringLiteral("dd/MM/yyyy")));
+    const double listagem = timeMs([&] { widget<QPushButton>(relatorio, "btnGerar")->click(); });
+    const int linhas = relatorio->dataModule()->qryRelatorioCheque()->recordCount();
     if (linhas != ChequesListagem || paginas == 0) {
         fprintf(stderr, "the listing has %d cheques and %d pages, not %d cheques\n", linhas,
                 paginas, ChequesListagem);

@@ -39,30 +39,30 @@ TdtmUsuario::TdtmUsuario(Connection* cnx, QObject* owner) : QObject(owner), m_cn
     for (Papel p : papeis)
         nomePapel +=
             QStringLiteral(" when '%1' then '%2'").arg(Sessao::textoPapel(p), Sessao::nomePapel(p));
-    qryUsuario = new Dataset(cnx, this);
-    qryUsuario->setObjectName(QStringLiteral("qryUsuario"));
-    qryUsuario->setSql(
+    m_qryUsuario = new Dataset(cnx, this);
+    m_qryUsuario->setObjectName(QStringLiteral("m_qryUsuario"));
+    m_qryUsuario->setSql(
         QStringList{QStringLiteral("select cod_usuario, nom_login, nom_usuario, idt_papel,"),
                     nomePapel + QStringLiteral(" end as nom_papel, ind_ativo,"),
                     QStringLiteral("case when dat_bloqueio > %1 then dat_bloqueio end "
                                    "as dat_bloqueio")
                         .arg(Auditoria::agora(cnx->engine())),
                     QStringLiteral("from usuario order by nom_login")});
-    qryUsuario->defineField(QStringLiteral("cod_usuario"), FieldKind::Integer).readOnly = true;
-    qryUsuario->defineField(QStringLiteral("nom_login"), FieldKind::String,
-                            QStringLiteral("Login"));
-    qryUsuario->defineField(QStringLiteral("nom_usuario"), FieldKind::String,
-                            QStringLiteral("Nome"));
-    qryUsuario->defineField(QStringLiteral("nom_papel"), FieldKind::String,
-                            QStringLiteral("Papel"));
-    qryUsuario->defineField(QStringLiteral("ind_ativo"), FieldKind::Boolean,
-                            QStringLiteral("Ativo"));
-    qryUsuario->defineField(QStringLiteral("dat_bloqueio"), FieldKind::DateTime,
-                            QStringLiteral("Bloqueado até"));
+    m_qryUsuario->defineField(QStringLiteral("cod_usuario"), FieldKind::Integer).readOnly = true;
+    m_qryUsuario->defineField(QStringLiteral("nom_login"), FieldKind::String,
+                              QStringLiteral("Login"));
+    m_qryUsuario->defineField(QStringLiteral("nom_usuario"), FieldKind::String,
+                              QStringLiteral("Nome"));
+    m_qryUsuario->defineField(QStringLiteral("nom_papel"), FieldKind::String,
+                              QStringLiteral("Papel"));
+    m_qryUsuario->defineField(QStringLiteral("ind_ativo"), FieldKind::Boolean,
+                              QStringLiteral("Ativo"));
+    m_qryUsuario->defineField(QStringLiteral("dat_bloqueio"), FieldKind::DateTime,
+                              QStringLiteral("Bloqueado até"));
 
-    dtsUsuario = new DataSource(this);
-    dtsUsuario->setObjectName(QStringLiteral("dtsUsuario"));
-    dtsUsuario->setDataSet(qryUsuario);
+    m_dtsUsuario = new DataSource(this);
+    m_dtsUsuario->setObjectName(QStringLiteral("m_dtsUsuario"));
+    m_dtsUsuario->setDataSet(m_qryUsuario);
 }
 
 void TdtmUsuario::exige(const QString& objeto) {

@@ -14,10 +14,9 @@ class TdtmUsuario : public QObject {
 public:
     explicit TdtmUsuario(Connection* cnx, QObject* owner = nullptr);
 
-    // Login, name, role (as the operator reads it), active flag, locked until (only while the
-    // lock lasts), ordered by login.
-    Dataset* qryUsuario;
-    DataSource* dtsUsuario;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset* qryUsuario() const { return m_qryUsuario; }
+    DataSource* dtsUsuario() const { return m_dtsUsuario; }
 
     // A new active user who must change `senha` at the first login; gives its code.
     int inclui(const QString& login, const QString& nome, Papel papel, const QString& senha);
@@ -38,4 +37,8 @@ private:
     // "Usuário login — nome" of a stored user; raises DbError when there is none.
     QString objeto(int codigo);
     Connection* m_cnx;
+    // Login, name, role (as the operator reads it), active flag, locked until (only while the
+    // lock lasts), ordered by login.
+    Dataset* m_qryUsuario;
+    DataSource* m_dtsUsuario;
 };

@@ -90,8 +90,8 @@ void TfrmUsuario::FormShow() {
         grdUsuario->setColumns({QStringLiteral("nom_login"), QStringLiteral("nom_usuario"),
                                 QStringLiteral("nom_papel"), QStringLiteral("ind_ativo"),
                                 QStringLiteral("dat_bloqueio")});
-        grdUsuario->setDataSource(dtmUsuario->dtsUsuario);
-        connect(dtmUsuario->dtsUsuario, &DataSource::dataChange, this, [this] {
+        grdUsuario->setDataSource(dtmUsuario->dtsUsuario());
+        connect(dtmUsuario->dtsUsuario(), &DataSource::dataChange, this, [this] {
             m_novo = false;
             mostraAtual();
         });
@@ -100,12 +100,12 @@ void TfrmUsuario::FormShow() {
 }
 
 int TfrmUsuario::codigoAtual() const {
-    const Dataset* q = dtmUsuario ? dtmUsuario->qryUsuario : nullptr;
+    const Dataset* q = dtmUsuario ? dtmUsuario->qryUsuario() : nullptr;
     return q && q->isOpen() && !q->isEmpty() ? q->asInteger(QStringLiteral("cod_usuario")) : 0;
 }
 
 void TfrmUsuario::reabre(int codigo) {
-    Dataset* q = dtmUsuario->qryUsuario;
+    Dataset* q = dtmUsuario->qryUsuario();
     q->close();
     q->open();
     if (codigo != 0)
@@ -116,7 +116,7 @@ void TfrmUsuario::reabre(int codigo) {
 }
 
 void TfrmUsuario::mostraAtual() {
-    const Dataset* q = dtmUsuario->qryUsuario;
+    const Dataset* q = dtmUsuario->qryUsuario();
     const bool algum = !m_novo && codigoAtual() != 0;
     edtLogin->setReadOnly(!m_novo);
     edtLogin->setText(algum ? q->asString(QStringLiteral("nom_login")) : QString());
@@ -178,7 +178,7 @@ void TfrmUsuario::btnSenhaClick() {
 
 void TfrmUsuario::btnAtivoClick() {
     const int codigo = codigoAtual();
-    const bool ativo = dtmUsuario->qryUsuario->asBoolean(QStringLiteral("ind_ativo"));
+    const bool ativo = dtmUsuario->qryUsuario()->asBoolean(QStringLiteral("ind_ativo"));
     if (ativo && Dialogs::messageDlg(QStringLiteral("Desativar o usuário %1? Ele não poderá mais "
                                                     "entrar no sistema.")
                                          .arg(edtLogin->text()),

@@ -18,16 +18,7 @@ class TfrmUsuario : public ScreenFrame {
 public:
     explicit TfrmUsuario(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmUsuario* dtmUsuario = nullptr;
-    DbGrid* grdUsuario;
-    QLineEdit* edtLogin;
-    QLineEdit* edtNome;
-    QComboBox* cbPapel;
-    QPushButton* btnNovo;
-    QPushButton* btnSalvar;
-    QPushButton* btnSenha;
-    QPushButton* btnAtivo;
-    QPushButton* btnDesbloquear;
+    TdtmUsuario* dataModule() const { return dtmUsuario; }
 
     void btnNovoClick();
     void btnSalvarClick();
@@ -50,4 +41,14 @@ private:
 
     Connection* m_cnx;
     bool m_novo = false;
+    TdtmUsuario* dtmUsuario = nullptr;
+    DbGrid* grdUsuario;
+    QLineEdit* edtLogin;
+    QLineEdit* edtNome;
+    QComboBox* cbPapel;
+    QPushButton* btnNovo;
+    QPushButton* btnSalvar;
+    QPushButton* btnSenha;
+    QPushButton* btnAtivo;
+    QPushButton* btnDesbloquear;
 };

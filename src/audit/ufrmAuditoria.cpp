@@ -63,8 +63,8 @@ TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
 
     auto* filtros = new QGroupBox(QStringLiteral(" Filtros "), this);
     auto* g = new QGridLayout(filtros);
-    DateEdit1 = dateBox(filtros, "DateEdit1", QStringLiteral("De"));
-    DateEdit2 = dateBox(filtros, "DateEdit2", QStringLiteral("Até"));
+    edDe = dateBox(filtros, "edDe", QStringLiteral("De"));
+    edAte = dateBox(filtros, "edAte", QStringLiteral("Até"));
     cmbUsuario = new QComboBox(filtros);
     cmbUsuario->setObjectName(QStringLiteral("cmbUsuario"));
     cmbUsuario->setMinimumWidth(140);
@@ -81,8 +81,10 @@ TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
     edtLote->setFixedWidth(90);
     edtLote->setToolTip(QStringLiteral("Nº do lote: toda a história do lote, em qualquer data"));
     const QList<QPair<QString, QWidget*>> campos = {
-        {QStringLiteral("De"), DateEdit1},       {QStringLiteral("Até"), DateEdit2},
-        {QStringLiteral("Usuário"), cmbUsuario}, {QStringLiteral("Ação"), cmbAcao},
+        {QStringLiteral("De"), edDe},
+        {QStringLiteral("Até"), edAte},
+        {QStringLiteral("Usuário"), cmbUsuario},
+        {QStringLiteral("Ação"), cmbAcao},
         {QStringLiteral("Nº do lote"), edtLote},
     };
     for (int i = 0; i < campos.size(); ++i) {
@@ -153,8 +155,8 @@ void TfrmAuditoria::showEvent(QShowEvent* event) {
 // Opens on this month's entries, every user and action.
 void TfrmAuditoria::FormShow() {
     const QDate hoje = QDate::currentDate();
-    DateEdit1->setText(DateCodec::toText(QDate(hoje.year(), hoje.month(), 1)));
-    DateEdit2->setText(DateCodec::toText(hoje));
+    edDe->setText(DateCodec::toText(QDate(hoje.year(), hoje.month(), 1)));
+    edAte->setText(DateCodec::toText(hoje));
     cmbAcao->setCurrentIndex(0);
     edtLote->clear();
     cmbUsuario->clear();
@@ -173,19 +175,18 @@ bool TfrmAuditoria::filtro(AuditoriaLeitura::Filtro& f) {
         f.lote = QString::number(edtLote->text().toLongLong());
         return true;
     }
-    for (DbDateEdit* e : {DateEdit1, DateEdit2})
+    for (DbDateEdit* e : {edDe, edAte})
         if (e->isEmptyMask()) {
-            Dialogs::messageBox(
-                this,
-                QStringLiteral("Favor informar a data \"%1\" do período!")
-                    .arg(e == DateEdit1 ? QStringLiteral("De") : QStringLiteral("Até")),
-                QStringLiteral("Atenção"));
+            Dialogs::messageBox(this,
+                                QStringLiteral("Favor informar a data \"%1\" do período!")
+                                    .arg(e == edDe ? QStringLiteral("De") : QStringLiteral("Até")),
+                                QStringLiteral("Atenção"));
             return false;
         }
-    if (!DateEdit1->checkText() || !DateEdit2->checkText())
+    if (!edDe->checkText() || !edAte->checkText())
         return false;
-    f.de = DateEdit1->date();
-    f.ate = DateEdit2->date();
+    f.de = edDe->date();
+    f.ate = edAte->date();
     if (f.de > f.ate) {
         Dialogs::messageBox(this, QStringLiteral("A data \"De\" é posterior à data \"Até\"!"),
                             QStringLiteral("Atenção"));

@@ -20,18 +20,7 @@ public:
     explicit TfrmAuditoria(Connection* cnx, QWidget* parent = nullptr);
     ~TfrmAuditoria() override;
 
-    TdtmAuditoria* dtmAuditoria;
-
-    DbDateEdit* DateEdit1; // from
-    DbDateEdit* DateEdit2; // until
-    QComboBox* cmbUsuario;
-    QComboBox* cmbAcao;
-    QLineEdit* edtLote;
-    QPushButton* btnPesquisar;
-    QPushButton* btnImprimir;
-    QPushButton* btnPlanilha;
-    QTableView* grdAuditoria;
-    QLabel* lblTotal;
+    TdtmAuditoria* dataModule() const { return dtmAuditoria; }
 
 public slots:
     void btnPesquisarClick();
@@ -50,4 +39,15 @@ private:
     void mostraTotal();
 
     Connection* m_cnx;
+    TdtmAuditoria* dtmAuditoria;
+    DbDateEdit* edDe;  // from
+    DbDateEdit* edAte; // until
+    QComboBox* cmbUsuario;
+    QComboBox* cmbAcao;
+    QLineEdit* edtLote;
+    QPushButton* btnPesquisar;
+    QPushButton* btnImprimir;
+    QPushButton* btnPlanilha;
+    QTableView* grdAuditoria;
+    QLabel* lblTotal;
 };

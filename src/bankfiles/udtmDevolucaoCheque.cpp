@@ -19,28 +19,28 @@ const QString LoteLiberado =
 } // namespace
 
 TdtmDevolucaoCheque::TdtmDevolucaoCheque(Connection* cnx, QObject* parent)
-    : QObject(parent), qryLoteCheque(cnx), qryCheque(cnx), qryAlinea(cnx), m_cnx(cnx) {
+    : QObject(parent), m_qryLoteCheque(cnx), m_qryCheque(cnx), m_qryAlinea(cnx), m_cnx(cnx) {
     setObjectName(QStringLiteral("dtmDevolucaoCheque"));
-    defineCamposLote(qryLoteCheque, false, true);
-    qryCheque.setSql(sqlCheques(QString()));
-    defineCamposCheque(qryCheque, QStringLiteral("Compe"), QStringLiteral("Valor"),
+    defineCamposLote(m_qryLoteCheque, false, true);
+    m_qryCheque.setSql(sqlCheques(QString()));
+    defineCamposCheque(m_qryCheque, QStringLiteral("Compe"), QStringLiteral("Valor"),
                        QStringLiteral("Dev.?"));
-    qryAlinea.setSql(QStringLiteral("select cod_alinea, num_alinea, dsc_alinea, ind_reapresenta "
-                                    "from alinea order by num_alinea"));
-    dtsLoteCheque.setDataSet(&qryLoteCheque);
-    dtsCheque.setDataSet(&qryCheque);
+    m_qryAlinea.setSql(QStringLiteral("select cod_alinea, num_alinea, dsc_alinea, ind_reapresenta "
+                                      "from alinea order by num_alinea"));
+    m_dtsLoteCheque.setDataSet(&m_qryLoteCheque);
+    m_dtsCheque.setDataSet(&m_qryCheque);
 
     // The cheque list follows the current lot.
-    qryLoteCheque.afterOpen = [this] { qryCheque.open(); };
-    qryLoteCheque.afterClose = [this] { qryCheque.close(); };
-    qryLoteCheque.afterScroll = [this] {
-        qryCheque.close();
-        qryCheque.open();
+    m_qryLoteCheque.afterOpen = [this] { m_qryCheque.open(); };
+    m_qryLoteCheque.afterClose = [this] { m_qryCheque.close(); };
+    m_qryLoteCheque.afterScroll = [this] {
+        m_qryCheque.close();
+        m_qryCheque.open();
     };
-    qryCheque.beforeOpen = [this] {
-        qryCheque.setParam(
+    m_qryCheque.beforeOpen = [this] {
+        m_qryCheque.setParam(
             QStringLiteral("pCodLote"),
-            qryLoteCheque.isEmpty() ? 0 : qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
+            m_qryLoteCheque.isEmpty() ? 0 : m_qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
     };
 }
 

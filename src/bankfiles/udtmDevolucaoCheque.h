@@ -13,12 +13,12 @@ class TdtmDevolucaoCheque : public QObject {
 public:
     explicit TdtmDevolucaoCheque(Connection* cnx, QObject* parent = nullptr);
 
-    Dataset qryLoteCheque;
-    Dataset qryCheque;
-    // The return reasons, in order of their code.
-    Dataset qryAlinea;
-    DataSource dtsLoteCheque;
-    DataSource dtsCheque;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset& qryLoteCheque() { return m_qryLoteCheque; }
+    Dataset& qryCheque() { return m_qryCheque; }
+    Dataset& qryAlinea() { return m_qryAlinea; }
+    DataSource& dtsLoteCheque() { return m_dtsLoteCheque; }
+    DataSource& dtsCheque() { return m_dtsCheque; }
 
     Connection* connection() const { return m_cnx; }
 
@@ -42,5 +42,11 @@ public:
     std::optional<ChequeLido> localiza(const LinhaCheque& linha) const;
 
 private:
+    Dataset m_qryLoteCheque;
+    Dataset m_qryCheque;
+    // The return reasons, in order of their code.
+    Dataset m_qryAlinea;
+    DataSource m_dtsLoteCheque;
+    DataSource m_dtsCheque;
     Connection* m_cnx;
 };

@@ -166,26 +166,26 @@ void defineCamposLote(Dataset& q, bool comTotais, bool soGerados) {
 }
 
 TdtmGeraArqDepositoCustodia::TdtmGeraArqDepositoCustodia(Connection* cnx, QObject* parent)
-    : QObject(parent), qryLoteCheque(cnx), qryCheque(cnx), m_cnx(cnx) {
+    : QObject(parent), m_qryLoteCheque(cnx), m_qryCheque(cnx), m_cnx(cnx) {
     setObjectName(QStringLiteral("dtmGeraArqDepositoCustodia"));
-    defineCamposLote(qryLoteCheque, true, false);
+    defineCamposLote(m_qryLoteCheque, true, false);
 
-    qryCheque.setSql(sqlCheques(
+    m_qryCheque.setSql(sqlCheques(
         QStringLiteral(" and (:pIndTodos = 'S' or (:pIndDev = 'S' and ind_devolvido = true and "
                        "dat_2reapresentacao is null))")));
-    defineCamposCheque(qryCheque, QStringLiteral("Comp."), QStringLiteral("Vlr. cheque"),
+    defineCamposCheque(m_qryCheque, QStringLiteral("Comp."), QStringLiteral("Vlr. cheque"),
                        QStringLiteral("Dev?"));
 
-    dtsLoteCheque.setDataSet(&qryLoteCheque);
-    dtsCheque.setDataSet(&qryCheque);
+    m_dtsLoteCheque.setDataSet(&m_qryLoteCheque);
+    m_dtsCheque.setDataSet(&m_qryCheque);
 
     // A file a copy on this machine left half-done is settled before the lots it belongs to
     // are listed as generated or not.
-    qryLoteCheque.beforeOpen = [this] { RecordFile::recover(*m_cnx); };
-    qryLoteCheque.afterOpen = [this] { qryLoteChequeAfterOpen(); };
-    qryLoteCheque.afterClose = [this] { qryLoteChequeAfterClose(); };
-    qryLoteCheque.afterScroll = [this] { qryLoteChequeAfterScroll(); };
-    qryCheque.beforeOpen = [this] { qryChequeBeforeOpen(); };
+    m_qryLoteCheque.beforeOpen = [this] { RecordFile::recover(*m_cnx); };
+    m_qryLoteCheque.afterOpen = [this] { qryLoteChequeAfterOpen(); };
+    m_qryLoteCheque.afterClose = [this] { qryLoteChequeAfterClose(); };
+    m_qryLoteCheque.afterScroll = [this] { qryLoteChequeAfterScroll(); };
+    m_qryCheque.beforeOpen = [this] { qryChequeBeforeOpen(); };
 }
 
 void TdtmGeraArqDepositoCustodia::avisaCheques() {
@@ -194,47 +194,47 @@ void TdtmGeraArqDepositoCustodia::avisaCheques() {
 }
 
 void TdtmGeraArqDepositoCustodia::qryLoteChequeAfterOpen() {
-    qryCheque.open();
+    m_qryCheque.open();
     avisaCheques();
 }
 
 void TdtmGeraArqDepositoCustodia::qryLoteChequeAfterClose() {
-    qryCheque.close();
+    m_qryCheque.close();
     avisaCheques();
 }
 
 void TdtmGeraArqDepositoCustodia::qryLoteChequeAfterScroll() {
-    qryCheque.close();
-    qryCheque.open();
+    m_qryCheque.close();
+    m_qryCheque.open();
     avisaCheques();
 }
 
 void TdtmGeraArqDepositoCustodia::qryChequeBeforeOpen() {
     const bool gerado = loteGerado();
-    qryCheque.setParam(QStringLiteral("pCodLote"), codLoteAtual());
-    qryCheque.setParam(QStringLiteral("pIndTodos"),
-                       gerado ? QStringLiteral("N") : QStringLiteral("S"));
-    qryCheque.setParam(QStringLiteral("pIndDev"),
-                       gerado ? QStringLiteral("S") : QStringLiteral("N"));
+    m_qryCheque.setParam(QStringLiteral("pCodLote"), codLoteAtual());
+    m_qryCheque.setParam(QStringLiteral("pIndTodos"),
+                         gerado ? QStringLiteral("N") : QStringLiteral("S"));
+    m_qryCheque.setParam(QStringLiteral("pIndDev"),
+                         gerado ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
 bool TdtmGeraArqDepositoCustodia::loteGerado() const {
-    return qryLoteCheque.isOpen() && !qryLoteCheque.isEmpty() &&
-           qryLoteCheque.asBoolean(QStringLiteral("ind_gerado"));
+    return m_qryLoteCheque.isOpen() && !m_qryLoteCheque.isEmpty() &&
+           m_qryLoteCheque.asBoolean(QStringLiteral("ind_gerado"));
 }
 
 int TdtmGeraArqDepositoCustodia::codLoteAtual() const {
-    return qryLoteCheque.isOpen() && !qryLoteCheque.isEmpty()
-               ? qryLoteCheque.asInteger(QStringLiteral("cod_lote"))
+    return m_qryLoteCheque.isOpen() && !m_qryLoteCheque.isEmpty()
+               ? m_qryLoteCheque.asInteger(QStringLiteral("cod_lote"))
                : 0;
 }
 
 void TdtmGeraArqDepositoCustodia::recarregaLotes(int codLote) {
     // Only the lot the work changed is read again, and its cheques.
     if (codLoteAtual() == codLote)
-        qryLoteCheque.refreshRow();
+        m_qryLoteCheque.refreshRow();
     else
-        qryLoteCheque.locate(QStringLiteral("cod_lote"), codLote);
+        m_qryLoteCheque.locate(QStringLiteral("cod_lote"), codLote);
 }
 
 QList<int> TdtmGeraArqDepositoCustodia::codigosDe(const QList<int>& linhas) const {
@@ -242,7 +242,7 @@ QList<int> TdtmGeraArqDepositoCustodia::codigosDe(const QList<int>& linhas) cons
     QList<int> codigos;
     codigos.reserve(linhas.size());
     for (int r : linhas)
-        codigos << qryCheque.valueAt(r, codigo).toInt();
+        codigos << m_qryCheque.valueAt(r, codigo).toInt();
     return codigos;
 }
 

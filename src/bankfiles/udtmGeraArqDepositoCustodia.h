@@ -22,10 +22,11 @@ class TdtmGeraArqDepositoCustodia : public QObject {
 public:
     explicit TdtmGeraArqDepositoCustodia(Connection* cnx, QObject* parent = nullptr);
 
-    Dataset qryLoteCheque;
-    Dataset qryCheque;
-    DataSource dtsLoteCheque;
-    DataSource dtsCheque;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset& qryLoteCheque() { return m_qryLoteCheque; }
+    Dataset& qryCheque() { return m_qryCheque; }
+    DataSource& dtsLoteCheque() { return m_dtsLoteCheque; }
+    DataSource& dtsCheque() { return m_dtsCheque; }
 
     Connection* connection() const { return m_cnx; }
 
@@ -80,6 +81,10 @@ private:
     void qryChequeBeforeOpen();
     void avisaCheques();
 
+    Dataset m_qryLoteCheque;
+    Dataset m_qryCheque;
+    DataSource m_dtsLoteCheque;
+    DataSource m_dtsCheque;
     Connection* m_cnx;
 };
 

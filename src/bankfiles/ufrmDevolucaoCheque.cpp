@@ -30,10 +30,10 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
 
     auto* gbLotes = new QGroupBox(QStringLiteral("Selecione o Lote desejado"), this);
     auto* ll = new QVBoxLayout(gbLotes);
-    RxDBGrid1 = new DbGrid(gbLotes);
-    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    RxDBGrid1->setMinimumSize(860, 200);
-    ll->addWidget(RxDBGrid1);
+    gradeLotes = new DbGrid(gbLotes);
+    gradeLotes->setObjectName(QStringLiteral("gradeLotes"));
+    gradeLotes->setMinimumSize(860, 200);
+    ll->addWidget(gradeLotes);
     body()->addWidget(gbLotes);
 
     auto* gbCheques = new QGroupBox(QStringLiteral("Relação de cheques capturados"), this);
@@ -51,24 +51,24 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     lc->addLayout(busca);
     connect(edLinhaCheque, &DigitLineEdit::entered, this,
             guard(this, &TfrmDevolucaoCheque::edLinhaChequeEnter));
-    RxDBGrid2 = new DbGrid(gbCheques);
-    RxDBGrid2->setObjectName(QStringLiteral("RxDBGrid2"));
-    RxDBGrid2->setMinimumSize(920, 220); // every column in view, "Alínea" the last
-    RxDBGrid2->setMultiSelect(true);
-    RxDBGrid2->setContextMenuPolicy(Qt::NoContextMenu);
-    lc->addWidget(RxDBGrid2);
+    gradeCheques = new DbGrid(gbCheques);
+    gradeCheques->setObjectName(QStringLiteral("gradeCheques"));
+    gradeCheques->setMinimumSize(920, 220); // every column in view, "Alínea" the last
+    gradeCheques->setMultiSelect(true);
+    gradeCheques->setContextMenuPolicy(Qt::NoContextMenu);
+    lc->addWidget(gradeCheques);
     body()->addWidget(gbCheques);
 
     auto* rodape = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("&Devolver"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    btnDevolver = new QPushButton(QStringLiteral("&Devolver"), this);
+    btnDevolver->setObjectName(QStringLiteral("btnDevolver"));
     // It marks cheques returned: never the button a stray Enter presses, and it asks first.
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton1->setDefault(false);
-    SpeedButton1->setToolTip(
+    btnDevolver->setAutoDefault(false);
+    btnDevolver->setDefault(false);
+    btnDevolver->setToolTip(
         QStringLiteral("Devolver os cheques selecionados pela alínea escolhida (Alt+D)"));
     bar = new SelectionBar(QStringLiteral("Registros devolvidos:"), this);
-    bar->follow(RxDBGrid2);
+    bar->follow(gradeCheques);
     cbAlinea = new QComboBox(this);
     cbAlinea->setObjectName(QStringLiteral("cbAlinea"));
     // Wide enough for a reason's number and text, read whole before "Devolver"; the list
@@ -79,7 +79,7 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     cbAlinea->setPlaceholderText(QStringLiteral("Selecione a alínea"));
     auto* lblAlinea = new QLabel(QStringLiteral("&Alínea"), this);
     lblAlinea->setBuddy(cbAlinea);
-    rodape->addWidget(SpeedButton1);
+    rodape->addWidget(btnDevolver);
     rodape->addSpacing(8);
     rodape->addWidget(lblAlinea);
     rodape->addWidget(cbAlinea);
@@ -88,18 +88,18 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     body()->addLayout(rodape);
     showStatus(QString());
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("Pesquisar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    RxDBGrid1->setPopupMenu(PopupMenu1);
-    connect(Pesquisar1, &QAction::triggered, this,
-            guard(this, &TfrmDevolucaoCheque::Pesquisar1Click));
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            guard(this, &TfrmDevolucaoCheque::SpeedButton1Click));
+    menuLotes = new QMenu(this);
+    menuLotes->setObjectName(QStringLiteral("menuLotes"));
+    acaoPesquisar = menuLotes->addAction(QStringLiteral("Pesquisar"));
+    acaoPesquisar->setObjectName(QStringLiteral("acaoPesquisar"));
+    gradeLotes->setPopupMenu(menuLotes);
+    connect(acaoPesquisar, &QAction::triggered, this,
+            guard(this, &TfrmDevolucaoCheque::pesquisaLote));
+    connect(btnDevolver, &QPushButton::clicked, this,
+            guard(this, &TfrmDevolucaoCheque::btnDevolverClick));
 
-    RxDBGrid1->onDrawColumnCell = &DbGrid::paintCurrentRow;
-    RxDBGrid2->onDrawColumnCell = &DbGrid::paintCurrentRow;
+    gradeLotes->onDrawColumnCell = &DbGrid::paintCurrentRow;
+    gradeCheques->onDrawColumnCell = &DbGrid::paintCurrentRow;
 }
 
 void TfrmDevolucaoCheque::showEvent(QShowEvent* event) {
@@ -148,46 +148,47 @@ void TfrmDevolucaoCheque::leituraRecusada(const QString& texto) {
 void TfrmDevolucaoCheque::FormShow() {
     if (!dtmDevolucaoCheque) {
         dtmDevolucaoCheque = new TdtmDevolucaoCheque(m_cnx, this);
-        releaseOnHide(&dtmDevolucaoCheque->qryLoteCheque);
-        RxDBGrid1->setColumns({QStringLiteral("nom_associado"), QStringLiteral("num_lote"),
-                               QStringLiteral("idt_dep_custodia"), QStringLiteral("ind_gerado"),
-                               QStringLiteral("dat_lote")});
-        RxDBGrid1->setDataSource(&dtmDevolucaoCheque->dtsLoteCheque);
-        RxDBGrid1->setColumnWidths({400, 80, 90, 70, 90});
-        RxDBGrid2->setColumns(
+        releaseOnHide(&dtmDevolucaoCheque->qryLoteCheque());
+        gradeLotes->setColumns({QStringLiteral("nom_associado"), QStringLiteral("num_lote"),
+                                QStringLiteral("idt_dep_custodia"), QStringLiteral("ind_gerado"),
+                                QStringLiteral("dat_lote")});
+        gradeLotes->setDataSource(&dtmDevolucaoCheque->dtsLoteCheque());
+        gradeLotes->setColumnWidths({400, 80, 90, 70, 90});
+        gradeCheques->setColumns(
             ColunasLinhaCheque() +
             QStringList{QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito"),
                         QStringLiteral("ind_devolvido"), QStringLiteral("dat_reapresentacao"),
                         QStringLiteral("dat_2reapresentacao"), QStringLiteral("num_alinea")});
-        RxDBGrid2->setDataSource(&dtmDevolucaoCheque->dtsCheque);
-        RxDBGrid2->setColumnWidths({45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
+        gradeCheques->setDataSource(&dtmDevolucaoCheque->dtsCheque());
+        gradeCheques->setColumnWidths(
+            {45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
     }
     carregaAlineas();
     bar->reset();
-    dtmDevolucaoCheque->qryLoteCheque.close();
-    dtmDevolucaoCheque->qryLoteCheque.open();
+    dtmDevolucaoCheque->qryLoteCheque().close();
+    dtmDevolucaoCheque->qryLoteCheque().open();
     if (m_loteInicial != 0) {
-        dtmDevolucaoCheque->qryLoteCheque.locate(QStringLiteral("cod_lote"), m_loteInicial);
+        dtmDevolucaoCheque->qryLoteCheque().locate(QStringLiteral("cod_lote"), m_loteInicial);
         m_loteInicial = 0;
     }
     // The reader types into the focused box: the first scan is not lost.
     edLinhaCheque->setFocus();
 }
 
-void TfrmDevolucaoCheque::Pesquisar1Click() {
+void TfrmDevolucaoCheque::pesquisaLote() {
     const QString texto =
         Dialogs::inputBox(QStringLiteral("Digite o número do Lote"), QStringLiteral("Lote"));
     if (texto.isEmpty())
         return;
-    dtmDevolucaoCheque->qryLoteCheque.locate(QStringLiteral("num_lote"), texto,
-                                             Dataset::CaseInsensitive | Dataset::PartialKey);
+    dtmDevolucaoCheque->qryLoteCheque().locate(QStringLiteral("num_lote"), texto,
+                                               Dataset::CaseInsensitive | Dataset::PartialKey);
 }
 
-void TfrmDevolucaoCheque::SpeedButton1Click() {
-    Dataset& q = dtmDevolucaoCheque->qryCheque;
+void TfrmDevolucaoCheque::btnDevolverClick() {
+    Dataset& q = dtmDevolucaoCheque->qryCheque();
     // The selected rows are read in place: moving the cursor to each would redraw the grid and
     // search the rows once per cheque.
-    const QList<int> selecionados = RxDBGrid2->selectedRowNumbers();
+    const QList<int> selecionados = gradeCheques->selectedRowNumbers();
     if (selecionados.isEmpty()) {
         Dialogs::messageBox(this, QStringLiteral("Selecione os cheques a serem devolvidos!"),
                             QStringLiteral("Atenção"));
@@ -216,7 +217,7 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
                                            "limite de vezes para devolução!"),
                             QStringLiteral("Informação"));
         bar->reset();
-        RxDBGrid2->clearRowSelection();
+        gradeCheques->clearRowSelection();
         edLinhaCheque->setFocus();
         return;
     }
@@ -225,7 +226,7 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
             QStringLiteral("Confirma a devolução de %1 cheque(s) do lote %2 pela "
                            "alínea %3?")
                 .arg(codigos.size())
-                .arg(dtmDevolucaoCheque->qryLoteCheque.asString(QStringLiteral("num_lote")))
+                .arg(dtmDevolucaoCheque->qryLoteCheque().asString(QStringLiteral("num_lote")))
                 .arg(cbAlinea->currentText()),
             Dialogs::Kind::Confirmation, {Button::Yes, Button::No}, Button::No) != Button::Yes) {
         bar->reset();
@@ -239,7 +240,7 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
         // The lot is no longer generated: it leaves the list.
         bar->reset();
         Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
-        dtmDevolucaoCheque->qryLoteCheque.refreshRow();
+        dtmDevolucaoCheque->qryLoteCheque().refreshRow();
         edLinhaCheque->setFocus();
         return;
     } catch (...) {
@@ -258,7 +259,7 @@ void TfrmDevolucaoCheque::SpeedButton1Click() {
 void TfrmDevolucaoCheque::carregaAlineas() {
     // The reasons as the table holds them now; the one chosen stays chosen while listed.
     const int escolhida = alineaEscolhida();
-    Dataset& q = dtmDevolucaoCheque->qryAlinea;
+    Dataset& q = dtmDevolucaoCheque->qryAlinea();
     q.close();
     q.open();
     cbAlinea->clear();
@@ -307,9 +308,9 @@ void TfrmDevolucaoCheque::edLinhaChequeEnter() {
                                           "quantidade limite de vezes para devolução!"),
                            false);
 
-    Dataset& lotes = dtmDevolucaoCheque->qryLoteCheque;
+    Dataset& lotes = dtmDevolucaoCheque->qryLoteCheque();
     if (lotes.isEmpty() || lotes.asInteger(QStringLiteral("cod_lote")) != cheque->codLote) {
-        const int marcados = RxDBGrid2->selectedCount();
+        const int marcados = gradeCheques->selectedCount();
         if (marcados > 0 &&
             Dialogs::messageDlg(QStringLiteral("O cheque é do lote %1. Os %2 cheque(s) "
                                                "selecionado(s) do lote %3 deixarão de estar "
@@ -328,12 +329,12 @@ void TfrmDevolucaoCheque::edLinhaChequeEnter() {
         // read.
         lotes.locate(QStringLiteral("cod_lote"), cheque->codLote);
     }
-    Dataset& cheques = dtmDevolucaoCheque->qryCheque;
+    Dataset& cheques = dtmDevolucaoCheque->qryCheque();
     if (cheques.locate(QStringLiteral("cod_cheque"), cheque->codCheque))
-        RxDBGrid2->setRowSelected(cheques.currentRow(), true);
+        gradeCheques->setRowSelected(cheques.currentRow(), true);
     showStatus(QStringLiteral("Cheque %1 do lote %2 selecionado; %3 selecionado(s).")
                    .arg(linha.numCheque, cheque->numLote)
-                   .arg(RxDBGrid2->selectedCount()));
+                   .arg(gradeCheques->selectedCount()));
     edLinhaCheque->clear();
     edLinhaCheque->setFocus();
 }

@@ -21,16 +21,7 @@ class TfrmDevolucaoCheque : public ScreenFrame {
 public:
     explicit TfrmDevolucaoCheque(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmDevolucaoCheque* dtmDevolucaoCheque = nullptr;
-
-    DbGrid* RxDBGrid1; // lots
-    DbGrid* RxDBGrid2; // cheques
-    QMenu* PopupMenu1;
-    QAction* Pesquisar1;
-    DigitLineEdit* edLinhaCheque; // a cheque's line, typed or scanned
-    QPushButton* SpeedButton1;
-    QComboBox* cbAlinea; // the reason recorded by "Devolver"; none until one is chosen
-    SelectionBar* bar;
+    TdtmDevolucaoCheque* dataModule() const { return dtmDevolucaoCheque; }
 
     // The next showing lists the lots on lot `codLote` (another screen opening this one on it).
     void posicionaNoLote(int codLote) { m_loteInicial = codLote; }
@@ -39,8 +30,8 @@ public:
     int alineaEscolhida() const;
 
 public slots:
-    void SpeedButton1Click();
-    void Pesquisar1Click();
+    void btnDevolverClick();
+    void pesquisaLote();
     // Enter in the line box: goes to the cheque's lot and adds the cheque to the selection.
     void edLinhaChequeEnter();
 
@@ -62,4 +53,13 @@ private:
     Connection* m_cnx;
     QPointer<LeitoraSerial> m_leitoraSerial;
     int m_loteInicial = 0; // where the next showing puts the lot list; 0: its first lot
+    TdtmDevolucaoCheque* dtmDevolucaoCheque = nullptr;
+    DbGrid* gradeLotes;   // lots
+    DbGrid* gradeCheques; // cheques
+    QMenu* menuLotes;
+    QAction* acaoPesquisar;
+    DigitLineEdit* edLinhaCheque; // a cheque's line, typed or scanned
+    QPushButton* btnDevolver;
+    QComboBox* cbAlinea; // the reason recorded by "Devolver"; none until one is chosen
+    SelectionBar* bar;
 };

@@ -35,63 +35,63 @@ TfrmGeraArqDepositoCustodia::TfrmGeraArqDepositoCustodia(Connection* cnx, QWidge
 
     auto* gbLotes = new QGroupBox(QStringLiteral("Selecione o Lote desejado"), this);
     auto* ll = new QVBoxLayout(gbLotes);
-    RxDBGrid1 = new DbGrid(gbLotes);
-    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    RxDBGrid1->setMinimumSize(860, 200);
-    ll->addWidget(RxDBGrid1);
+    gradeLotes = new DbGrid(gbLotes);
+    gradeLotes->setObjectName(QStringLiteral("gradeLotes"));
+    gradeLotes->setMinimumSize(860, 200);
+    ll->addWidget(gradeLotes);
     body()->addWidget(gbLotes);
 
     auto* gbCheques = new QGroupBox(QStringLiteral("Relação de cheques capturados"), this);
     auto* lc = new QVBoxLayout(gbCheques);
-    RxDBGrid2 = new DbGrid(gbCheques);
-    RxDBGrid2->setObjectName(QStringLiteral("RxDBGrid2"));
-    RxDBGrid2->setMinimumSize(920, 220); // every column in view, "Alínea" the last
-    lc->addWidget(RxDBGrid2);
+    gradeCheques = new DbGrid(gbCheques);
+    gradeCheques->setObjectName(QStringLiteral("gradeCheques"));
+    gradeCheques->setMinimumSize(920, 220); // every column in view, "Alínea" the last
+    lc->addWidget(gradeCheques);
     body()->addWidget(gbCheques);
 
     auto* rodape = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("&Gerar arquivo"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    btnGerar = new QPushButton(QStringLiteral("&Gerar arquivo"), this);
+    btnGerar->setObjectName(QStringLiteral("btnGerar"));
     // It writes a file for the bank: pressed on purpose (Tab and Space, Alt+G, the mouse),
     // never by an Enter meant for something else.
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton1->setToolTip(QStringLiteral("Gerar o arquivo do lote escolhido (Alt+G)"));
-    SpeedButton1->setEnabled(false);
+    btnGerar->setAutoDefault(false);
+    btnGerar->setToolTip(QStringLiteral("Gerar o arquivo do lote escolhido (Alt+G)"));
+    btnGerar->setEnabled(false);
     bar = new SelectionBar(QStringLiteral("Registros gerados:"), this);
-    rodape->addWidget(SpeedButton1);
+    rodape->addWidget(btnGerar);
     rodape->addSpacing(12);
     rodape->addWidget(bar, 1);
     body()->addLayout(rodape);
-    bar->follow(RxDBGrid2);
+    bar->follow(gradeCheques);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("Pesquisar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Regerarlote1 = PopupMenu1->addAction(QStringLiteral("Regerar lote"));
-    Regerarlote1->setObjectName(QStringLiteral("Regerarlote1"));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Selecionartodos1 = PopupMenu2->addAction(QStringLiteral("Selecionar todos"));
-    Selecionartodos1->setObjectName(QStringLiteral("Selecionartodos1"));
-    Desfazerseleo1 = PopupMenu2->addAction(QStringLiteral("Desfazer seleção"));
-    Desfazerseleo1->setObjectName(QStringLiteral("Desfazerseleo1"));
+    menuLotes = new QMenu(this);
+    menuLotes->setObjectName(QStringLiteral("menuLotes"));
+    acaoPesquisar = menuLotes->addAction(QStringLiteral("Pesquisar"));
+    acaoPesquisar->setObjectName(QStringLiteral("acaoPesquisar"));
+    acaoRegerar = menuLotes->addAction(QStringLiteral("Regerar lote"));
+    acaoRegerar->setObjectName(QStringLiteral("acaoRegerar"));
+    menuCheques = new QMenu(this);
+    menuCheques->setObjectName(QStringLiteral("menuCheques"));
+    acaoSelecionarTodos = menuCheques->addAction(QStringLiteral("Selecionar todos"));
+    acaoSelecionarTodos->setObjectName(QStringLiteral("acaoSelecionarTodos"));
+    acaoDesfazerSelecao = menuCheques->addAction(QStringLiteral("Desfazer seleção"));
+    acaoDesfazerSelecao->setObjectName(QStringLiteral("acaoDesfazerSelecao"));
 
-    RxDBGrid1->setPopupMenu(PopupMenu1);
-    connect(Pesquisar1, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::Pesquisar1Click));
-    connect(Regerarlote1, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::Regerarlote1Click));
-    connect(Selecionartodos1, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::Selecionartodos1Click));
-    connect(Desfazerseleo1, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::Desfazerseleo1Click));
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::SpeedButton1Click));
+    gradeLotes->setPopupMenu(menuLotes);
+    connect(acaoPesquisar, &QAction::triggered, this,
+            guard(this, &TfrmGeraArqDepositoCustodia::pesquisaLote));
+    connect(acaoRegerar, &QAction::triggered, this,
+            guard(this, &TfrmGeraArqDepositoCustodia::regeraLote));
+    connect(acaoSelecionarTodos, &QAction::triggered, this,
+            guard(this, &TfrmGeraArqDepositoCustodia::selecionaTodos));
+    connect(acaoDesfazerSelecao, &QAction::triggered, this,
+            guard(this, &TfrmGeraArqDepositoCustodia::desfazSelecao));
+    connect(btnGerar, &QPushButton::clicked, this,
+            guard(this, &TfrmGeraArqDepositoCustodia::btnGerarClick));
 
     const auto draw = [this](DbGridCell& cell) { drawCell(cell); };
-    RxDBGrid1->onDrawColumnCell = draw;
-    RxDBGrid2->onDrawColumnCell = draw;
+    gradeLotes->onDrawColumnCell = draw;
+    gradeCheques->onDrawColumnCell = draw;
 }
 
 void TfrmGeraArqDepositoCustodia::drawCell(DbGridCell& cell) const {
@@ -125,42 +125,44 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
     if (!dtmGeraArqDepositoCustodia) {
         dtmGeraArqDepositoCustodia = new TdtmGeraArqDepositoCustodia(m_cnx, this);
         dtmGeraArqDepositoCustodia->onChequesLidos = [this] { chequesLidos(); };
-        releaseOnHide(&dtmGeraArqDepositoCustodia->qryLoteCheque);
-        RxDBGrid1->setColumns({QStringLiteral("nom_associado"), QStringLiteral("num_lote"),
-                               QStringLiteral("idt_dep_custodia"), QStringLiteral("ind_gerado"),
-                               QStringLiteral("dat_lote"), QStringLiteral("vlr_total"),
-                               QStringLiteral("qtd_total")});
-        RxDBGrid1->setDataSource(&dtmGeraArqDepositoCustodia->dtsLoteCheque);
-        RxDBGrid1->setColumnWidths({300, 70, 80, 65, 85, 140, 80});
-        RxDBGrid2->setColumns(
+        releaseOnHide(&dtmGeraArqDepositoCustodia->qryLoteCheque());
+        gradeLotes->setColumns({QStringLiteral("nom_associado"), QStringLiteral("num_lote"),
+                                QStringLiteral("idt_dep_custodia"), QStringLiteral("ind_gerado"),
+                                QStringLiteral("dat_lote"), QStringLiteral("vlr_total"),
+                                QStringLiteral("qtd_total")});
+        gradeLotes->setDataSource(&dtmGeraArqDepositoCustodia->dtsLoteCheque());
+        gradeLotes->setColumnWidths({300, 70, 80, 65, 85, 140, 80});
+        gradeCheques->setColumns(
             ColunasLinhaCheque() +
             QStringList{QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito"),
                         QStringLiteral("ind_devolvido"), QStringLiteral("dat_reapresentacao"),
                         QStringLiteral("dat_2reapresentacao"), QStringLiteral("num_alinea")});
-        RxDBGrid2->setDataSource(&dtmGeraArqDepositoCustodia->dtsCheque);
-        RxDBGrid2->setColumnWidths({45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
+        gradeCheques->setDataSource(&dtmGeraArqDepositoCustodia->dtsCheque());
+        gradeCheques->setColumnWidths(
+            {45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
     }
     bar->reset();
-    dtmGeraArqDepositoCustodia->qryLoteCheque.close();
-    dtmGeraArqDepositoCustodia->qryLoteCheque.open();
+    dtmGeraArqDepositoCustodia->qryLoteCheque().close();
+    dtmGeraArqDepositoCustodia->qryLoteCheque().open();
     if (m_loteInicial != 0) {
-        dtmGeraArqDepositoCustodia->qryLoteCheque.locate(QStringLiteral("cod_lote"), m_loteInicial);
+        dtmGeraArqDepositoCustodia->qryLoteCheque().locate(QStringLiteral("cod_lote"),
+                                                           m_loteInicial);
         m_loteInicial = 0;
     }
-    RxDBGrid1->setFocus();
+    gradeLotes->setFocus();
 }
 
 void TfrmGeraArqDepositoCustodia::chequesLidos() {
-    const Dataset& cheques = dtmGeraArqDepositoCustodia->qryCheque;
+    const Dataset& cheques = dtmGeraArqDepositoCustodia->qryCheque();
     // The data module refuses a role without the permission too; the controls say it first.
     const bool pode = Sessao::permite(Permissao::GerarArquivos);
-    SpeedButton1->setEnabled(pode && cheques.isOpen() && !cheques.isEmpty());
-    Regerarlote1->setEnabled(pode && dtmGeraArqDepositoCustodia->loteGerado());
+    btnGerar->setEnabled(pode && cheques.isOpen() && !cheques.isEmpty());
+    acaoRegerar->setEnabled(pode && dtmGeraArqDepositoCustodia->loteGerado());
     ajustaModo();
 }
 
 void TfrmGeraArqDepositoCustodia::ajustaModo() {
-    const Dataset& lotes = dtmGeraArqDepositoCustodia->qryLoteCheque;
+    const Dataset& lotes = dtmGeraArqDepositoCustodia->qryLoteCheque();
     if (!lotes.isOpen() || lotes.isEmpty())
         return;
     const int lote = dtmGeraArqDepositoCustodia->codLoteAtual();
@@ -173,23 +175,23 @@ void TfrmGeraArqDepositoCustodia::ajustaModo() {
         return;
     m_ultimoLote = lote;
     m_modoGerado = gerado;
-    RxDBGrid2->setBackgroundColor(gerado ? Colors::fromBgr(Colors::WhiteBgr)
-                                         : palette().color(QPalette::Button));
-    RxDBGrid2->setMultiSelect(gerado);
-    RxDBGrid2->setPopupMenu(gerado ? PopupMenu2 : nullptr);
+    gradeCheques->setBackgroundColor(gerado ? Colors::fromBgr(Colors::WhiteBgr)
+                                            : palette().color(QPalette::Button));
+    gradeCheques->setMultiSelect(gerado);
+    gradeCheques->setPopupMenu(gerado ? menuCheques : nullptr);
 }
 
-void TfrmGeraArqDepositoCustodia::Pesquisar1Click() {
+void TfrmGeraArqDepositoCustodia::pesquisaLote() {
     const QString texto =
         Dialogs::inputBox(QStringLiteral("Digite o número do lote"), QStringLiteral("Lote"));
     if (texto.isEmpty())
         return;
-    dtmGeraArqDepositoCustodia->qryLoteCheque.locate(QStringLiteral("num_lote"), texto);
+    dtmGeraArqDepositoCustodia->qryLoteCheque().locate(QStringLiteral("num_lote"), texto);
 }
 
-void TfrmGeraArqDepositoCustodia::Regerarlote1Click() {
+void TfrmGeraArqDepositoCustodia::regeraLote() {
     TdtmGeraArqDepositoCustodia* dtm = dtmGeraArqDepositoCustodia;
-    if (dtm->qryLoteCheque.isEmpty())
+    if (dtm->qryLoteCheque().isEmpty())
         return;
     const int lote = dtm->codLoteAtual();
     const QString recusa = QStringLiteral("Não foi possível disponibilizar este lote para nova\n\r"
@@ -209,7 +211,7 @@ void TfrmGeraArqDepositoCustodia::Regerarlote1Click() {
         dtm->recarregaLotes(lote);
         return;
     }
-    const Dataset& lotes = dtm->qryLoteCheque;
+    const Dataset& lotes = dtm->qryLoteCheque();
     QString pergunta = QStringLiteral("Lote %1 - %2\n\rO arquivo deste lote já foi gerado")
                            .arg(lotes.asString(QStringLiteral("num_lote")),
                                 lotes.asString(QStringLiteral("nom_associado")));
@@ -231,17 +233,17 @@ void TfrmGeraArqDepositoCustodia::Regerarlote1Click() {
     dtm->recarregaLotes(lote);
 }
 
-void TfrmGeraArqDepositoCustodia::Selecionartodos1Click() {
-    if (RxDBGrid2->multiSelect())
-        RxDBGrid2->selectAllRows();
+void TfrmGeraArqDepositoCustodia::selecionaTodos() {
+    if (gradeCheques->multiSelect())
+        gradeCheques->selectAllRows();
 }
 
-void TfrmGeraArqDepositoCustodia::Desfazerseleo1Click() {
-    RxDBGrid2->clearRowSelection();
+void TfrmGeraArqDepositoCustodia::desfazSelecao() {
+    gradeCheques->clearRowSelection();
 }
 
-void TfrmGeraArqDepositoCustodia::SpeedButton1Click() {
-    if (!SpeedButton1->isEnabled())
+void TfrmGeraArqDepositoCustodia::btnGerarClick() {
+    if (!btnGerar->isEnabled())
         return;
     if (dtmGeraArqDepositoCustodia->loteGerado())
         reapresenta();
@@ -272,7 +274,7 @@ void TfrmGeraArqDepositoCustodia::falhou(const QString& texto) {
 void TfrmGeraArqDepositoCustodia::geraPrimeira() {
     TdtmGeraArqDepositoCustodia* dtm = dtmGeraArqDepositoCustodia;
     const int lote = dtm->codLoteAtual();
-    bar->start(dtm->qryCheque.recordCount());
+    bar->start(dtm->qryCheque().recordCount());
     const QString caminho = perguntaArquivo();
     if (caminho.isEmpty()) {
         bar->reset();
@@ -301,7 +303,7 @@ void TfrmGeraArqDepositoCustodia::geraPrimeira() {
 
 void TfrmGeraArqDepositoCustodia::reapresenta() {
     TdtmGeraArqDepositoCustodia* dtm = dtmGeraArqDepositoCustodia;
-    const QList<int> linhas = RxDBGrid2->selectedRowNumbers();
+    const QList<int> linhas = gradeCheques->selectedRowNumbers();
     if (linhas.isEmpty()) {
         Dialogs::messageBox(
             this, QStringLiteral("Por favor selecione os cheques a serem reapresentados!"),
@@ -309,7 +311,7 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
         return;
     }
     const int lote = dtm->codLoteAtual();
-    bar->start(dtm->qryCheque.recordCount());
+    bar->start(dtm->qryCheque().recordCount());
     // The selected rows are read where they are, in the grid's order and in one pass; the list
     // stays on the operator's row. Nothing is counted as generated until the records are
     // written.

@@ -18,28 +18,17 @@ class TfrmGeraArqDepositoCustodia : public ScreenFrame {
 public:
     explicit TfrmGeraArqDepositoCustodia(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmGeraArqDepositoCustodia* dtmGeraArqDepositoCustodia = nullptr;
-
-    DbGrid* RxDBGrid1; // lots
-    DbGrid* RxDBGrid2; // cheques
-    QMenu* PopupMenu1;
-    QAction* Pesquisar1;
-    QAction* Regerarlote1;
-    QMenu* PopupMenu2;
-    QAction* Selecionartodos1;
-    QAction* Desfazerseleo1;
-    QPushButton* SpeedButton1;
-    SelectionBar* bar;
+    TdtmGeraArqDepositoCustodia* dataModule() const { return dtmGeraArqDepositoCustodia; }
 
     // The next showing lists the lots on lot `codLote` (another screen opening this one on it).
     void posicionaNoLote(int codLote) { m_loteInicial = codLote; }
 
 public slots:
-    void SpeedButton1Click();
-    void Pesquisar1Click();
-    void Regerarlote1Click();
-    void Selecionartodos1Click();
-    void Desfazerseleo1Click();
+    void btnGerarClick();
+    void pesquisaLote();
+    void regeraLote();
+    void selecionaTodos();
+    void desfazSelecao();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,4 +49,15 @@ private:
     int m_ultimoLote = 0;
     bool m_modoGerado = false; // the generated-lot mode the cheque grid is in
     QString m_arquivo;         // the name chosen last in the save dialog
+    TdtmGeraArqDepositoCustodia* dtmGeraArqDepositoCustodia = nullptr;
+    DbGrid* gradeLotes;   // lots
+    DbGrid* gradeCheques; // cheques
+    QMenu* menuLotes;
+    QAction* acaoPesquisar;
+    QAction* acaoRegerar;
+    QMenu* menuCheques;
+    QAction* acaoSelecionarTodos;
+    QAction* acaoDesfazerSelecao;
+    QPushButton* btnGerar;
+    SelectionBar* bar;
 };

@@ -50,43 +50,43 @@ bool isEnter(const QKeyEvent* k) {
 } // namespace
 
 TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
-    : TfrmCadastro(cnx, QStringLiteral(" Captura de Cheque"), parent, QStringLiteral("DBGrid1"),
-                   Arrangement::Custom) {
+    : TfrmCadastro(cnx, QStringLiteral(" Captura de Cheque"), parent,
+                   QStringLiteral("gradeCheques"), Arrangement::Custom) {
     setObjectName(QStringLiteral("frmCapturaCheque"));
     setHelpPage(QStringLiteral("captura"));
 
     // Lot area, with the lot toolbar below it.
     auto* gbLote = new QGroupBox(QStringLiteral(" Lote "), editArea());
     auto* gl = new QGridLayout(gbLote);
-    DBEdit1 = new DbEdit(gbLote);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setEnabled(false);
-    DBEdit1->setFixedWidth(90);
-    RxDBLookupCombo1 = new DbLookupComboBox(gbLote);
-    RxDBLookupCombo1->setObjectName(QStringLiteral("RxDBLookupCombo1"));
-    RxDBLookupCombo1->setDropDownRows(20);
-    RxDBLookupCombo1->setMinimumWidth(300);
-    RxDBComboBox1 = new DbComboBox(gbLote);
-    RxDBComboBox1->setObjectName(QStringLiteral("RxDBComboBox1"));
-    RxDBComboBox1->setEntries({{QStringLiteral("Depósito"), QStringLiteral("D")},
-                               {QStringLiteral("Custódia"), QStringLiteral("C")}});
-    RxDBComboBox1->setEnabled(false);
-    RxDBComboBox2 = new DbComboBox(gbLote);
-    RxDBComboBox2->setObjectName(QStringLiteral("RxDBComboBox2"));
-    RxDBComboBox2->setEntries({{QStringLiteral("Sim"), true}, {QStringLiteral("Não"), false}});
-    RxDBComboBox2->setEnabled(false);
-    DBDateEdit2 = new DbDateEdit(gbLote);
-    DBDateEdit2->setObjectName(QStringLiteral("DBDateEdit2"));
+    edNumLote = new DbEdit(gbLote);
+    edNumLote->setObjectName(QStringLiteral("edNumLote"));
+    edNumLote->setEnabled(false);
+    edNumLote->setFixedWidth(90);
+    cbAssociado = new DbLookupComboBox(gbLote);
+    cbAssociado->setObjectName(QStringLiteral("cbAssociado"));
+    cbAssociado->setDropDownRows(20);
+    cbAssociado->setMinimumWidth(300);
+    cbOperacao = new DbComboBox(gbLote);
+    cbOperacao->setObjectName(QStringLiteral("cbOperacao"));
+    cbOperacao->setEntries({{QStringLiteral("Depósito"), QStringLiteral("D")},
+                            {QStringLiteral("Custódia"), QStringLiteral("C")}});
+    cbOperacao->setEnabled(false);
+    cbArquivoGerado = new DbComboBox(gbLote);
+    cbArquivoGerado->setObjectName(QStringLiteral("cbArquivoGerado"));
+    cbArquivoGerado->setEntries({{QStringLiteral("Sim"), true}, {QStringLiteral("Não"), false}});
+    cbArquivoGerado->setEnabled(false);
+    edDataLote = new DbDateEdit(gbLote);
+    edDataLote->setObjectName(QStringLiteral("edDataLote"));
     gl->addWidget(rotulo(QStringLiteral("Lote"), gbLote), 0, 0);
     gl->addWidget(rotulo(QStringLiteral("Associado"), gbLote), 0, 1);
     gl->addWidget(rotulo(QStringLiteral("Operação"), gbLote), 0, 2);
     gl->addWidget(rotulo(QStringLiteral("Arq. Gerado?"), gbLote), 0, 3);
     gl->addWidget(rotulo(QStringLiteral("Data"), gbLote), 0, 4);
-    gl->addWidget(DBEdit1, 1, 0);
-    gl->addWidget(RxDBLookupCombo1, 1, 1);
-    gl->addWidget(RxDBComboBox1, 1, 2);
-    gl->addWidget(RxDBComboBox2, 1, 3);
-    gl->addWidget(DBDateEdit2, 1, 4);
+    gl->addWidget(edNumLote, 1, 0);
+    gl->addWidget(cbAssociado, 1, 1);
+    gl->addWidget(cbOperacao, 1, 2);
+    gl->addWidget(cbArquivoGerado, 1, 3);
+    gl->addWidget(edDataLote, 1, 4);
     // The lot toolbar goes under the lot fields.
     gl->addWidget(toolbar(), 2, 0, 1, 5);
 
@@ -105,15 +105,15 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     ceValorCheque->setContextMenuPolicy(Qt::NoContextMenu);
     ceValorCheque->setAcceptDrops(false);
     selectOnEntry(ceValorCheque);
-    DBDateEdit1 = new DbDateEdit(gbCaptura);
-    DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
-    DBDateEdit1->setEnabled(false);
+    edDataBoa = new DbDateEdit(gbCaptura);
+    edDataBoa->setObjectName(QStringLiteral("edDataBoa"));
+    edDataBoa->setEnabled(false);
     gc->addWidget(rotulo(QStringLiteral("Linha do Cheque"), gbCaptura), 0, 0);
     gc->addWidget(rotulo(QStringLiteral("Valor (em R$)"), gbCaptura), 0, 1);
     gc->addWidget(rotulo(QStringLiteral("Data boa"), gbCaptura), 0, 2);
     gc->addWidget(edLinhaCheque, 1, 0);
     gc->addWidget(ceValorCheque, 1, 1);
-    gc->addWidget(DBDateEdit1, 1, 2);
+    gc->addWidget(edDataBoa, 1, 2);
     gc->setColumnStretch(3, 1);
     edBanco = grupo(gbCaptura, "edBanco", 44);
     edAgencia = grupo(gbCaptura, "edAgencia", 54);
@@ -149,18 +149,18 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     // Cheque area: the base's list, over the cheques, with the delete button and the totals.
     auto* gbCheques = new QGroupBox(QStringLiteral(" Cheques Capturados "), this);
     auto* gq = new QVBoxLayout(gbCheques);
-    DBGrid1 = mainGrid();
-    DBGrid1->setMinimumSize(760, 220);
-    gq->addWidget(DBGrid1);
+    gradeCheques = mainGrid();
+    gradeCheques->setMinimumSize(760, 220);
+    gq->addWidget(gradeCheques);
     auto* rodape = new QHBoxLayout;
     btnExcluirCQ = ToolIcons::button(gbCheques, "btnExcluirCQ", QStringLiteral("Excluir"),
                                      ToolIcons::Glyph::Delete);
     btnExcluirCQ->setEnabled(false);
-    StaticText3 = new QLabel(QStringLiteral("0.00"), gbCheques);
-    StaticText3->setObjectName(QStringLiteral("StaticText3"));
-    StaticText5 = new QLabel(QStringLiteral("0"), gbCheques);
-    StaticText5->setObjectName(QStringLiteral("StaticText5"));
-    for (QLabel* l : {StaticText3, StaticText5}) {
+    lblValorTotal = new QLabel(QStringLiteral("0.00"), gbCheques);
+    lblValorTotal->setObjectName(QStringLiteral("lblValorTotal"));
+    lblQuantidade = new QLabel(QStringLiteral("0"), gbCheques);
+    lblQuantidade->setObjectName(QStringLiteral("lblQuantidade"));
+    for (QLabel* l : {lblValorTotal, lblQuantidade}) {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
@@ -169,15 +169,15 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     rodape->addWidget(btnExcluirCQ);
     rodape->addStretch(1);
     rodape->addWidget(rotulo(QStringLiteral("Valor Total:"), gbCheques));
-    rodape->addWidget(StaticText3);
+    rodape->addWidget(lblValorTotal);
     rodape->addSpacing(12);
     rodape->addWidget(rotulo(QStringLiteral("Qtde Cheques:"), gbCheques));
-    rodape->addWidget(StaticText5);
+    rodape->addWidget(lblQuantidade);
     gq->addLayout(rodape);
     body()->addWidget(gbCheques);
 
-    setTabOrder(RxDBLookupCombo1, DBDateEdit2);
-    setTabOrder(DBDateEdit2, edLinhaCheque);
+    setTabOrder(cbAssociado, edDataLote);
+    setTabOrder(edDataLote, edLinhaCheque);
     setTabOrder(edLinhaCheque, ceValorCheque);
 
     btnExcluirCQ->setToolTip(QStringLiteral("Excluir o cheque escolhido na lista (Delete)"));
@@ -200,40 +200,39 @@ QList<QLineEdit*> TfrmCapturaCheque::grupos() const {
 
 void TfrmCapturaCheque::createDataModule() {
     dtmCapturaCheque = new TdtmCapturaCheque(connection(), this);
-    releaseOnHide(&dtmCapturaCheque->qryLoteCheque);
-    auto* lote = &dtmCapturaCheque->dtsLoteCheque;
-    DBEdit1->setDataSource(lote, QStringLiteral("num_lote"));
-    RxDBLookupCombo1->setListSource(&dtmCapturaCheque->dtsLkpAssociado,
-                                    QStringLiteral("cod_associado"),
-                                    QStringLiteral("nom_associado"));
-    RxDBLookupCombo1->setDataSource(lote, QStringLiteral("cod_associado"));
-    RxDBComboBox1->setDataSource(lote, QStringLiteral("idt_dep_custodia"));
-    RxDBComboBox2->setDataSource(lote, QStringLiteral("ind_gerado"));
-    DBDateEdit2->setDataSource(lote, QStringLiteral("dat_lote"));
-    DBDateEdit1->setDataSource(&dtmCapturaCheque->dtsCheque, QStringLiteral("dat_deposito"));
-    DBGrid1->setColumns(ColunasLinhaCheque() +
-                        QStringList{QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito")});
-    DBGrid1->setDataSource(&dtmCapturaCheque->dtsCheque);
-    DBGrid1->setColumnWidths({50, 60, 40, 50, 80, 50, 40, 100, 40, 100, 90});
-    connect(&dtmCapturaCheque->dtsLkpAssociado, &DataSource::stateChange, this,
+    releaseOnHide(&dtmCapturaCheque->qryLoteCheque());
+    auto* lote = &dtmCapturaCheque->dtsLoteCheque();
+    edNumLote->setDataSource(lote, QStringLiteral("num_lote"));
+    cbAssociado->setListSource(&dtmCapturaCheque->dtsLkpAssociado(),
+                               QStringLiteral("cod_associado"), QStringLiteral("nom_associado"));
+    cbAssociado->setDataSource(lote, QStringLiteral("cod_associado"));
+    cbOperacao->setDataSource(lote, QStringLiteral("idt_dep_custodia"));
+    cbArquivoGerado->setDataSource(lote, QStringLiteral("ind_gerado"));
+    edDataLote->setDataSource(lote, QStringLiteral("dat_lote"));
+    edDataBoa->setDataSource(&dtmCapturaCheque->dtsCheque(), QStringLiteral("dat_deposito"));
+    gradeCheques->setColumns(ColunasLinhaCheque() + QStringList{QStringLiteral("vlr_cheque"),
+                                                                QStringLiteral("dat_deposito")});
+    gradeCheques->setDataSource(&dtmCapturaCheque->dtsCheque());
+    gradeCheques->setColumnWidths({50, 60, 40, 50, 80, 50, 40, 100, 40, 100, 90});
+    connect(&dtmCapturaCheque->dtsLkpAssociado(), &DataSource::stateChange, this,
             &TfrmCapturaCheque::HabilitaBotoes);
     connect(lote, &DataSource::dataChange, this, &TfrmCapturaCheque::dtsLoteChequeDataChange);
 }
 
 void TfrmCapturaCheque::reopenQueries() {
     TdtmCapturaCheque* d = dtmCapturaCheque;
-    d->qryLoteCheque.close();
-    d->qryLkpAssociado.close();
-    d->qryLoteCheque.open();
-    d->qryLkpAssociado.open();
+    d->qryLoteCheque().close();
+    d->qryLkpAssociado().close();
+    d->qryLoteCheque().open();
+    d->qryLkpAssociado().open();
     // The lot of the day is the last of the list; the oldest ones were sent long ago.
-    d->qryLoteCheque.last();
+    d->qryLoteCheque().last();
     limpaCaptura();
 }
 
 QWidget* TfrmCapturaCheque::firstControl() const {
-    if (dtmCapturaCheque->qryLoteCheque.isEmpty())
-        return RxDBLookupCombo1;
+    if (dtmCapturaCheque->qryLoteCheque().isEmpty())
+        return cbAssociado;
     return edLinhaCheque;
 }
 
@@ -244,12 +243,12 @@ TfrmCadastro::SearchPrompt TfrmCapturaCheque::searchPrompt() const {
 }
 
 QWidget* TfrmCapturaCheque::focusAfterInsert() const {
-    return RxDBLookupCombo1;
+    return cbAssociado;
 }
 
 void TfrmCapturaCheque::habilitaExtras() {
-    const Dataset& lotes = dtmCapturaCheque->qryLoteCheque;
-    const Dataset& cheques = dtmCapturaCheque->qryCheque;
+    const Dataset& lotes = dtmCapturaCheque->qryLoteCheque();
+    const Dataset& cheques = dtmCapturaCheque->qryCheque();
     if (!cheques.isOpen())
         return;
     const bool lotesBrowse = !lotes.isEmpty() && lotes.state() == Dataset::State::Browse;
@@ -260,8 +259,8 @@ void TfrmCapturaCheque::habilitaExtras() {
     // A sent lot went to the bank with its member and date.
     const bool enviado = !lotes.isEmpty() && lotes.state() != Dataset::State::Insert &&
                          lotes.asBoolean(QStringLiteral("ind_gerado"));
-    RxDBLookupCombo1->setEnabled(!enviado);
-    DBDateEdit2->setEnabled(!enviado);
+    cbAssociado->setEnabled(!enviado);
+    edDataLote->setEnabled(!enviado);
 }
 
 void TfrmCapturaCheque::postRecord() {
@@ -358,7 +357,7 @@ void TfrmCapturaCheque::aceitaLinha() {
         return;
     }
     // Said before a value is typed for it; the save checks again against the database.
-    const Dataset& lotes = dtmCapturaCheque->qryLoteCheque;
+    const Dataset& lotes = dtmCapturaCheque->qryLoteCheque();
     if (!lotes.isEmpty() && lotes.asBoolean(QStringLiteral("ind_gerado"))) {
         Dialogs::messageBox(this, LoteEnviado, QStringLiteral("Atenção"));
         limpaCaptura();
@@ -373,7 +372,7 @@ void TfrmCapturaCheque::aceitaLinha() {
 }
 
 bool TfrmCapturaCheque::loteEnviadoAviso() {
-    const int lote = dtmCapturaCheque->qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
+    const int lote = dtmCapturaCheque->qryLoteCheque().asInteger(QStringLiteral("cod_lote"));
     if (!dtmCapturaCheque->loteEnviado(lote))
         return false;
     Dialogs::messageBox(this, LoteEnviado, QStringLiteral("Atenção"));
@@ -454,14 +453,14 @@ void TfrmCapturaCheque::btnExcluirCQClick() {
     }
     if (loteEnviadoAviso())
         return;
-    Dataset& cheques = dtmCapturaCheque->qryCheque;
+    Dataset& cheques = dtmCapturaCheque->qryCheque();
     const Money valor = cheques.asMoney(QStringLiteral("vlr_cheque"));
     try {
         dtmCapturaCheque->excluiCheque();
     } catch (const DbError&) {
         // Another copy may have deleted the cheque first: the totals are the database's again.
         const TdtmCapturaCheque::Totais t = dtmCapturaCheque->totaisLote(
-            dtmCapturaCheque->qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
+            dtmCapturaCheque->qryLoteCheque().asInteger(QStringLiteral("cod_lote")));
         m_total = t.total;
         m_quantidade = t.quantidade;
         ExibeTotais();
@@ -475,12 +474,12 @@ void TfrmCapturaCheque::btnExcluirCQClick() {
 }
 
 void TfrmCapturaCheque::ExibeTotais() {
-    StaticText3->setText(m_total.formatTotal());
-    StaticText5->setText(QString::number(m_quantidade));
+    lblValorTotal->setText(m_total.formatTotal());
+    lblQuantidade->setText(QString::number(m_quantidade));
 }
 
 void TfrmCapturaCheque::dtsLoteChequeDataChange(const QString& field) {
-    const Dataset& lotes = dtmCapturaCheque->qryLoteCheque;
+    const Dataset& lotes = dtmCapturaCheque->qryLoteCheque();
     const Dataset::State estado = lotes.state();
     if (!field.isEmpty() || (estado != Dataset::State::Browse && estado != Dataset::State::Insert))
         return;
@@ -503,7 +502,7 @@ void TfrmCapturaCheque::dtsLoteChequeDataChange(const QString& field) {
 
 bool TfrmCapturaCheque::FormKeyDown(QKeyEvent* k) {
     QWidget* watched = keyReceiver();
-    if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier && watched == DBGrid1) {
+    if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier && watched == gradeCheques) {
         if (btnExcluirCQ->isEnabled())
             btnExcluirCQClick();
         return true;

@@ -21,32 +21,7 @@ class TfrmCapturaCheque : public TfrmCadastro {
 public:
     explicit TfrmCapturaCheque(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmCapturaCheque* dtmCapturaCheque = nullptr;
-
-    // Lot area.
-    DbEdit* DBEdit1;
-    DbLookupComboBox* RxDBLookupCombo1;
-    DbComboBox* RxDBComboBox1; // operation
-    DbComboBox* RxDBComboBox2; // file generated?
-    DbDateEdit* DBDateEdit2;
-    // Capture area.
-    DigitLineEdit* edLinhaCheque;
-    QLineEdit* ceValorCheque;
-    DbDateEdit* DBDateEdit1; // "Data boa" of the current cheque
-    QLineEdit* edBanco;
-    QLineEdit* edAgencia;
-    QLineEdit* edDV2;
-    QLineEdit* edCompe;
-    QLineEdit* edNumCheque;
-    QLineEdit* edTPF;
-    QLineEdit* edDV1;
-    QLineEdit* edConta;
-    QLineEdit* edDV3;
-    // Cheque area.
-    DbGrid* DBGrid1;
-    QToolButton* btnExcluirCQ;
-    QLabel* StaticText3; // total value
-    QLabel* StaticText5; // cheque count
+    TdtmCapturaCheque* dataModule() const { return dtmCapturaCheque; }
 
 public slots:
     void btnExcluirCQClick();
@@ -54,8 +29,8 @@ public slots:
 protected:
     void createDataModule() override;
     bool hasDataModule() const override { return dtmCapturaCheque != nullptr; }
-    Dataset* mainQuery() const override { return &dtmCapturaCheque->qryLoteCheque; }
-    DataSource* mainSource() const override { return &dtmCapturaCheque->dtsLoteCheque; }
+    Dataset* mainQuery() const override { return &dtmCapturaCheque->qryLoteCheque(); }
+    DataSource* mainSource() const override { return &dtmCapturaCheque->dtsLoteCheque(); }
     void reopenQueries() override;
     QWidget* firstControl() const override;
     SearchPrompt searchPrompt() const override;
@@ -95,4 +70,29 @@ private:
     std::optional<LinhaCheque> m_linhaAceita;
     // The serial reader config.ini names, while the screen is open.
     QPointer<LeitoraSerial> m_leitoraSerial;
+    TdtmCapturaCheque* dtmCapturaCheque = nullptr;
+    // Lot area.
+    DbEdit* edNumLote;
+    DbLookupComboBox* cbAssociado;
+    DbComboBox* cbOperacao;      // operation
+    DbComboBox* cbArquivoGerado; // file generated?
+    DbDateEdit* edDataLote;
+    // Capture area.
+    DigitLineEdit* edLinhaCheque;
+    QLineEdit* ceValorCheque;
+    DbDateEdit* edDataBoa; // "Data boa" of the current cheque
+    QLineEdit* edBanco;
+    QLineEdit* edAgencia;
+    QLineEdit* edDV2;
+    QLineEdit* edCompe;
+    QLineEdit* edNumCheque;
+    QLineEdit* edTPF;
+    QLineEdit* edDV1;
+    QLineEdit* edConta;
+    QLineEdit* edDV3;
+    // Cheque area.
+    DbGrid* gradeCheques;
+    QToolButton* btnExcluirCQ;
+    QLabel* lblValorTotal; // total value
+    QLabel* lblQuantidade; // cheque count
 };

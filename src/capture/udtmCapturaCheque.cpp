@@ -32,94 +32,96 @@ Auditoria::Registro registroCheque(Auditoria::Acao acao, const QString& numLote,
 } // namespace
 
 TdtmCapturaCheque::TdtmCapturaCheque(Connection* cnx, QObject* parent)
-    : QObject(parent), qryLoteCheque(cnx), qryCheque(cnx), qryLkpAssociado(cnx), m_cnx(cnx) {
+    : QObject(parent), m_qryLoteCheque(cnx), m_qryCheque(cnx), m_qryLkpAssociado(cnx), m_cnx(cnx) {
     // Years of lots, read a block at a time as the operator moves through them.
-    qryLoteCheque.setPaged(QStringLiteral("select * from lote_cheque where 1 = 1%1"),
-                           {{QStringLiteral("dat_lote"), QStringLiteral("dat_lote"), false, true},
-                            {QStringLiteral("num_lote"), QStringLiteral("num_lote")}},
-                           {{QStringLiteral("num_lote"), QStringLiteral("num_lote")},
-                            {QStringLiteral("cod_lote"), QStringLiteral("cod_lote")}});
-    qryLoteCheque.setUpdateTable(QStringLiteral("lote_cheque"), QStringLiteral("cod_lote"));
-    qryLoteCheque.defineField(QStringLiteral("cod_lote"), FieldKind::Integer).readOnly = true;
-    qryLoteCheque.defineField(QStringLiteral("cod_associado"), FieldKind::Integer,
-                              QStringLiteral("Associado"));
-    Schema::textField(qryLoteCheque, QStringLiteral("lote_cheque"), QStringLiteral("num_lote"),
+    m_qryLoteCheque.setPaged(QStringLiteral("select * from lote_cheque where 1 = 1%1"),
+                             {{QStringLiteral("dat_lote"), QStringLiteral("dat_lote"), false, true},
+                              {QStringLiteral("num_lote"), QStringLiteral("num_lote")}},
+                             {{QStringLiteral("num_lote"), QStringLiteral("num_lote")},
+                              {QStringLiteral("cod_lote"), QStringLiteral("cod_lote")}});
+    m_qryLoteCheque.setUpdateTable(QStringLiteral("lote_cheque"), QStringLiteral("cod_lote"));
+    m_qryLoteCheque.defineField(QStringLiteral("cod_lote"), FieldKind::Integer).readOnly = true;
+    m_qryLoteCheque.defineField(QStringLiteral("cod_associado"), FieldKind::Integer,
+                                QStringLiteral("Associado"));
+    Schema::textField(m_qryLoteCheque, QStringLiteral("lote_cheque"), QStringLiteral("num_lote"),
                       QStringLiteral("Nº Lote"));
-    qryLoteCheque.defineField(QStringLiteral("idt_dep_custodia"), FieldKind::String,
-                              QStringLiteral("Dep/Cust."));
-    qryLoteCheque.defineField(QStringLiteral("ind_gerado"), FieldKind::Boolean,
-                              QStringLiteral("Gerado?"));
-    qryLoteCheque.defineField(QStringLiteral("dat_lote"), FieldKind::Date, QStringLiteral("Data"));
-    qryLoteCheque.defineField(QStringLiteral("dat_gerado"), FieldKind::Date);
+    m_qryLoteCheque.defineField(QStringLiteral("idt_dep_custodia"), FieldKind::String,
+                                QStringLiteral("Dep/Cust."));
+    m_qryLoteCheque.defineField(QStringLiteral("ind_gerado"), FieldKind::Boolean,
+                                QStringLiteral("Gerado?"));
+    m_qryLoteCheque.defineField(QStringLiteral("dat_lote"), FieldKind::Date,
+                                QStringLiteral("Data"));
+    m_qryLoteCheque.defineField(QStringLiteral("dat_gerado"), FieldKind::Date);
 
-    qryCheque.setSql(
+    m_qryCheque.setSql(
         QStringLiteral("select * from cheque where cod_lote = :pCodLote order by cod_cheque"));
-    qryCheque.setUpdateTable(QStringLiteral("cheque"), QStringLiteral("cod_cheque"));
-    qryCheque.defineField(QStringLiteral("cod_cheque"), FieldKind::Integer).readOnly = true;
-    qryCheque.defineField(QStringLiteral("cod_lote"), FieldKind::Integer);
+    m_qryCheque.setUpdateTable(QStringLiteral("cheque"), QStringLiteral("cod_cheque"));
+    m_qryCheque.defineField(QStringLiteral("cod_cheque"), FieldKind::Integer).readOnly = true;
+    m_qryCheque.defineField(QStringLiteral("cod_lote"), FieldKind::Integer);
     for (const GrupoLinhaCheque& g : GruposLinhaCheque)
-        Schema::textField(qryCheque, QStringLiteral("cheque"), QLatin1String(g.coluna),
+        Schema::textField(m_qryCheque, QStringLiteral("cheque"), QLatin1String(g.coluna),
                           QString::fromUtf8(g.titulo));
-    qryCheque.defineField(QStringLiteral("vlr_cheque"), FieldKind::Money,
-                          QStringLiteral("Vlr. cheque"));
-    qryCheque.defineField(QStringLiteral("dat_deposito"), FieldKind::Date,
-                          QStringLiteral("Data boa"));
-    qryCheque.defineField(QStringLiteral("ind_devolvido"), FieldKind::Boolean,
-                          QStringLiteral("Devolvido?"));
-    qryCheque.defineField(QStringLiteral("dat_devolucao"), FieldKind::Date);
-    qryCheque.defineField(QStringLiteral("dat_reapresentacao"), FieldKind::Date,
-                          QStringLiteral("Data reap."));
-    qryCheque.defineField(QStringLiteral("dat_2reapresentacao"), FieldKind::Date,
-                          QStringLiteral("Data 2ª reap."));
+    m_qryCheque.defineField(QStringLiteral("vlr_cheque"), FieldKind::Money,
+                            QStringLiteral("Vlr. cheque"));
+    m_qryCheque.defineField(QStringLiteral("dat_deposito"), FieldKind::Date,
+                            QStringLiteral("Data boa"));
+    m_qryCheque.defineField(QStringLiteral("ind_devolvido"), FieldKind::Boolean,
+                            QStringLiteral("Devolvido?"));
+    m_qryCheque.defineField(QStringLiteral("dat_devolucao"), FieldKind::Date);
+    m_qryCheque.defineField(QStringLiteral("dat_reapresentacao"), FieldKind::Date,
+                            QStringLiteral("Data reap."));
+    m_qryCheque.defineField(QStringLiteral("dat_2reapresentacao"), FieldKind::Date,
+                            QStringLiteral("Data 2ª reap."));
 
-    qryLkpAssociado.setSql(
+    m_qryLkpAssociado.setSql(
         QStringLiteral("select cod_associado, nom_associado from associado ac order by ") +
         Dialect::byName(cnx->engine(), QStringLiteral("nom_associado")));
-    qryLkpAssociado.defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
-    qryLkpAssociado.defineField(QStringLiteral("nom_associado"), FieldKind::String,
-                                QStringLiteral("Nome"));
+    m_qryLkpAssociado.defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    m_qryLkpAssociado.defineField(QStringLiteral("nom_associado"), FieldKind::String,
+                                  QStringLiteral("Nome"));
 
-    dtsLoteCheque.setDataSet(&qryLoteCheque);
-    dtsCheque.setDataSet(&qryCheque);
-    dtsLkpAssociado.setDataSet(&qryLkpAssociado);
+    m_dtsLoteCheque.setDataSet(&m_qryLoteCheque);
+    m_dtsCheque.setDataSet(&m_qryCheque);
+    m_dtsLkpAssociado.setDataSet(&m_qryLkpAssociado);
 
-    qryLoteCheque.afterOpen = [this] { qryLoteChequeAfterOpen(); };
-    qryLoteCheque.afterClose = [this] { qryLoteChequeAfterClose(); };
-    qryLoteCheque.afterScroll = [this] { qryLoteChequeAfterScroll(); };
-    qryLoteCheque.afterInsert = [this] { qryLoteChequeAfterInsert(); };
+    m_qryLoteCheque.afterOpen = [this] { qryLoteChequeAfterOpen(); };
+    m_qryLoteCheque.afterClose = [this] { qryLoteChequeAfterClose(); };
+    m_qryLoteCheque.afterScroll = [this] { qryLoteChequeAfterScroll(); };
+    m_qryLoteCheque.afterInsert = [this] { qryLoteChequeAfterInsert(); };
     // Every write of a lot, by "Salvar" or by a move that posts it, is logged in its
     // transaction; a deletion logs its own entry (excluiLote).
-    qryLoteCheque.afterWrite = [this](const Dataset::RowChange& m) { loteEscrito(m); };
-    qryCheque.beforeOpen = [this] { qryChequeBeforeOpen(); };
+    m_qryLoteCheque.afterWrite = [this](const Dataset::RowChange& m) { loteEscrito(m); };
+    m_qryCheque.beforeOpen = [this] { qryChequeBeforeOpen(); };
 }
 
 void TdtmCapturaCheque::qryLoteChequeAfterOpen() {
-    qryCheque.open();
+    m_qryCheque.open();
 }
 
 void TdtmCapturaCheque::qryLoteChequeAfterClose() {
-    qryCheque.close();
+    m_qryCheque.close();
 }
 
 void TdtmCapturaCheque::qryLoteChequeAfterScroll() {
-    qryCheque.close();
-    qryCheque.open();
+    m_qryCheque.close();
+    m_qryCheque.open();
 }
 
 void TdtmCapturaCheque::qryLoteChequeAfterInsert() {
     const QDateTime agora = QDateTime::currentDateTime();
-    qryLoteCheque.setValue(QStringLiteral("dat_lote"),
-                           QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(),
-                                                         agora.time().second())));
-    qryLoteCheque.setValue(QStringLiteral("ind_gerado"), false);
-    qryLoteCheque.setValue(QStringLiteral("idt_dep_custodia"), QStringLiteral("D"));
+    m_qryLoteCheque.setValue(
+        QStringLiteral("dat_lote"),
+        QDateTime(agora.date(),
+                  QTime(agora.time().hour(), agora.time().minute(), agora.time().second())));
+    m_qryLoteCheque.setValue(QStringLiteral("ind_gerado"), false);
+    m_qryLoteCheque.setValue(QStringLiteral("idt_dep_custodia"), QStringLiteral("D"));
 }
 
 void TdtmCapturaCheque::qryChequeBeforeOpen() {
     // A lot not saved yet has no code: 0 lists no cheque.
-    qryCheque.setParam(
+    m_qryCheque.setParam(
         QStringLiteral("pCodLote"),
-        qryLoteCheque.isEmpty() ? 0 : qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
+        m_qryLoteCheque.isEmpty() ? 0 : m_qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
 }
 
 bool TdtmCapturaCheque::loteEnviado(int codLote) const {
@@ -150,8 +152,8 @@ qint64 TdtmCapturaCheque::proximoNumeroLote() const {
 }
 
 Auditoria::Registro TdtmCapturaCheque::registroLote(Auditoria::Acao acao) const {
-    const QString numLote = qryLoteCheque.asString(QStringLiteral("num_lote"));
-    const QVariant associado = qryLoteCheque.value(QStringLiteral("cod_associado"));
+    const QString numLote = m_qryLoteCheque.asString(QStringLiteral("num_lote"));
+    const QVariant associado = m_qryLoteCheque.value(QStringLiteral("cod_associado"));
     const QString nome =
         m_cnx
             ->selectValue(QStringLiteral("select nom_associado from associado where "
@@ -164,17 +166,17 @@ Auditoria::Registro TdtmCapturaCheque::registroLote(Auditoria::Acao acao) const 
         numLote,
         QStringLiteral("Associado %1 - %2, %3")
             .arg(associado.toString(), nome,
-                 qryLoteCheque.asString(QStringLiteral("idt_dep_custodia")) == QLatin1String("C")
+                 m_qryLoteCheque.asString(QStringLiteral("idt_dep_custodia")) == QLatin1String("C")
                      ? QStringLiteral("custódia")
                      : QStringLiteral("depósito")),
         {}};
 }
 
 void TdtmCapturaCheque::naTransacao(const std::function<void()>& trabalho) {
-    const int atual = qryLoteCheque.currentRow();
+    const int atual = m_qryLoteCheque.currentRow();
     const auto chave = [this](int row) {
-        return row >= 0 && row < qryLoteCheque.recordCount()
-                   ? qryLoteCheque.valueAt(row, QStringLiteral("cod_lote"))
+        return row >= 0 && row < m_qryLoteCheque.recordCount()
+                   ? m_qryLoteCheque.valueAt(row, QStringLiteral("cod_lote"))
                    : QVariant();
     };
     const QVariant lote = chave(atual);
@@ -191,9 +193,9 @@ void TdtmCapturaCheque::naTransacao(const std::function<void()>& trabalho) {
                               *m_cnx, 0, {lote})
                         .toInt() == 0) {
                 const QVariant depois = chave(atual + 1), antes = chave(atual - 1);
-                qryLoteCheque.open();
-                if (!qryLoteCheque.locate(QStringLiteral("cod_lote"), depois))
-                    qryLoteCheque.locate(QStringLiteral("cod_lote"), antes);
+                m_qryLoteCheque.open();
+                if (!m_qryLoteCheque.locate(QStringLiteral("cod_lote"), depois))
+                    m_qryLoteCheque.locate(QStringLiteral("cod_lote"), antes);
             }
         } catch (const DbError&) {
             // What the operator must hear is why the lot was refused.
@@ -203,19 +205,19 @@ void TdtmCapturaCheque::naTransacao(const std::function<void()>& trabalho) {
 }
 
 void TdtmCapturaCheque::salvaLote() {
-    if (!qryLoteCheque.isEditing())
+    if (!m_qryLoteCheque.isEditing())
         return;
     // When anything fails, commit included, the rollback puts the lot back as it was before:
     // a new one in insert, without a number.
     naTransacao([this] {
-        if (qryLoteCheque.state() == Dataset::State::Insert) {
+        if (m_qryLoteCheque.state() == Dataset::State::Insert) {
             // The copies take lot numbers one after the other: the highest number is read and
             // the next one inserted while this copy holds the numbering.
             m_cnx->lockNumbering(QStringLiteral("lote_cheque.num_lote"));
-            qryLoteCheque.setValue(QStringLiteral("num_lote"),
-                                   QString::number(proximoNumeroLote()));
+            m_qryLoteCheque.setValue(QStringLiteral("num_lote"),
+                                     QString::number(proximoNumeroLote()));
         }
-        qryLoteCheque.post();
+        m_qryLoteCheque.post();
     });
 }
 
@@ -232,7 +234,7 @@ void TdtmCapturaCheque::loteEscrito(const Dataset::RowChange& m) {
             associadoOuData = associadoOuData || f.title == QLatin1String("Associado") ||
                               f.title == QLatin1String("Data");
         }
-        if (associadoOuData && qryLoteCheque.asBoolean(QStringLiteral("ind_gerado")))
+        if (associadoOuData && m_qryLoteCheque.asBoolean(QStringLiteral("ind_gerado")))
             throw DbError(EnviadoNaoMuda);
         if (!mudou.isEmpty())
             r.detalhe += QStringLiteral("; ") + mudou.join(QStringLiteral("; "));
@@ -242,13 +244,13 @@ void TdtmCapturaCheque::loteEscrito(const Dataset::RowChange& m) {
 
 void TdtmCapturaCheque::excluiLote() {
     // A lot not saved yet is only given up; changes not saved are not part of what is deleted.
-    const bool novo = qryLoteCheque.state() == Dataset::State::Insert;
-    qryLoteCheque.cancel();
+    const bool novo = m_qryLoteCheque.state() == Dataset::State::Insert;
+    m_qryLoteCheque.cancel();
     if (novo)
         return;
     naTransacao([this] {
         const Auditoria::Registro r = registroLote(Auditoria::Acao::LoteExcluido);
-        qryLoteCheque.remove();
+        m_qryLoteCheque.remove();
         Auditoria::registra(*m_cnx, r);
     });
 }
@@ -267,29 +269,29 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         // state goes to the server with the insert, and is answered first: a cheque inserted
         // into a generated lot is rolled back with the transaction.
         TransactionGuard tx(*m_cnx);
-        const int lote = qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
+        const int lote = m_qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
         estado = m_cnx->selectAhead(
             QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?") +
                 Dialect::forShare(m_cnx->engine()),
             {lote});
-        qryCheque.append();
-        qryCheque.setValue(QStringLiteral("cod_lote"), lote);
+        m_qryCheque.append();
+        m_qryCheque.setValue(QStringLiteral("cod_lote"), lote);
         for (const GrupoLinhaCheque& g : GruposLinhaCheque)
-            qryCheque.setValue(QLatin1String(g.coluna), linha.*g.campo);
-        qryCheque.setValue(QStringLiteral("vlr_cheque"), valor.toVariant());
-        qryCheque.setValue(QStringLiteral("ind_devolvido"), false);
-        qryCheque.post();
+            m_qryCheque.setValue(QLatin1String(g.coluna), linha.*g.campo);
+        m_qryCheque.setValue(QStringLiteral("vlr_cheque"), valor.toVariant());
+        m_qryCheque.setValue(QStringLiteral("ind_devolvido"), false);
+        m_qryCheque.post();
         if (enviado())
             throw DbError(LoteJaEnviado);
         Auditoria::registra(*m_cnx,
                             registroCheque(Auditoria::Acao::ChequeCapturado,
-                                           qryLoteCheque.asString(QStringLiteral("num_lote")),
+                                           m_qryLoteCheque.asString(QStringLiteral("num_lote")),
                                            linha, valor));
         tx.commit();
         return true;
     } catch (const DbError& e) {
-        if (qryCheque.isEditing())
-            qryCheque.cancel();
+        if (m_qryCheque.isEditing())
+            m_qryCheque.cancel();
         if (enviado())
             throw DbError(LoteJaEnviado);
         if (e.kind() == DbError::Kind::Unique)
@@ -305,27 +307,27 @@ void TdtmCapturaCheque::excluiCheque() {
         TransactionGuard tx(*m_cnx);
         if (ConsultaCampo(QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?") +
                               Dialect::forShare(m_cnx->engine()),
-                          *m_cnx, 0, {qryCheque.asInteger(QStringLiteral("cod_lote"))})
+                          *m_cnx, 0, {m_qryCheque.asInteger(QStringLiteral("cod_lote"))})
                 .toBool())
             throw DbError(LoteJaEnviado);
         LinhaCheque l;
         for (const GrupoLinhaCheque& g : GruposLinhaCheque)
-            l.*g.campo = qryCheque.asString(QLatin1String(g.coluna));
+            l.*g.campo = m_qryCheque.asString(QLatin1String(g.coluna));
         const Auditoria::Registro r = registroCheque(
-            Auditoria::Acao::ChequeExcluido, qryLoteCheque.asString(QStringLiteral("num_lote")), l,
-            Money::fromVariant(qryCheque.value(QStringLiteral("vlr_cheque"))));
-        qryCheque.remove();
+            Auditoria::Acao::ChequeExcluido, m_qryLoteCheque.asString(QStringLiteral("num_lote")),
+            l, Money::fromVariant(m_qryCheque.value(QStringLiteral("vlr_cheque"))));
+        m_qryCheque.remove();
         Auditoria::registra(*m_cnx, r);
         tx.commit();
     } catch (const DbError&) {
         // The rollback put the list back as it was; another copy may have deleted the cheque
         // meanwhile, so the list is read again before the refusal is shown.
         const QVariant perto =
-            qryCheque.isEmpty() ? QVariant() : qryCheque.value(QStringLiteral("cod_cheque"));
+            m_qryCheque.isEmpty() ? QVariant() : m_qryCheque.value(QStringLiteral("cod_cheque"));
         try {
-            qryCheque.open();
+            m_qryCheque.open();
             if (perto.isValid())
-                qryCheque.locate(QStringLiteral("cod_cheque"), perto);
+                m_qryCheque.locate(QStringLiteral("cod_cheque"), perto);
         } catch (const DbError&) {
         }
         throw;

@@ -15,12 +15,13 @@ class TdtmCapturaCheque : public QObject {
 public:
     explicit TdtmCapturaCheque(Connection* cnx, QObject* parent = nullptr);
 
-    Dataset qryLoteCheque;
-    Dataset qryCheque;
-    Dataset qryLkpAssociado;
-    DataSource dtsLoteCheque;
-    DataSource dtsCheque;
-    DataSource dtsLkpAssociado;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset& qryLoteCheque() { return m_qryLoteCheque; }
+    Dataset& qryCheque() { return m_qryCheque; }
+    Dataset& qryLkpAssociado() { return m_qryLkpAssociado; }
+    DataSource& dtsLoteCheque() { return m_dtsLoteCheque; }
+    DataSource& dtsCheque() { return m_dtsCheque; }
+    DataSource& dtsLkpAssociado() { return m_dtsLkpAssociado; }
 
     Connection* connection() const { return m_cnx; }
 
@@ -63,5 +64,11 @@ private:
     // The entry of the current lot: its number, member and kind.
     Auditoria::Registro registroLote(Auditoria::Acao acao) const;
 
+    Dataset m_qryLoteCheque;
+    Dataset m_qryCheque;
+    Dataset m_qryLkpAssociado;
+    DataSource m_dtsLoteCheque;
+    DataSource m_dtsCheque;
+    DataSource m_dtsLkpAssociado;
     Connection* m_cnx;
 };

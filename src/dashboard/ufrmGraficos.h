@@ -23,20 +23,6 @@ public:
     // The day the charts end on; today unless a test says otherwise.
     void setHoje(const QDate& hoje) { m_hoje = hoje; }
 
-    QTabWidget* tabGraficos;
-    QChartView* chtDepositos;
-    QChartView* chtDevolucoes;
-    QChartView* chtCapturas;
-    QLabel* lblDepositos;
-    QLabel* lblDevolucoes;
-    QLabel* lblCapturas;
-    DbDateEdit* edtDe;
-    DbDateEdit* edtAte;
-    QPushButton* btnAtualizar;
-    QPushButton* btnImprimir;
-    QPushButton* btnExportarPng;
-    QPushButton* btnExportarPdf;
-
     // The chart of the tab shown, with its title and its lines.
     GraficoSaida::Conteudo atual() const;
 
@@ -60,4 +46,17 @@ private:
     QDate m_hoje;
     QList<GraficoSaida::Conteudo> m_conteudos;
     QList<bool> m_lidos{false, false, false}; // the charts read since the screen was shown
+    QTabWidget* tabGraficos;
+    QChartView* chtDepositos;
+    QChartView* chtDevolucoes;
+    QChartView* chtCapturas;
+    QLabel* lblDepositos;
+    QLabel* lblDevolucoes;
+    QLabel* lblCapturas;
+    DbDateEdit* edtDe;
+    DbDateEdit* edtAte;
+    QPushButton* btnAtualizar;
+    QPushButton* btnImprimir;
+    QPushButton* btnExportarPng;
+    QPushButton* btnExportarPdf;
 };

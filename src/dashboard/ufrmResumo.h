@@ -29,19 +29,6 @@ public:
     // "alterado" or "não encontrado".
     static QString situacaoArquivo(const QString& caminho, const QString& resumo);
 
-    QLabel* lblLotes;
-    QTableWidget* grdLotes;
-    QLabel* lblDevolvidos;
-    QTableWidget* grdDevolvidos;
-    QLabel* lblArquivos;
-    QTableWidget* grdArquivos;
-    QLabel* lblSalarios;
-    QTableWidget* grdSalarios;
-    QCheckBox* chkMostrarAoEntrar;
-    QPushButton* btnAtualizar;
-    QPushButton* btnGraficos;
-    QPushButton* btnPlanilha;
-
     // The figures shown, as read by the last Atualizar.
     const Resumo::Dia& dia() const { return m_dia; }
 
@@ -77,4 +64,16 @@ private:
     Report::TableRows m_arquivos{{}};
     Report::TableRows m_salarios{{}};
     QDate m_hoje;
+    QLabel* lblLotes;
+    QTableWidget* grdLotes;
+    QLabel* lblDevolvidos;
+    QTableWidget* grdDevolvidos;
+    QLabel* lblArquivos;
+    QTableWidget* grdArquivos;
+    QLabel* lblSalarios;
+    QTableWidget* grdSalarios;
+    QCheckBox* chkMostrarAoEntrar;
+    QPushButton* btnAtualizar;
+    QPushButton* btnGraficos;
+    QPushButton* btnPlanilha;
 };

@@ -34,36 +34,37 @@ QString mesLegivel(const QString& mesReferencia) {
 } // namespace
 
 TdtmGeraArqPagFuncionario::TdtmGeraArqPagFuncionario(Connection* cnx, QObject* parent)
-    : QObject(parent), qryAssociado(cnx), qryLkpMovimento(cnx), qryFuncionario(cnx), m_cnx(cnx) {
-    qryAssociado.setSql(
+    : QObject(parent), m_qryAssociado(cnx), m_qryLkpMovimento(cnx), m_qryFuncionario(cnx),
+      m_cnx(cnx) {
+    m_qryAssociado.setSql(
         QStringList{QStringLiteral("select *"), QStringLiteral("from associado ac"),
                     QStringLiteral("order by ") +
                         Dialect::byName(cnx->engine(), QStringLiteral("nom_associado"))});
-    qryAssociado.defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    m_qryAssociado.defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
     const QString associado = QStringLiteral("associado");
-    Schema::textField(qryAssociado, associado, QStringLiteral("nom_associado"),
+    Schema::textField(m_qryAssociado, associado, QStringLiteral("nom_associado"),
                       QStringLiteral("Associado"));
-    Schema::textField(qryAssociado, associado, QStringLiteral("idt_tpo_associado"),
+    Schema::textField(m_qryAssociado, associado, QStringLiteral("idt_tpo_associado"),
                       QStringLiteral("Tipo"));
-    Schema::textField(qryAssociado, associado, QStringLiteral("num_cgc_cpf"),
+    Schema::textField(m_qryAssociado, associado, QStringLiteral("num_cgc_cpf"),
                       QStringLiteral("Cnpj/Cpf"));
-    Schema::textField(qryAssociado, associado, QStringLiteral("num_bancoob"),
+    Schema::textField(m_qryAssociado, associado, QStringLiteral("num_bancoob"),
                       QStringLiteral("Nº Banco"));
-    Schema::textField(qryAssociado, associado, QStringLiteral("num_ag_bancoob"),
+    Schema::textField(m_qryAssociado, associado, QStringLiteral("num_ag_bancoob"),
                       QStringLiteral("Agência"));
-    Schema::textField(qryAssociado, associado, QStringLiteral("num_conv_bancoob"),
+    Schema::textField(m_qryAssociado, associado, QStringLiteral("num_conv_bancoob"),
                       QStringLiteral("Nº conv."));
-    Schema::textField(qryAssociado, associado, QStringLiteral("idt_dst_mov_bancoob"),
+    Schema::textField(m_qryAssociado, associado, QStringLiteral("idt_dst_mov_bancoob"),
                       QStringLiteral("Dest. mov."));
 
-    qryLkpMovimento.setSql(QStringList{
+    m_qryLkpMovimento.setSql(QStringList{
         QStringLiteral("select cod_movimento, num_cod_movimento, dsc_movimento"),
         QStringLiteral("from movimento"), QStringLiteral("where cod_associado = :pCodAssociado"),
         QStringLiteral("order by num_cod_movimento")});
-    qryLkpMovimento.defineField(QStringLiteral("cod_movimento"), FieldKind::Integer);
-    qryLkpMovimento.setParam(QStringLiteral("pCodAssociado"), 0);
+    m_qryLkpMovimento.defineField(QStringLiteral("cod_movimento"), FieldKind::Integer);
+    m_qryLkpMovimento.setParam(QStringLiteral("pCodAssociado"), 0);
 
-    qryFuncionario.setSql(
+    m_qryFuncionario.setSql(
         QStringList{QStringLiteral("select fc.cod_funcionario, fc.nom_funcionario, fc.num_cpf, "
                                    "fc.num_cc_bancoob,"),
                     QStringLiteral("       fc.vlr_salario, dp.nom_departamento"),
@@ -75,43 +76,45 @@ TdtmGeraArqPagFuncionario::TdtmGeraArqPagFuncionario(Connection* cnx, QObject* p
                     QStringLiteral("      fc.cod_departamento = dp.cod_departamento"),
                     QStringLiteral("order by ") +
                         Dialect::byName(cnx->engine(), QStringLiteral("nom_funcionario"))});
-    qryFuncionario.defineField(QStringLiteral("cod_funcionario"), FieldKind::Integer);
+    m_qryFuncionario.defineField(QStringLiteral("cod_funcionario"), FieldKind::Integer);
     const QString funcionario = QStringLiteral("funcionario");
-    Schema::textField(qryFuncionario, QStringLiteral("departamento"),
+    Schema::textField(m_qryFuncionario, QStringLiteral("departamento"),
                       QStringLiteral("nom_departamento"), QStringLiteral("Departamento"));
-    Schema::textField(qryFuncionario, funcionario, QStringLiteral("nom_funcionario"),
+    Schema::textField(m_qryFuncionario, funcionario, QStringLiteral("nom_funcionario"),
                       QStringLiteral("Funcionário"));
-    Schema::textField(qryFuncionario, funcionario, QStringLiteral("num_cpf"),
+    Schema::textField(m_qryFuncionario, funcionario, QStringLiteral("num_cpf"),
                       QStringLiteral("Cpf"));
-    Schema::textField(qryFuncionario, funcionario, QStringLiteral("num_cc_bancoob"),
+    Schema::textField(m_qryFuncionario, funcionario, QStringLiteral("num_cc_bancoob"),
                       QStringLiteral("Nº conta"));
-    qryFuncionario.defineField(QStringLiteral("vlr_salario"), FieldKind::Money,
-                               QStringLiteral("Salário"));
-    qryFuncionario.setParam(QStringLiteral("pCodAssociado"), 0);
-    qryFuncionario.setParam(QStringLiteral("pCodMovimento"), 0);
+    m_qryFuncionario.defineField(QStringLiteral("vlr_salario"), FieldKind::Money,
+                                 QStringLiteral("Salário"));
+    m_qryFuncionario.setParam(QStringLiteral("pCodAssociado"), 0);
+    m_qryFuncionario.setParam(QStringLiteral("pCodMovimento"), 0);
 
-    dtsAssociado.setDataSet(&qryAssociado);
-    dtsLkpMovimento.setDataSet(&qryLkpMovimento);
-    dtsFuncionario.setDataSet(&qryFuncionario);
+    m_dtsAssociado.setDataSet(&m_qryAssociado);
+    m_dtsLkpMovimento.setDataSet(&m_qryLkpMovimento);
+    m_dtsFuncionario.setDataSet(&m_qryFuncionario);
 
-    qryLkpMovimento.beforeOpen = [this] { qryLkpMovimentoBeforeOpen(); };
-    qryFuncionario.beforeOpen = [this] { qryFuncionarioBeforeOpen(); };
+    m_qryLkpMovimento.beforeOpen = [this] { qryLkpMovimentoBeforeOpen(); };
+    m_qryFuncionario.beforeOpen = [this] { qryFuncionarioBeforeOpen(); };
     // A salary file a copy on this machine left half-done is settled when the screen opens.
-    qryAssociado.beforeOpen = [this] { RecordFile::recover(*m_cnx); };
+    m_qryAssociado.beforeOpen = [this] { RecordFile::recover(*m_cnx); };
 }
 
 void TdtmGeraArqPagFuncionario::qryLkpMovimentoBeforeOpen() {
-    if (qryAssociado.isOpen())
-        qryLkpMovimento.setParam(
-            QStringLiteral("pCodAssociado"),
-            qryAssociado.isEmpty() ? 0 : qryAssociado.asInteger(QStringLiteral("cod_associado")));
+    if (m_qryAssociado.isOpen())
+        m_qryLkpMovimento.setParam(QStringLiteral("pCodAssociado"),
+                                   m_qryAssociado.isEmpty()
+                                       ? 0
+                                       : m_qryAssociado.asInteger(QStringLiteral("cod_associado")));
 }
 
 void TdtmGeraArqPagFuncionario::qryFuncionarioBeforeOpen() {
-    if (qryAssociado.isOpen())
-        qryFuncionario.setParam(
-            QStringLiteral("pCodAssociado"),
-            qryAssociado.isEmpty() ? 0 : qryAssociado.asInteger(QStringLiteral("cod_associado")));
+    if (m_qryAssociado.isOpen())
+        m_qryFuncionario.setParam(QStringLiteral("pCodAssociado"),
+                                  m_qryAssociado.isEmpty()
+                                      ? 0
+                                      : m_qryAssociado.asInteger(QStringLiteral("cod_associado")));
     // The last payment recorded before the list is read: a payment of a listed employee after
     // it was recorded by another copy (payments are recorded one copy at a time, so their keys
     // grow in the order they are committed).
@@ -119,8 +122,8 @@ void TdtmGeraArqPagFuncionario::qryFuncionarioBeforeOpen() {
         m_cnx->selectValue(QStringLiteral("select max(cod_pagamento) from pagamento_funcionario"))
             .toLongLong();
     // The code the box shows, so that the list always belongs to what the operator sees.
-    qryFuncionario.setParam(QStringLiteral("pCodMovimento"),
-                            codMovimento.isNull() ? 0 : codMovimento.toInt());
+    m_qryFuncionario.setParam(QStringLiteral("pCodMovimento"),
+                              m_codMovimento.isNull() ? 0 : m_codMovimento.toInt());
 }
 
 ArquivoPagamento::Associado TdtmGeraArqPagFuncionario::associadoDaLista() const {
@@ -128,7 +131,7 @@ ArquivoPagamento::Associado TdtmGeraArqPagFuncionario::associadoDaLista() const 
     const ResultSet rs = m_cnx->select(
         QStringLiteral("select nom_associado, num_bancoob, num_ag_bancoob, num_conv_bancoob, "
                        "idt_dst_mov_bancoob from associado where cod_associado = ?"),
-        {qryFuncionario.param(QStringLiteral("pCodAssociado"))});
+        {m_qryFuncionario.param(QStringLiteral("pCodAssociado"))});
     if (rs.rows.isEmpty())
         throw RelacaoDesatualizada(ListaMudou);
     const QVariantList& r = rs.rows.first();
@@ -140,9 +143,9 @@ QList<int> TdtmGeraArqPagFuncionario::linhasDe(const QList<Bookmark>& selecionad
     // Read in place, without moving the list's current row: one pass over the rows, not one
     // search and one move of the grid per employee.
     QHash<quint64, int> linhaDe;
-    linhaDe.reserve(qryFuncionario.recordCount());
-    for (int row = 0; row < qryFuncionario.recordCount(); ++row)
-        linhaDe.insert(qryFuncionario.bookmarkAt(row).id, row);
+    linhaDe.reserve(m_qryFuncionario.recordCount());
+    for (int row = 0; row < m_qryFuncionario.recordCount(); ++row)
+        linhaDe.insert(m_qryFuncionario.bookmarkAt(row).id, row);
     QList<int> linhas;
     linhas.reserve(selecionados.size());
     for (const Bookmark& b : selecionados)
@@ -155,14 +158,14 @@ void TdtmGeraArqPagFuncionario::verificaCampos(const QList<Bookmark>& selecionad
     lista.reserve(selecionados.size());
     for (int row : linhasDe(selecionados)) {
         const auto texto = [&](const char* campo) {
-            return qryFuncionario.valueAt(row, QLatin1String(campo)).toString();
+            return m_qryFuncionario.valueAt(row, QLatin1String(campo)).toString();
         };
         lista.append(
             {texto("num_cc_bancoob"), texto("nom_funcionario"), texto("num_cpf"),
-             Money::fromVariant(qryFuncionario.valueAt(row, QStringLiteral("vlr_salario")))});
+             Money::fromVariant(m_qryFuncionario.valueAt(row, QStringLiteral("vlr_salario")))});
     }
-    const QString numCodMovimento = qryLkpMovimento
-                                        .lookup(QStringLiteral("cod_movimento"), codMovimento,
+    const QString numCodMovimento = m_qryLkpMovimento
+                                        .lookup(QStringLiteral("cod_movimento"), m_codMovimento,
                                                 QStringLiteral("num_cod_movimento"))
                                         .toString();
     ArquivoPagamento::confere(associadoDaLista(), numCodMovimento, lista);
@@ -192,7 +195,7 @@ QStringList TdtmGeraArqPagFuncionario::jaPagosNoMes(const QList<Bookmark>& selec
     QList<int> codigos;
     codigos.reserve(linhas.size());
     for (int row : linhas)
-        codigos << qryFuncionario.valueAt(row, QStringLiteral("cod_funcionario")).toInt();
+        codigos << m_qryFuncionario.valueAt(row, QStringLiteral("cod_funcionario")).toInt();
     bool depoisDaLista = false;
     const QSet<int> pagos = pagosNoMes(codigos, mesReferencia, &depoisDaLista);
     // Paid by another copy after the list was read: the list is out of date, and is said to
@@ -202,7 +205,7 @@ QStringList TdtmGeraArqPagFuncionario::jaPagosNoMes(const QList<Bookmark>& selec
     QStringList nomes;
     for (int i = 0; i < linhas.size(); ++i)
         if (pagos.contains(codigos.at(i)))
-            nomes << qryFuncionario.valueAt(linhas.at(i), QStringLiteral("nom_funcionario"))
+            nomes << m_qryFuncionario.valueAt(linhas.at(i), QStringLiteral("nom_funcionario"))
                          .toString();
     return nomes;
 }
@@ -212,8 +215,8 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
         if (p.progresso)
             p.progresso(i);
     };
-    const int codAssociado = qryFuncionario.param(QStringLiteral("pCodAssociado")).toInt();
-    const int codMov = qryFuncionario.param(QStringLiteral("pCodMovimento")).toInt();
+    const int codAssociado = m_qryFuncionario.param(QStringLiteral("pCodAssociado")).toInt();
+    const int codMov = m_qryFuncionario.param(QStringLiteral("pCodMovimento")).toInt();
 
     // The selected rows in list order.
     QList<int> codigos;
@@ -222,7 +225,7 @@ void TdtmGeraArqPagFuncionario::geraArquivo(const Pedido& p) {
     for (int i = 0; i < linhas.size(); ++i) {
         progresso(i + 1);
         const int row = linhas.at(i);
-        codigos << qryFuncionario.valueAt(row, QStringLiteral("cod_funcionario")).toInt();
+        codigos << m_qryFuncionario.valueAt(row, QStringLiteral("cod_funcionario")).toInt();
     }
 
     const QString caminho = QFileInfo(p.arquivo).absoluteFilePath();

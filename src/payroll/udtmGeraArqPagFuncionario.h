@@ -23,18 +23,19 @@ class TdtmGeraArqPagFuncionario : public QObject {
 public:
     explicit TdtmGeraArqPagFuncionario(Connection* cnx, QObject* parent = nullptr);
 
-    Dataset qryAssociado;
-    Dataset qryLkpMovimento;
-    Dataset qryFuncionario;
-    DataSource dtsAssociado;
-    DataSource dtsLkpMovimento;
-    DataSource dtsFuncionario;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset& qryAssociado() { return m_qryAssociado; }
+    Dataset& qryLkpMovimento() { return m_qryLkpMovimento; }
+    Dataset& qryFuncionario() { return m_qryFuncionario; }
+    DataSource& dtsAssociado() { return m_dtsAssociado; }
+    DataSource& dtsLkpMovimento() { return m_dtsLkpMovimento; }
+    DataSource& dtsFuncionario() { return m_dtsFuncionario; }
 
     Connection* connection() const { return m_cnx; }
 
     // The movement code chosen on the screen (cod_movimento), null when none: the employee
     // list opens for it, and lists nothing without one.
-    QVariant codMovimento;
+    void escolheMovimento(const QVariant& codMovimento) { m_codMovimento = codMovimento; }
 
     struct Pedido {
         QString arquivo;
@@ -76,6 +77,13 @@ private:
     QSet<int> pagosNoMes(const QList<int>& codigos, const QString& mesReferencia,
                          bool* depoisDaLista = nullptr) const;
 
+    Dataset m_qryAssociado;
+    Dataset m_qryLkpMovimento;
+    Dataset m_qryFuncionario;
+    DataSource m_dtsAssociado;
+    DataSource m_dtsLkpMovimento;
+    DataSource m_dtsFuncionario;
     Connection* m_cnx;
+    QVariant m_codMovimento;
     qint64 m_ultimoPagamento = 0; // the newest payment when the employee list was read
 };

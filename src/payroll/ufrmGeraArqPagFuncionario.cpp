@@ -51,103 +51,103 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     setHelpPage(QStringLiteral("salarios"));
 
     body()->addWidget(rotulo(QStringLiteral("Selecione o Associado desejado"), this));
-    RxDBGrid1 = new DbGrid(this);
-    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    RxDBGrid1->setMinimumSize(760, 150);
-    RxDBGrid1->onDrawColumnCell = &DbGrid::paintCurrentRow;
-    RxDBGrid1->installEventFilter(this);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* pesquisar = PopupMenu1->addAction(QStringLiteral("Pesquisar"));
-    pesquisar->setObjectName(QStringLiteral("Pesquisar1"));
+    gradeAssociados = new DbGrid(this);
+    gradeAssociados->setObjectName(QStringLiteral("gradeAssociados"));
+    gradeAssociados->setMinimumSize(760, 150);
+    gradeAssociados->onDrawColumnCell = &DbGrid::paintCurrentRow;
+    gradeAssociados->installEventFilter(this);
+    menuAssociados = new QMenu(this);
+    menuAssociados->setObjectName(QStringLiteral("menuAssociados"));
+    QAction* pesquisar = menuAssociados->addAction(QStringLiteral("Pesquisar"));
+    pesquisar->setObjectName(QStringLiteral("acaoPesquisar"));
     connect(pesquisar, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqPagFuncionario::Pesquisar1Click));
-    RxDBGrid1->setPopupMenu(PopupMenu1);
-    body()->addWidget(RxDBGrid1);
+            guard(this, &TfrmGeraArqPagFuncionario::pesquisaAssociado));
+    gradeAssociados->setPopupMenu(menuAssociados);
+    body()->addWidget(gradeAssociados);
 
     auto* criterios = new QGridLayout;
-    DateEdit1 = new DbDateEdit(this);
-    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit1->setFixedWidth(110);
-    DateEdit1->setCaption(QStringLiteral("Data pagamento"));
-    UAnoMes1 = new TUAnoMes(this);
-    UAnoMes1->setObjectName(QStringLiteral("UAnoMes1"));
+    edDataPagamento = new DbDateEdit(this);
+    edDataPagamento->setObjectName(QStringLiteral("edDataPagamento"));
+    edDataPagamento->setFixedWidth(110);
+    edDataPagamento->setCaption(QStringLiteral("Data pagamento"));
+    mesReferencia = new TUAnoMes(this);
+    mesReferencia->setObjectName(QStringLiteral("mesReferencia"));
     // Left at the current month, where the control starts: a payment recorded without
     // stepping it belongs to the month it is made in, never to a fixed past month.
-    UAnoMes1->SetButtonsEnabled(TButtonEnabled::beAno | TButtonEnabled::beMes);
-    UAnoMes1->SetReadOnly(true);
-    UAnoMes1->setFixedSize(90, DateEdit1->sizeHint().height());
-    RxDBLookupCombo1 = new DbLookupComboBox(this);
-    RxDBLookupCombo1->setObjectName(QStringLiteral("RxDBLookupCombo1"));
-    RxDBLookupCombo1->setDropDownRows(8);
-    RxDBLookupCombo1->setMinimumWidth(240);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({ProximoDiaUtil, QStringLiteral("Dia útil anterior")});
+    mesReferencia->SetButtonsEnabled(TButtonEnabled::beAno | TButtonEnabled::beMes);
+    mesReferencia->SetReadOnly(true);
+    mesReferencia->setFixedSize(90, edDataPagamento->sizeHint().height());
+    cbMovimento = new DbLookupComboBox(this);
+    cbMovimento->setObjectName(QStringLiteral("cbMovimento"));
+    cbMovimento->setDropDownRows(8);
+    cbMovimento->setMinimumWidth(240);
+    cbTratamento = new QComboBox(this);
+    cbTratamento->setObjectName(QStringLiteral("cbTratamento"));
+    cbTratamento->addItems({ProximoDiaUtil, QStringLiteral("Dia útil anterior")});
     criterios->addWidget(rotulo(QStringLiteral("Data pagamento"), this), 0, 0);
     criterios->addWidget(rotulo(QStringLiteral("Mês referência"), this), 0, 1);
     criterios->addWidget(rotulo(QStringLiteral("Cód. movimento"), this), 0, 2);
     criterios->addWidget(rotulo(QStringLiteral("Tratamento feriado"), this), 0, 3);
-    criterios->addWidget(DateEdit1, 1, 0);
-    criterios->addWidget(UAnoMes1, 1, 1);
-    criterios->addWidget(RxDBLookupCombo1, 1, 2);
-    criterios->addWidget(ComboBox1, 1, 3);
+    criterios->addWidget(edDataPagamento, 1, 0);
+    criterios->addWidget(mesReferencia, 1, 1);
+    criterios->addWidget(cbMovimento, 1, 2);
+    criterios->addWidget(cbTratamento, 1, 3);
     criterios->setColumnStretch(4, 1);
     body()->addLayout(criterios);
 
     body()->addWidget(rotulo(QStringLiteral("Relação de funcionários"), this));
-    RxDBGrid2 = new DbGrid(this);
-    RxDBGrid2->setObjectName(QStringLiteral("RxDBGrid2"));
-    RxDBGrid2->setMinimumSize(760, 220);
-    RxDBGrid2->setMultiSelect(true);
-    RxDBGrid2->onDrawColumnCell = &DbGrid::paintCurrentRow;
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    QAction* todos = PopupMenu2->addAction(QStringLiteral("Selecionar todos"));
+    gradeFuncionarios = new DbGrid(this);
+    gradeFuncionarios->setObjectName(QStringLiteral("gradeFuncionarios"));
+    gradeFuncionarios->setMinimumSize(760, 220);
+    gradeFuncionarios->setMultiSelect(true);
+    gradeFuncionarios->onDrawColumnCell = &DbGrid::paintCurrentRow;
+    menuFuncionarios = new QMenu(this);
+    menuFuncionarios->setObjectName(QStringLiteral("menuFuncionarios"));
+    QAction* todos = menuFuncionarios->addAction(QStringLiteral("Selecionar todos"));
     todos->setObjectName(QStringLiteral("Selecionartodos1"));
     connect(todos, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqPagFuncionario::Selecionartodos1Click));
-    QAction* desfazer = PopupMenu2->addAction(QStringLiteral("Desfazer seleção"));
+            guard(this, &TfrmGeraArqPagFuncionario::selecionaTodos));
+    QAction* desfazer = menuFuncionarios->addAction(QStringLiteral("Desfazer seleção"));
     desfazer->setObjectName(QStringLiteral("Desfazerseleo1"));
     connect(desfazer, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqPagFuncionario::Desfazerseleo1Click));
-    RxDBGrid2->setPopupMenu(PopupMenu2);
-    body()->addWidget(RxDBGrid2);
+            guard(this, &TfrmGeraArqPagFuncionario::desfazSelecao));
+    gradeFuncionarios->setPopupMenu(menuFuncionarios);
+    body()->addWidget(gradeFuncionarios);
 
     auto* rodape = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("Gerar arquivo"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    btnGerar = new QPushButton(QStringLiteral("Gerar arquivo"), this);
+    btnGerar->setObjectName(QStringLiteral("btnGerar"));
     // Reached with Tab (or Alt+G) but never pressed by a stray Enter: it is no default button.
     // A click leaves the focus where it was, so a date still being typed is checked on press.
-    SpeedButton1->setFocusPolicy(Qt::TabFocus);
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton1->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_G));
-    SpeedButton1->setToolTip(QStringLiteral("Gerar o arquivo de pagamento dos funcionários "
-                                            "selecionados (Alt+G)"));
+    btnGerar->setFocusPolicy(Qt::TabFocus);
+    btnGerar->setAutoDefault(false);
+    btnGerar->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_G));
+    btnGerar->setToolTip(QStringLiteral("Gerar o arquivo de pagamento dos funcionários "
+                                        "selecionados (Alt+G)"));
     // The data module refuses a role without the permission too; the button says it first.
-    SpeedButton1->setEnabled(Sessao::permite(Permissao::GerarArquivos));
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            guard(this, &TfrmGeraArqPagFuncionario::SpeedButton1Click));
+    btnGerar->setEnabled(Sessao::permite(Permissao::GerarArquivos));
+    connect(btnGerar, &QPushButton::clicked, this,
+            guard(this, &TfrmGeraArqPagFuncionario::btnGerarClick));
     barra = new SelectionBar(QStringLiteral("Registros gerados:"), this);
-    barra->follow(RxDBGrid2);
-    rodape->addWidget(SpeedButton1);
+    barra->follow(gradeFuncionarios);
+    rodape->addWidget(btnGerar);
     rodape->addSpacing(12);
     rodape->addWidget(barra, 1);
     body()->addLayout(rodape);
 
-    setTabOrder(DateEdit1, RxDBLookupCombo1);
-    setTabOrder(RxDBLookupCombo1, ComboBox1);
-    setTabOrder(ComboBox1, RxDBGrid2);
-    setTabOrder(RxDBGrid2, SpeedButton1);
+    setTabOrder(edDataPagamento, cbMovimento);
+    setTabOrder(cbMovimento, cbTratamento);
+    setTabOrder(cbTratamento, gradeFuncionarios);
+    setTabOrder(gradeFuncionarios, btnGerar);
 
-    connect(RxDBLookupCombo1, &DbLookupComboBox::dropDown, this,
-            guard(this, &TfrmGeraArqPagFuncionario::RxDBLookupCombo1DropDown));
-    connect(RxDBLookupCombo1, &DbLookupComboBox::closeUp, this,
-            guard(this, &TfrmGeraArqPagFuncionario::RxDBLookupCombo1CloseUp));
+    connect(cbMovimento, &DbLookupComboBox::dropDown, this,
+            guard(this, &TfrmGeraArqPagFuncionario::cbMovimentoDropDown));
+    connect(cbMovimento, &DbLookupComboBox::closeUp, this,
+            guard(this, &TfrmGeraArqPagFuncionario::cbMovimentoCloseUp));
     // A pick is written after the list closed up (and a pick with the keys has no drop-down):
     // every pick reads the employee list again, the same code too.
-    connect(RxDBLookupCombo1, &DbLookupComboBox::changed, this,
-            guard(this, &TfrmGeraArqPagFuncionario::RxDBLookupCombo1Change));
+    connect(cbMovimento, &DbLookupComboBox::changed, this,
+            guard(this, &TfrmGeraArqPagFuncionario::cbMovimentoChange));
 }
 
 TfrmGeraArqPagFuncionario::~TfrmGeraArqPagFuncionario() {
@@ -163,118 +163,120 @@ void TfrmGeraArqPagFuncionario::FormShow() {
     if (!dtmGeraArqPagFuncionario) {
         dtmGeraArqPagFuncionario = new TdtmGeraArqPagFuncionario(m_cnx, this);
         TdtmGeraArqPagFuncionario* d = dtmGeraArqPagFuncionario;
-        RxDBGrid1->setColumns({QStringLiteral("nom_associado"), QStringLiteral("idt_tpo_associado"),
-                               QStringLiteral("num_cgc_cpf"), QStringLiteral("num_bancoob"),
-                               QStringLiteral("num_ag_bancoob"), QStringLiteral("num_conv_bancoob"),
-                               QStringLiteral("idt_dst_mov_bancoob")});
-        RxDBGrid1->setDataSource(&d->dtsAssociado);
-        RxDBGrid1->setColumnWidths({260, 40, 130, 70, 70, 80, 80});
-        RxDBLookupCombo1->setListSource(&d->dtsLkpMovimento, QStringLiteral("cod_movimento"),
-                                        QStringLiteral("dsc_movimento"));
-        RxDBGrid2->setColumns({QStringLiteral("nom_departamento"),
-                               QStringLiteral("nom_funcionario"), QStringLiteral("num_cpf"),
-                               QStringLiteral("num_cc_bancoob"), QStringLiteral("vlr_salario")});
-        RxDBGrid2->setDataSource(&d->dtsFuncionario);
-        RxDBGrid2->setColumnWidths({170, 260, 120, 100, 100});
+        gradeAssociados->setColumns(
+            {QStringLiteral("nom_associado"), QStringLiteral("idt_tpo_associado"),
+             QStringLiteral("num_cgc_cpf"), QStringLiteral("num_bancoob"),
+             QStringLiteral("num_ag_bancoob"), QStringLiteral("num_conv_bancoob"),
+             QStringLiteral("idt_dst_mov_bancoob")});
+        gradeAssociados->setDataSource(&d->dtsAssociado());
+        gradeAssociados->setColumnWidths({260, 40, 130, 70, 70, 80, 80});
+        cbMovimento->setListSource(&d->dtsLkpMovimento(), QStringLiteral("cod_movimento"),
+                                   QStringLiteral("dsc_movimento"));
+        gradeFuncionarios->setColumns({QStringLiteral("nom_departamento"),
+                                       QStringLiteral("nom_funcionario"), QStringLiteral("num_cpf"),
+                                       QStringLiteral("num_cc_bancoob"),
+                                       QStringLiteral("vlr_salario")});
+        gradeFuncionarios->setDataSource(&d->dtsFuncionario());
+        gradeFuncionarios->setColumnWidths({170, 260, 120, 100, 100});
     }
     TdtmGeraArqPagFuncionario* d = dtmGeraArqPagFuncionario;
-    d->qryAssociado.close();
-    d->qryAssociado.open();
-    d->qryLkpMovimento.close();
-    d->qryLkpMovimento.open();
-    d->qryFuncionario.close();
-    DateEdit1->clear();
-    RxDBLookupCombo1->setKeyValue(QVariant());
-    d->codMovimento = QVariant();
-    ComboBox1->setCurrentIndex(0);
-    DateEdit1->setFocus();
+    d->qryAssociado().close();
+    d->qryAssociado().open();
+    d->qryLkpMovimento().close();
+    d->qryLkpMovimento().open();
+    d->qryFuncionario().close();
+    edDataPagamento->clear();
+    cbMovimento->setKeyValue(QVariant());
+    d->escolheMovimento(QVariant());
+    cbTratamento->setCurrentIndex(0);
+    edDataPagamento->setFocus();
 }
 
 bool TfrmGeraArqPagFuncionario::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == RxDBGrid1 && event->type() == QEvent::FocusIn)
-        guarded([this] { RxDBGrid1Enter(); });
+    if (watched == gradeAssociados && event->type() == QEvent::FocusIn)
+        guarded([this] { gradeAssociadosEnter(); });
     return ScreenFrame::eventFilter(watched, event);
 }
 
-void TfrmGeraArqPagFuncionario::RxDBGrid1Enter() {
+void TfrmGeraArqPagFuncionario::gradeAssociadosEnter() {
     if (!dtmGeraArqPagFuncionario)
         return;
-    dtmGeraArqPagFuncionario->qryFuncionario.close();
-    RxDBLookupCombo1->setKeyValue(QVariant());
-    dtmGeraArqPagFuncionario->codMovimento = QVariant();
+    dtmGeraArqPagFuncionario->qryFuncionario().close();
+    cbMovimento->setKeyValue(QVariant());
+    dtmGeraArqPagFuncionario->escolheMovimento(QVariant());
 }
 
-void TfrmGeraArqPagFuncionario::RxDBLookupCombo1DropDown() {
-    Dataset& q = dtmGeraArqPagFuncionario->qryLkpMovimento;
+void TfrmGeraArqPagFuncionario::cbMovimentoDropDown() {
+    Dataset& q = dtmGeraArqPagFuncionario->qryLkpMovimento();
     q.close();
     q.open();
 }
 
-void TfrmGeraArqPagFuncionario::RxDBLookupCombo1CloseUp() {
+void TfrmGeraArqPagFuncionario::cbMovimentoCloseUp() {
     TdtmGeraArqPagFuncionario* d = dtmGeraArqPagFuncionario;
-    const QVariant escolhido = RxDBLookupCombo1->keyValue();
+    const QVariant escolhido = cbMovimento->keyValue();
     // The list already open for the code shown is not read again: its selection stays (a pick
     // is read by the change that follows).
     const int codigo = escolhido.isNull() ? 0 : escolhido.toInt();
-    if (d->qryFuncionario.isOpen() &&
-        d->qryFuncionario.param(QStringLiteral("pCodMovimento")).toInt() == codigo &&
-        d->qryFuncionario.param(QStringLiteral("pCodAssociado")).toInt() ==
-            (d->qryAssociado.isEmpty()
+    if (d->qryFuncionario().isOpen() &&
+        d->qryFuncionario().param(QStringLiteral("pCodMovimento")).toInt() == codigo &&
+        d->qryFuncionario().param(QStringLiteral("pCodAssociado")).toInt() ==
+            (d->qryAssociado().isEmpty()
                  ? 0
-                 : d->qryAssociado.asInteger(QStringLiteral("cod_associado"))))
+                 : d->qryAssociado().asInteger(QStringLiteral("cod_associado"))))
         return;
-    d->codMovimento = escolhido;
+    d->escolheMovimento(escolhido);
     reabreFuncionarios();
 }
 
-void TfrmGeraArqPagFuncionario::RxDBLookupCombo1Change() {
-    dtmGeraArqPagFuncionario->codMovimento = RxDBLookupCombo1->keyValue();
+void TfrmGeraArqPagFuncionario::cbMovimentoChange() {
+    dtmGeraArqPagFuncionario->escolheMovimento(cbMovimento->keyValue());
     reabreFuncionarios();
 }
 
 void TfrmGeraArqPagFuncionario::reabreFuncionarios() {
     const ScreenCursor::Busy ampulheta;
-    Dataset& q = dtmGeraArqPagFuncionario->qryFuncionario;
+    Dataset& q = dtmGeraArqPagFuncionario->qryFuncionario();
     q.close();
     q.open();
 }
 
-void TfrmGeraArqPagFuncionario::Pesquisar1Click() {
+void TfrmGeraArqPagFuncionario::pesquisaAssociado() {
     const QString nome = Dialogs::inputBox(QStringLiteral("Digite o nome do associado"),
                                            QStringLiteral("Associado"), QString());
     if (!nome.isEmpty())
-        dtmGeraArqPagFuncionario->qryAssociado.locate(QStringLiteral("nom_associado"), nome);
+        dtmGeraArqPagFuncionario->qryAssociado().locate(QStringLiteral("nom_associado"), nome);
 }
 
-void TfrmGeraArqPagFuncionario::Selecionartodos1Click() {
-    RxDBGrid2->selectAllRows();
+void TfrmGeraArqPagFuncionario::selecionaTodos() {
+    gradeFuncionarios->selectAllRows();
 }
 
-void TfrmGeraArqPagFuncionario::Desfazerseleo1Click() {
-    RxDBGrid2->clearRowSelection();
+void TfrmGeraArqPagFuncionario::desfazSelecao() {
+    gradeFuncionarios->clearRowSelection();
 }
 
 void TfrmGeraArqPagFuncionario::informa(const QString& text) {
     Dialogs::messageBox(this, text, Informacao);
 }
 
-void TfrmGeraArqPagFuncionario::SpeedButton1Click() {
+void TfrmGeraArqPagFuncionario::btnGerarClick() {
     TdtmGeraArqPagFuncionario* d = dtmGeraArqPagFuncionario;
-    const QList<Bookmark> selecionados = RxDBGrid2->selectedRows();
+    const QList<Bookmark> selecionados = gradeFuncionarios->selectedRows();
     barra->start(int(selecionados.size()));
     if (selecionados.isEmpty()) {
         informa(QStringLiteral("Selecione os funcionários a serem\n\rincluídos no arquivo de "
                                "pagamento!"));
         return;
     }
-    if (DateEdit1->isEmptyMask()) {
+    if (edDataPagamento->isEmptyMask()) {
         informa(QStringLiteral("Favor informar a data do pagamento!"));
         return;
     }
     // The button takes no focus: a date still in the box is checked here as on leaving it.
-    if (!DateEdit1->checkText())
+    if (!edDataPagamento->checkText())
         return;
-    const QString referencia = UAnoMes1->GetReferencia();
+    const QString referencia = mesReferencia->GetReferencia();
     if (referencia.isEmpty()) {
         informa(QStringLiteral("Favor informar o mês de referência do pagamento!"));
         return;
@@ -311,10 +313,10 @@ void TfrmGeraArqPagFuncionario::SpeedButton1Click() {
 
     TdtmGeraArqPagFuncionario::Pedido pedido;
     pedido.arquivo = arquivo;
-    pedido.dataDigitada = DateEdit1->displayText();
+    pedido.dataDigitada = edDataPagamento->displayText();
     pedido.mesReferencia = referencia;
     pedido.tratamento =
-        ComboBox1->currentText() == ProximoDiaUtil ? QStringLiteral("P") : QStringLiteral("A");
+        cbTratamento->currentText() == ProximoDiaUtil ? QStringLiteral("P") : QStringLiteral("A");
     pedido.selecionados = selecionados;
     pedido.pagaMesNovamente = !jaPagos.isEmpty();
     pedido.progresso = [this](int i) {
@@ -339,10 +341,10 @@ void TfrmGeraArqPagFuncionario::SpeedButton1Click() {
     barra->reset();
     informa(QStringLiteral("Arquivo gerado com sucesso!!"));
 
-    d->qryFuncionario.close();
-    DateEdit1->clear();
-    RxDBLookupCombo1->setKeyValue(QVariant());
-    d->codMovimento = QVariant();
-    ComboBox1->setCurrentIndex(0);
-    DateEdit1->setFocus();
+    d->qryFuncionario().close();
+    edDataPagamento->clear();
+    cbMovimento->setKeyValue(QVariant());
+    d->escolheMovimento(QVariant());
+    cbTratamento->setCurrentIndex(0);
+    edDataPagamento->setFocus();
 }

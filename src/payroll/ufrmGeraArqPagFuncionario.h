@@ -21,24 +21,13 @@ public:
     explicit TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* parent = nullptr);
     ~TfrmGeraArqPagFuncionario() override;
 
-    TdtmGeraArqPagFuncionario* dtmGeraArqPagFuncionario = nullptr;
-
-    DbGrid* RxDBGrid1;
-    QMenu* PopupMenu1;
-    DbDateEdit* DateEdit1;
-    TUAnoMes* UAnoMes1;
-    DbLookupComboBox* RxDBLookupCombo1;
-    QComboBox* ComboBox1;
-    DbGrid* RxDBGrid2;
-    QMenu* PopupMenu2;
-    QPushButton* SpeedButton1;
-    SelectionBar* barra;
+    TdtmGeraArqPagFuncionario* dataModule() const { return dtmGeraArqPagFuncionario; }
 
 public slots:
-    void Pesquisar1Click();
-    void Selecionartodos1Click();
-    void Desfazerseleo1Click();
-    void SpeedButton1Click();
+    void pesquisaAssociado();
+    void selecionaTodos();
+    void desfazSelecao();
+    void btnGerarClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,12 +35,23 @@ protected:
 
 private:
     void FormShow();
-    void RxDBGrid1Enter();
-    void RxDBLookupCombo1DropDown();
-    void RxDBLookupCombo1CloseUp();
-    void RxDBLookupCombo1Change();
+    void gradeAssociadosEnter();
+    void cbMovimentoDropDown();
+    void cbMovimentoCloseUp();
+    void cbMovimentoChange();
     void reabreFuncionarios();
     void informa(const QString& text);
 
     Connection* m_cnx;
+    TdtmGeraArqPagFuncionario* dtmGeraArqPagFuncionario = nullptr;
+    DbGrid* gradeAssociados;
+    QMenu* menuAssociados;
+    DbDateEdit* edDataPagamento;
+    TUAnoMes* mesReferencia;
+    DbLookupComboBox* cbMovimento;
+    QComboBox* cbTratamento;
+    DbGrid* gradeFuncionarios;
+    QMenu* menuFuncionarios;
+    QPushButton* btnGerar;
+    SelectionBar* barra;
 };

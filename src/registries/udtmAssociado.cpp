@@ -7,101 +7,104 @@
 TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmAssociado"));
 
-    qryAssociado = new Dataset(cnx, this);
-    qryAssociado->setObjectName(QStringLiteral("qryAssociado"));
-    qryAssociado->setSql(
+    m_qryAssociado = new Dataset(cnx, this);
+    m_qryAssociado->setObjectName(QStringLiteral("m_qryAssociado"));
+    m_qryAssociado->setSql(
         QStringList{QStringLiteral("select * from associado"),
                     QStringLiteral("order by ") +
                         Dialect::byName(cnx->engine(), QStringLiteral("nom_associado"))});
-    qryAssociado->setUpdateTable(QStringLiteral("associado"), QStringLiteral("cod_associado"));
-    qryAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer).readOnly = true;
-    Schema::textField(*qryAssociado, QStringLiteral("associado"),
+    m_qryAssociado->setUpdateTable(QStringLiteral("associado"), QStringLiteral("cod_associado"));
+    m_qryAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer).readOnly =
+        true;
+    Schema::textField(*m_qryAssociado, QStringLiteral("associado"),
                       QStringLiteral("idt_tpo_associado"), QStringLiteral("Tipo"));
-    Schema::textField(*qryAssociado, QStringLiteral("associado"), QStringLiteral("nom_associado"),
+    Schema::textField(*m_qryAssociado, QStringLiteral("associado"), QStringLiteral("nom_associado"),
                       QStringLiteral("Nome"));
-    Schema::textField(*qryAssociado, QStringLiteral("associado"), QStringLiteral("num_cgc_cpf"),
+    Schema::textField(*m_qryAssociado, QStringLiteral("associado"), QStringLiteral("num_cgc_cpf"),
                       QStringLiteral("Cnpj/Cpf"));
-    Schema::textField(*qryAssociado, QStringLiteral("associado"), QStringLiteral("num_bancoob"),
+    Schema::textField(*m_qryAssociado, QStringLiteral("associado"), QStringLiteral("num_bancoob"),
                       QStringLiteral("Nº Bancoob"));
-    Schema::textField(*qryAssociado, QStringLiteral("associado"), QStringLiteral("num_ag_bancoob"),
-                      QStringLiteral("Agência"));
-    Schema::textField(*qryAssociado, QStringLiteral("associado"),
+    Schema::textField(*m_qryAssociado, QStringLiteral("associado"),
+                      QStringLiteral("num_ag_bancoob"), QStringLiteral("Agência"));
+    Schema::textField(*m_qryAssociado, QStringLiteral("associado"),
                       QStringLiteral("num_conv_bancoob"), QStringLiteral("Nº convênio"));
-    Schema::textField(*qryAssociado, QStringLiteral("associado"),
+    Schema::textField(*m_qryAssociado, QStringLiteral("associado"),
                       QStringLiteral("idt_dst_mov_bancoob"), QStringLiteral("Dest. mov."));
 
-    qryMovimento = new Dataset(cnx, this);
-    qryMovimento->setObjectName(QStringLiteral("qryMovimento"));
-    qryMovimento->setSql(QStringList{QStringLiteral("select * "), QStringLiteral("from movimento"),
-                                     QStringLiteral("where cod_associado = :pCodAssociado"),
-                                     QStringLiteral("order by num_cod_movimento")});
-    qryMovimento->setParam(QStringLiteral("pCodAssociado"), 0);
-    qryMovimento->setUpdateTable(QStringLiteral("movimento"), QStringLiteral("cod_movimento"));
-    qryMovimento->defineField(QStringLiteral("cod_movimento"), FieldKind::Integer).readOnly = true;
-    qryMovimento->defineField(QStringLiteral("cod_associado"), FieldKind::Integer,
-                              QStringLiteral("Associado"));
-    Schema::textField(*qryMovimento, QStringLiteral("movimento"),
+    m_qryMovimento = new Dataset(cnx, this);
+    m_qryMovimento->setObjectName(QStringLiteral("m_qryMovimento"));
+    m_qryMovimento->setSql(QStringList{QStringLiteral("select * "),
+                                       QStringLiteral("from movimento"),
+                                       QStringLiteral("where cod_associado = :pCodAssociado"),
+                                       QStringLiteral("order by num_cod_movimento")});
+    m_qryMovimento->setParam(QStringLiteral("pCodAssociado"), 0);
+    m_qryMovimento->setUpdateTable(QStringLiteral("movimento"), QStringLiteral("cod_movimento"));
+    m_qryMovimento->defineField(QStringLiteral("cod_movimento"), FieldKind::Integer).readOnly =
+        true;
+    m_qryMovimento->defineField(QStringLiteral("cod_associado"), FieldKind::Integer,
+                                QStringLiteral("Associado"));
+    Schema::textField(*m_qryMovimento, QStringLiteral("movimento"),
                       QStringLiteral("num_cod_movimento"), QStringLiteral("Cod. movimento"));
-    Schema::textField(*qryMovimento, QStringLiteral("movimento"), QStringLiteral("dsc_movimento"),
+    Schema::textField(*m_qryMovimento, QStringLiteral("movimento"), QStringLiteral("dsc_movimento"),
                       QStringLiteral("Descrição"));
 
-    qryAssociado->afterOpen = [this] { qryAssociadoAfterOpen(); };
-    qryAssociado->afterClose = [this] { qryAssociadoAfterClose(); };
-    qryAssociado->afterScroll = [this] { qryAssociadoAfterScroll(); };
-    qryAssociado->afterInsert = [this] { qryAssociadoAfterInsert(); };
-    qryMovimento->beforeOpen = [this] { qryMovimentoBeforeOpen(); };
-    qryMovimento->afterInsert = [this] { qryMovimentoAfterInsert(); };
-    auditaCadastro(qryAssociado, [this] {
+    m_qryAssociado->afterOpen = [this] { qryAssociadoAfterOpen(); };
+    m_qryAssociado->afterClose = [this] { qryAssociadoAfterClose(); };
+    m_qryAssociado->afterScroll = [this] { qryAssociadoAfterScroll(); };
+    m_qryAssociado->afterInsert = [this] { qryAssociadoAfterInsert(); };
+    m_qryMovimento->beforeOpen = [this] { qryMovimentoBeforeOpen(); };
+    m_qryMovimento->afterInsert = [this] { qryMovimentoAfterInsert(); };
+    auditaCadastro(m_qryAssociado, [this] {
         return nomeCadastro(QStringLiteral("Associado"),
-                            qryAssociado->asString(QStringLiteral("cod_associado")),
-                            qryAssociado->asString(QStringLiteral("nom_associado")));
+                            m_qryAssociado->asString(QStringLiteral("cod_associado")),
+                            m_qryAssociado->asString(QStringLiteral("nom_associado")));
     });
-    auditaCadastro(qryMovimento, [this] {
+    auditaCadastro(m_qryMovimento, [this] {
         return nomeCadastro(QStringLiteral("Movimento"),
-                            qryMovimento->asString(QStringLiteral("num_cod_movimento")),
-                            qryMovimento->asString(QStringLiteral("dsc_movimento"))) +
+                            m_qryMovimento->asString(QStringLiteral("num_cod_movimento")),
+                            m_qryMovimento->asString(QStringLiteral("dsc_movimento"))) +
                QStringLiteral(" (%1)").arg(
                    nomeCadastro(QStringLiteral("Associado"),
-                                qryMovimento->asString(QStringLiteral("cod_associado")),
-                                qryAssociado->asString(QStringLiteral("nom_associado"))));
+                                m_qryMovimento->asString(QStringLiteral("cod_associado")),
+                                m_qryAssociado->asString(QStringLiteral("nom_associado"))));
     });
 
-    dtsAssociado = new DataSource(this);
-    dtsAssociado->setObjectName(QStringLiteral("dtsAssociado"));
-    dtsAssociado->setDataSet(qryAssociado);
-    dtsMovimento = new DataSource(this);
-    dtsMovimento->setObjectName(QStringLiteral("dtsMovimento"));
-    dtsMovimento->setDataSet(qryMovimento);
+    m_dtsAssociado = new DataSource(this);
+    m_dtsAssociado->setObjectName(QStringLiteral("m_dtsAssociado"));
+    m_dtsAssociado->setDataSet(m_qryAssociado);
+    m_dtsMovimento = new DataSource(this);
+    m_dtsMovimento->setObjectName(QStringLiteral("m_dtsMovimento"));
+    m_dtsMovimento->setDataSet(m_qryMovimento);
 }
 
 int TdtmAssociado::codAssociadoAtual() const {
-    if (!qryAssociado->isOpen() || qryAssociado->isEmpty())
+    if (!m_qryAssociado->isOpen() || m_qryAssociado->isEmpty())
         return 0;
-    return qryAssociado->asInteger(QStringLiteral("cod_associado"));
+    return m_qryAssociado->asInteger(QStringLiteral("cod_associado"));
 }
 
 void TdtmAssociado::qryAssociadoAfterOpen() {
-    qryMovimento->open();
+    m_qryMovimento->open();
 }
 
 void TdtmAssociado::qryAssociadoAfterClose() {
-    qryMovimento->close();
+    m_qryMovimento->close();
 }
 
 void TdtmAssociado::qryAssociadoAfterScroll() {
     // Whatever was typed into a movement row of the member we leave is dropped.
-    qryMovimento->close();
-    qryMovimento->open();
+    m_qryMovimento->close();
+    m_qryMovimento->open();
 }
 
 void TdtmAssociado::qryAssociadoAfterInsert() {
-    qryAssociado->setValue(QStringLiteral("idt_dst_mov_bancoob"), QStringLiteral("03"));
+    m_qryAssociado->setValue(QStringLiteral("idt_dst_mov_bancoob"), QStringLiteral("03"));
 }
 
 void TdtmAssociado::qryMovimentoBeforeOpen() {
-    qryMovimento->setParam(QStringLiteral("pCodAssociado"), codAssociadoAtual());
+    m_qryMovimento->setParam(QStringLiteral("pCodAssociado"), codAssociadoAtual());
 }
 
 void TdtmAssociado::qryMovimentoAfterInsert() {
-    qryMovimento->setValue(QStringLiteral("cod_associado"), codAssociadoAtual());
+    m_qryMovimento->setValue(QStringLiteral("cod_associado"), codAssociadoAtual());
 }

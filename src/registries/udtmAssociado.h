@@ -11,10 +11,11 @@ class TdtmAssociado : public QObject {
 public:
     explicit TdtmAssociado(Connection* cnx, QObject* owner = nullptr);
 
-    Dataset* qryAssociado;
-    Dataset* qryMovimento;
-    DataSource* dtsAssociado;
-    DataSource* dtsMovimento;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset* qryAssociado() const { return m_qryAssociado; }
+    Dataset* qryMovimento() const { return m_qryMovimento; }
+    DataSource* dtsAssociado() const { return m_dtsAssociado; }
+    DataSource* dtsMovimento() const { return m_dtsMovimento; }
 
     void qryAssociadoAfterOpen();
     void qryAssociadoAfterClose();
@@ -26,4 +27,8 @@ public:
 private:
     // The current member's code; a member not saved yet (or none at all) counts as 0.
     int codAssociadoAtual() const;
+    Dataset* m_qryAssociado;
+    Dataset* m_qryMovimento;
+    DataSource* m_dtsAssociado;
+    DataSource* m_dtsMovimento;
 };

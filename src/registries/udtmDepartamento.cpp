@@ -7,45 +7,45 @@
 TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmDepartamento"));
 
-    qryLkpAssociado = new Dataset(cnx, this);
-    qryLkpAssociado->setObjectName(QStringLiteral("qryLkpAssociado"));
-    qryLkpAssociado->setSql(
+    m_qryLkpAssociado = new Dataset(cnx, this);
+    m_qryLkpAssociado->setObjectName(QStringLiteral("m_qryLkpAssociado"));
+    m_qryLkpAssociado->setSql(
         QStringList{QStringLiteral("select ac.cod_associado, nom_associado"),
                     QStringLiteral("from associado ac"),
                     QStringLiteral("order by ") +
                         Dialect::byName(cnx->engine(), QStringLiteral("nom_associado"))});
-    qryLkpAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer).readOnly =
+    m_qryLkpAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer).readOnly =
         true;
-    Schema::textField(*qryLkpAssociado, QStringLiteral("associado"),
+    Schema::textField(*m_qryLkpAssociado, QStringLiteral("associado"),
                       QStringLiteral("nom_associado"));
 
-    qryDepartamento = new Dataset(cnx, this);
-    qryDepartamento->setObjectName(QStringLiteral("qryDepartamento"));
-    qryDepartamento->setSql(
+    m_qryDepartamento = new Dataset(cnx, this);
+    m_qryDepartamento->setObjectName(QStringLiteral("m_qryDepartamento"));
+    m_qryDepartamento->setSql(
         QStringList{QStringLiteral("select * from departamento"),
                     QStringLiteral("order by ") +
                         Dialect::byName(cnx->engine(), QStringLiteral("nom_departamento"))});
-    qryDepartamento->setUpdateTable(QStringLiteral("departamento"),
-                                    QStringLiteral("cod_departamento"));
-    qryDepartamento->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer).readOnly =
-        true;
-    qryDepartamento->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
-    Schema::textField(*qryDepartamento, QStringLiteral("departamento"),
+    m_qryDepartamento->setUpdateTable(QStringLiteral("departamento"),
+                                      QStringLiteral("cod_departamento"));
+    m_qryDepartamento->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer)
+        .readOnly = true;
+    m_qryDepartamento->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    Schema::textField(*m_qryDepartamento, QStringLiteral("departamento"),
                       QStringLiteral("nom_departamento"), QStringLiteral("Departamento"));
-    qryDepartamento->addLookupField(QStringLiteral("nom_associado"),
-                                    QStringLiteral("cod_associado"), qryLkpAssociado,
-                                    QStringLiteral("cod_associado"),
-                                    QStringLiteral("nom_associado"), QStringLiteral("Associado"));
-    auditaCadastro(qryDepartamento, [this] {
+    m_qryDepartamento->addLookupField(QStringLiteral("nom_associado"),
+                                      QStringLiteral("cod_associado"), m_qryLkpAssociado,
+                                      QStringLiteral("cod_associado"),
+                                      QStringLiteral("nom_associado"), QStringLiteral("Associado"));
+    auditaCadastro(m_qryDepartamento, [this] {
         return nomeCadastro(QStringLiteral("Departamento"),
-                            qryDepartamento->asString(QStringLiteral("cod_departamento")),
-                            qryDepartamento->asString(QStringLiteral("nom_departamento")));
+                            m_qryDepartamento->asString(QStringLiteral("cod_departamento")),
+                            m_qryDepartamento->asString(QStringLiteral("nom_departamento")));
     });
 
-    dtsDepartamento = new DataSource(this);
-    dtsDepartamento->setObjectName(QStringLiteral("dtsDepartamento"));
-    dtsDepartamento->setDataSet(qryDepartamento);
-    dtsLkpAssociado = new DataSource(this);
-    dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
-    dtsLkpAssociado->setDataSet(qryLkpAssociado);
+    m_dtsDepartamento = new DataSource(this);
+    m_dtsDepartamento->setObjectName(QStringLiteral("m_dtsDepartamento"));
+    m_dtsDepartamento->setDataSet(m_qryDepartamento);
+    m_dtsLkpAssociado = new DataSource(this);
+    m_dtsLkpAssociado->setObjectName(QStringLiteral("m_dtsLkpAssociado"));
+    m_dtsLkpAssociado->setDataSet(m_qryLkpAssociado);
 }

@@ -10,8 +10,15 @@ class TdtmDepartamento : public QObject {
 public:
     explicit TdtmDepartamento(Connection* cnx, QObject* owner = nullptr);
 
-    Dataset* qryDepartamento;
-    Dataset* qryLkpAssociado;
-    DataSource* dtsDepartamento;
-    DataSource* dtsLkpAssociado;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset* qryDepartamento() const { return m_qryDepartamento; }
+    Dataset* qryLkpAssociado() const { return m_qryLkpAssociado; }
+    DataSource* dtsDepartamento() const { return m_dtsDepartamento; }
+    DataSource* dtsLkpAssociado() const { return m_dtsLkpAssociado; }
+
+private:
+    Dataset* m_qryDepartamento;
+    Dataset* m_qryLkpAssociado;
+    DataSource* m_dtsDepartamento;
+    DataSource* m_dtsLkpAssociado;
 };

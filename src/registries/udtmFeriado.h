@@ -10,6 +10,11 @@ class TdtmFeriado : public QObject {
 public:
     explicit TdtmFeriado(Connection* cnx, QObject* owner = nullptr);
 
-    Dataset* qryFeriado;
-    DataSource* dtsFeriado;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset* qryFeriado() const { return m_qryFeriado; }
+    DataSource* dtsFeriado() const { return m_dtsFeriado; }
+
+private:
+    Dataset* m_qryFeriado;
+    DataSource* m_dtsFeriado;
 };

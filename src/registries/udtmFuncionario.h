@@ -13,16 +13,17 @@ class TdtmFuncionario : public QObject {
 public:
     explicit TdtmFuncionario(Connection* cnx, QObject* owner = nullptr);
 
-    Dataset* qryFuncionario;
-    Dataset* qryLkpAssociado;
-    Dataset* qryLkpDepartamento;
-    Dataset* qryLkpMovimento;
-    Dataset* qryDepartamentos; // every member's, for the list's column
-    Dataset* qryMovimentos;    // every member's, for the list's column
-    DataSource* dtsFuncionario;
-    DataSource* dtsLkpAssociado;
-    DataSource* dtsDepartamento;
-    DataSource* dtsLkpMovimento;
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset* qryFuncionario() const { return m_qryFuncionario; }
+    Dataset* qryLkpAssociado() const { return m_qryLkpAssociado; }
+    Dataset* qryLkpDepartamento() const { return m_qryLkpDepartamento; }
+    Dataset* qryLkpMovimento() const { return m_qryLkpMovimento; }
+    Dataset* qryDepartamentos() const { return m_qryDepartamentos; }
+    Dataset* qryMovimentos() const { return m_qryMovimentos; }
+    DataSource* dtsFuncionario() const { return m_dtsFuncionario; }
+    DataSource* dtsLkpAssociado() const { return m_dtsLkpAssociado; }
+    DataSource* dtsDepartamento() const { return m_dtsDepartamento; }
+    DataSource* dtsLkpMovimento() const { return m_dtsLkpMovimento; }
 
     // Closes the lookup, sets its member and whether every member's rows qualify ("S") or
     // only that member's ("N"), and opens it again.
@@ -32,4 +33,16 @@ public:
     void qryFuncionarioAfterPost();
     // Reads again the departments and movement codes the list's columns show.
     void reabreColunas();
+
+private:
+    Dataset* m_qryFuncionario;
+    Dataset* m_qryLkpAssociado;
+    Dataset* m_qryLkpDepartamento;
+    Dataset* m_qryLkpMovimento;
+    Dataset* m_qryDepartamentos; // every member's, for the list's column
+    Dataset* m_qryMovimentos;    // every member's, for the list's column
+    DataSource* m_dtsFuncionario;
+    DataSource* m_dtsLkpAssociado;
+    DataSource* m_dtsDepartamento;
+    DataSource* m_dtsLkpMovimento;
 };

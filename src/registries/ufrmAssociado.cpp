@@ -159,7 +159,7 @@ const QString Vinculado = QStringLiteral(
 
 TfrmAssociado::TfrmAssociado(Connection* cnx, QWidget* parent)
     : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Associado"), parent,
-                   QStringLiteral("RxDBGrid2")) {
+                   QStringLiteral("gradeAssociados")) {
     setObjectName(QStringLiteral("frmAssociado"));
     setHelpPage(QStringLiteral("associados"));
 
@@ -181,80 +181,80 @@ TfrmAssociado::TfrmAssociado(Connection* cnx, QWidget* parent)
     };
 
     lblNome = label("lblNome", QStringLiteral("Nome"));
-    DBEdit1 = box("DBEdit1", 380);
+    edNome = box("edNome", 380);
 
     lblTipo = label("lblTipo", QStringLiteral("Tipo"));
-    RxDBComboBox1 = new DbComboBox(editArea());
-    RxDBComboBox1->setObjectName(QStringLiteral("RxDBComboBox1"));
-    RxDBComboBox1->setEntries({{QStringLiteral("Física"), QStringLiteral("F")},
-                               {QStringLiteral("Jurídica"), QStringLiteral("J")}});
-    RxDBComboBox1->setFixedWidth(110);
+    cbTipo = new DbComboBox(editArea());
+    cbTipo->setObjectName(QStringLiteral("cbTipo"));
+    cbTipo->setEntries({{QStringLiteral("Física"), QStringLiteral("F")},
+                        {QStringLiteral("Jurídica"), QStringLiteral("J")}});
+    cbTipo->setFixedWidth(110);
 
     lblCgcCpf = label("lblCgcCpf", QStringLiteral("Cnpj/Cpf"));
-    DBEdit2 = new NumeroCgcCpfEdit(editArea(), [this] {
-        return dtmAssociado && dtmAssociado->qryAssociado->isOpen() &&
-               dtmAssociado->qryAssociado->asString(QStringLiteral("idt_tpo_associado")) ==
+    edCgcCpf = new NumeroCgcCpfEdit(editArea(), [this] {
+        return dtmAssociado && dtmAssociado->qryAssociado()->isOpen() &&
+               dtmAssociado->qryAssociado()->asString(QStringLiteral("idt_tpo_associado")) ==
                    QLatin1String("J");
     });
-    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit2->setFixedWidth(150);
+    edCgcCpf->setObjectName(QStringLiteral("edCgcCpf"));
+    edCgcCpf->setFixedWidth(150);
     lblBanco = label("lblBanco", QStringLiteral("Nº Banco"));
-    DBEdit6 = box("DBEdit6", 70);
+    edBanco = box("edBanco", 70);
     lblAgencia = label("lblAgencia", QStringLiteral("Agência"));
-    DBEdit3 = box("DBEdit3", 70);
+    edAgencia = box("edAgencia", 70);
     lblConvenio = label("lblConvenio", QStringLiteral("Nº convênio"));
-    DBEdit5 = box("DBEdit5", 100);
-    for (DbEdit* e : {DBEdit6, DBEdit3, DBEdit5})
+    edConvenio = box("edConvenio", 100);
+    for (DbEdit* e : {edBanco, edAgencia, edConvenio})
         useDigitsOnly(e);
 
     lblDestino = label("lblDestino", QStringLiteral("Destino movimento"));
-    RxDBComboBox2 = new DbComboBox(editArea());
-    RxDBComboBox2->setObjectName(QStringLiteral("RxDBComboBox2"));
-    RxDBComboBox2->setEntries({{QStringLiteral("Capital"), QStringLiteral("02")},
-                               {QStringLiteral("Conta Corrente"), QStringLiteral("03")},
-                               {QStringLiteral("Captação Remunerada"), QStringLiteral("04")},
-                               {QStringLiteral("Financiamento Rural"), QStringLiteral("06")},
-                               {QStringLiteral("Financiamento Mútuo"), QStringLiteral("07")},
-                               {QStringLiteral("Título Descontado"), QStringLiteral("08")}});
-    RxDBComboBox2->setFixedWidth(200);
+    cbDestino = new DbComboBox(editArea());
+    cbDestino->setObjectName(QStringLiteral("cbDestino"));
+    cbDestino->setEntries({{QStringLiteral("Capital"), QStringLiteral("02")},
+                           {QStringLiteral("Conta Corrente"), QStringLiteral("03")},
+                           {QStringLiteral("Captação Remunerada"), QStringLiteral("04")},
+                           {QStringLiteral("Financiamento Rural"), QStringLiteral("06")},
+                           {QStringLiteral("Financiamento Mútuo"), QStringLiteral("07")},
+                           {QStringLiteral("Título Descontado"), QStringLiteral("08")}});
+    cbDestino->setFixedWidth(200);
 
     grid->addWidget(lblNome, 0, 0, 1, 3);
     grid->addWidget(lblTipo, 0, 3);
     grid->addWidget(lblCgcCpf, 0, 4);
-    grid->addWidget(DBEdit1, 1, 0, 1, 3);
-    grid->addWidget(RxDBComboBox1, 1, 3);
-    grid->addWidget(DBEdit2, 1, 4);
+    grid->addWidget(edNome, 1, 0, 1, 3);
+    grid->addWidget(cbTipo, 1, 3);
+    grid->addWidget(edCgcCpf, 1, 4);
     grid->addWidget(lblBanco, 2, 0);
     grid->addWidget(lblAgencia, 2, 1);
     grid->addWidget(lblConvenio, 2, 2);
     grid->addWidget(lblDestino, 2, 3, 1, 2);
-    grid->addWidget(DBEdit6, 3, 0);
-    grid->addWidget(DBEdit3, 3, 1);
-    grid->addWidget(DBEdit5, 3, 2);
-    grid->addWidget(RxDBComboBox2, 3, 3, 1, 2);
+    grid->addWidget(edBanco, 3, 0);
+    grid->addWidget(edAgencia, 3, 1);
+    grid->addWidget(edConvenio, 3, 2);
+    grid->addWidget(cbDestino, 3, 3, 1, 2);
     grid->setColumnStretch(5, 1);
     grid->setAlignment(Qt::AlignLeft);
-    lblNome->setBuddy(DBEdit1);
-    lblTipo->setBuddy(RxDBComboBox1);
-    lblCgcCpf->setBuddy(DBEdit2);
-    lblBanco->setBuddy(DBEdit6);
-    lblAgencia->setBuddy(DBEdit3);
-    lblConvenio->setBuddy(DBEdit5);
-    lblDestino->setBuddy(RxDBComboBox2);
+    lblNome->setBuddy(edNome);
+    lblTipo->setBuddy(cbTipo);
+    lblCgcCpf->setBuddy(edCgcCpf);
+    lblBanco->setBuddy(edBanco);
+    lblAgencia->setBuddy(edAgencia);
+    lblConvenio->setBuddy(edConvenio);
+    lblDestino->setBuddy(cbDestino);
 
-    RxDBGrid2 = mainGrid();
-    RxDBGrid2->setMinimumSize(740, 220);
-    RxDBGrid2->onDrawColumnCell = [this](DbGridCell& cell) { RxDBGrid2DrawColumnCell(cell); };
+    gradeAssociados = mainGrid();
+    gradeAssociados->setMinimumSize(740, 220);
+    gradeAssociados->onDrawColumnCell = [this](DbGridCell& cell) { pintaCelulaAssociado(cell); };
 
     // Below the member toolbar: the movement codes and their own toolbar.
-    RxDBGrid1 = new DbGrid(this);
-    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    RxDBGrid1->setMinimumSize(740, 130);
-    RxDBGrid1->setEditable(true);
-    RxDBGrid1->setTabKeyNavigation(true);
-    m_celulas = new MovimentoDelegate(RxDBGrid1, RxDBGrid1->itemDelegate());
-    RxDBGrid1->setItemDelegate(m_celulas);
-    body()->addWidget(RxDBGrid1);
+    gradeMovimentos = new DbGrid(this);
+    gradeMovimentos->setObjectName(QStringLiteral("gradeMovimentos"));
+    gradeMovimentos->setMinimumSize(740, 130);
+    gradeMovimentos->setEditable(true);
+    gradeMovimentos->setTabKeyNavigation(true);
+    m_celulas = new MovimentoDelegate(gradeMovimentos, gradeMovimentos->itemDelegate());
+    gradeMovimentos->setItemDelegate(m_celulas);
+    body()->addWidget(gradeMovimentos);
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
@@ -275,22 +275,21 @@ TfrmAssociado::TfrmAssociado(Connection* cnx, QWidget* parent)
     // Until a member list is there to work on, the movement area is off.
     habilitaMovimento(false, false, false, false);
 
-    setTabOrder(DBEdit1, RxDBComboBox1);
-    setTabOrder(RxDBComboBox1, DBEdit2);
-    setTabOrder(DBEdit2, DBEdit6);
-    setTabOrder(DBEdit6, DBEdit3);
-    setTabOrder(DBEdit3, DBEdit5);
-    setTabOrder(DBEdit5, RxDBComboBox2);
-    setTabOrder(RxDBComboBox2, RxDBGrid2);
-    setTabOrder(RxDBGrid2, RxDBGrid1);
+    setTabOrder(edNome, cbTipo);
+    setTabOrder(cbTipo, edCgcCpf);
+    setTabOrder(edCgcCpf, edBanco);
+    setTabOrder(edBanco, edAgencia);
+    setTabOrder(edAgencia, edConvenio);
+    setTabOrder(edConvenio, cbDestino);
+    setTabOrder(cbDestino, gradeAssociados);
+    setTabOrder(gradeAssociados, gradeMovimentos);
 
-    connect(RxDBComboBox1, &DbComboBox::changed, this,
-            guard(this, &TfrmAssociado::RxDBComboBox1Change));
+    connect(cbTipo, &DbComboBox::changed, this, guard(this, &TfrmAssociado::cbTipoChange));
 }
 
 TfrmAssociado::~TfrmAssociado() {
     // An open cell would write its text into the row as the window goes.
-    RxDBGrid1->setDataSource(nullptr);
+    gradeMovimentos->setDataSource(nullptr);
 }
 
 QToolButton* TfrmAssociado::makeMovementButton(const char* name, const QString& hint, int glyph) {
@@ -305,27 +304,29 @@ void TfrmAssociado::createDataModule() {
     dtmAssociado = new TdtmAssociado(connection(), this);
     TdtmAssociado* d = dtmAssociado;
 
-    DBEdit1->setDataSource(d->dtsAssociado, QStringLiteral("nom_associado"));
-    RxDBComboBox1->setDataSource(d->dtsAssociado, QStringLiteral("idt_tpo_associado"));
-    DBEdit2->setDataSource(d->dtsAssociado, QStringLiteral("num_cgc_cpf"));
-    DBEdit6->setDataSource(d->dtsAssociado, QStringLiteral("num_bancoob"));
-    DBEdit3->setDataSource(d->dtsAssociado, QStringLiteral("num_ag_bancoob"));
-    DBEdit5->setDataSource(d->dtsAssociado, QStringLiteral("num_conv_bancoob"));
+    edNome->setDataSource(d->dtsAssociado(), QStringLiteral("nom_associado"));
+    cbTipo->setDataSource(d->dtsAssociado(), QStringLiteral("idt_tpo_associado"));
+    edCgcCpf->setDataSource(d->dtsAssociado(), QStringLiteral("num_cgc_cpf"));
+    edBanco->setDataSource(d->dtsAssociado(), QStringLiteral("num_bancoob"));
+    edAgencia->setDataSource(d->dtsAssociado(), QStringLiteral("num_ag_bancoob"));
+    edConvenio->setDataSource(d->dtsAssociado(), QStringLiteral("num_conv_bancoob"));
     // The salary file has seven places for the agreement number.
-    DBEdit5->setLimit(7);
-    RxDBComboBox2->setDataSource(d->dtsAssociado, QStringLiteral("idt_dst_mov_bancoob"));
+    edConvenio->setLimit(7);
+    cbDestino->setDataSource(d->dtsAssociado(), QStringLiteral("idt_dst_mov_bancoob"));
 
-    RxDBGrid2->setColumns({QStringLiteral("nom_associado"), QStringLiteral("idt_tpo_associado"),
-                           QStringLiteral("num_cgc_cpf"), QStringLiteral("num_bancoob"),
-                           QStringLiteral("num_ag_bancoob"), QStringLiteral("num_conv_bancoob"),
-                           QStringLiteral("idt_dst_mov_bancoob")});
-    RxDBGrid2->setDataSource(d->dtsAssociado);
-    RxDBGrid2->setColumnWidths({250, 45, 120, 80, 65, 90, 75});
+    gradeAssociados->setColumns({QStringLiteral("nom_associado"),
+                                 QStringLiteral("idt_tpo_associado"), QStringLiteral("num_cgc_cpf"),
+                                 QStringLiteral("num_bancoob"), QStringLiteral("num_ag_bancoob"),
+                                 QStringLiteral("num_conv_bancoob"),
+                                 QStringLiteral("idt_dst_mov_bancoob")});
+    gradeAssociados->setDataSource(d->dtsAssociado());
+    gradeAssociados->setColumnWidths({250, 45, 120, 80, 65, 90, 75});
 
-    RxDBGrid1->setColumns({QStringLiteral("num_cod_movimento"), QStringLiteral("dsc_movimento")});
-    RxDBGrid1->setDataSource(d->dtsMovimento);
-    RxDBGrid1->setColumnWidths({110, 500});
-    connect(d->dtsMovimento, &DataSource::stateChange, this,
+    gradeMovimentos->setColumns(
+        {QStringLiteral("num_cod_movimento"), QStringLiteral("dsc_movimento")});
+    gradeMovimentos->setDataSource(d->dtsMovimento());
+    gradeMovimentos->setColumnWidths({110, 500});
+    connect(d->dtsMovimento(), &DataSource::stateChange, this,
             &TfrmAssociado::dtsMovimentoStateChange);
 }
 
@@ -346,35 +347,35 @@ QList<TfrmCadastro::SaveCheck> TfrmAssociado::saveChecks() const {
     // The number's length alone says whether it is a person's or a company's; the type
     // picked plays no part.
     return {
-        {[this] { return isBlank(DBEdit1->text()); },
+        {[this] { return isBlank(edNome->text()); },
          QStringLiteral("Favor informar o nome do associado!")},
-        {[this] { return isBlank(RxDBComboBox1->currentText()); },
+        {[this] { return isBlank(cbTipo->currentText()); },
          QStringLiteral("Favor informar o tipo do associado!")},
-        {[this] { return DBEdit2->text().size() == 11 && !ValidaCPF(DBEdit2->text()); },
+        {[this] { return edCgcCpf->text().size() == 11 && !ValidaCPF(edCgcCpf->text()); },
          QStringLiteral("O Cpf informado é inválido!")},
-        {[this] { return DBEdit2->text().size() == 14 && !ValidaCNPJ(DBEdit2->text()); },
+        {[this] { return edCgcCpf->text().size() == 14 && !ValidaCNPJ(edCgcCpf->text()); },
          QStringLiteral("O Cgc informado é inválido!")},
-        {[this] { return DBEdit2->text().size() != 11 && DBEdit2->text().size() != 14; },
+        {[this] { return edCgcCpf->text().size() != 11 && edCgcCpf->text().size() != 14; },
          QStringLiteral("O número informado não corresponde a um Cpf ou Cgc!")},
-        {[this] { return isBlank(DBEdit6->text()); },
+        {[this] { return isBlank(edBanco->text()); },
          QStringLiteral("Favor informar o número do banco!")},
-        {[this] { return isBlank(DBEdit3->text()); },
+        {[this] { return isBlank(edAgencia->text()); },
          QStringLiteral("Favor informar o número da agência\r\nonde o associado possui a conta!")},
     };
 }
 
 void TfrmAssociado::habilitaMovimento(bool lista, bool cancelar, bool excluir, bool salvar) {
-    RxDBGrid1->setEnabled(lista);
-    RxDBGrid1->setBackgroundColor(lista ? Colors::fromBgr(Colors::WhiteBgr)
-                                        : RxDBGrid1->palette().color(QPalette::Button));
+    gradeMovimentos->setEnabled(lista);
+    gradeMovimentos->setBackgroundColor(lista ? Colors::fromBgr(Colors::WhiteBgr)
+                                              : gradeMovimentos->palette().color(QPalette::Button));
     btnCancelarMV->setEnabled(cancelar);
     btnExcluirMV->setEnabled(excluir);
     btnSalvarMV->setEnabled(salvar);
 }
 
 void TfrmAssociado::habilitaExtras() {
-    const Dataset* associado = dtmAssociado->qryAssociado;
-    const Dataset* movimento = dtmAssociado->qryMovimento;
+    const Dataset* associado = dtmAssociado->qryAssociado();
+    const Dataset* movimento = dtmAssociado->qryMovimento();
     if (!movimento->isOpen() || associado->state() != Dataset::State::Browse)
         habilitaMovimento(false, false, false, false);
     else if (!associado->isEmpty() && movimento->state() == Dataset::State::Browse)
@@ -384,18 +385,17 @@ void TfrmAssociado::habilitaExtras() {
     // An empty member list in browse leaves the movement area as it was.
 }
 
-void TfrmAssociado::RxDBComboBox1Change() {
-    const int i = RxDBComboBox1->currentIndex();
-    const bool juridica =
-        i >= 0 && RxDBComboBox1->entries().at(i).second.toString() == QLatin1String("J");
+void TfrmAssociado::cbTipoChange() {
+    const int i = cbTipo->currentIndex();
+    const bool juridica = i >= 0 && cbTipo->entries().at(i).second.toString() == QLatin1String("J");
     // Until the first pick the box takes the column's width. The limit stays with the box, across
     // moves and showings; a longer number a record holds is shown whole and just cannot grow.
-    DBEdit2->setLimit(juridica ? 14 : 11);
+    edCgcCpf->setLimit(juridica ? 14 : 11);
 }
 
 void TfrmAssociado::btnCancelarMVClick() {
     m_celulas->closeOpenEditor();
-    dtmAssociado->qryMovimento->cancel();
+    dtmAssociado->qryMovimento()->cancel();
     HabilitaBotoes();
 }
 
@@ -406,7 +406,7 @@ void TfrmAssociado::btnExcluirMVClick() {
     if (answer != Button::Yes)
         return;
     try {
-        dtmAssociado->qryMovimento->remove();
+        dtmAssociado->qryMovimento()->remove();
     } catch (const DbError& e) {
         // A code that employees are paid under stays.
         if (!isReferenceRefusal(e))
@@ -418,10 +418,10 @@ void TfrmAssociado::btnExcluirMVClick() {
 
 void TfrmAssociado::btnSalvarMVClick() {
     m_celulas->closeOpenEditor();
-    dtmAssociado->qryMovimento->post();
+    dtmAssociado->qryMovimento()->post();
     HabilitaBotoes();
 }
 
-void TfrmAssociado::RxDBGrid2DrawColumnCell(DbGridCell& cell) {
+void TfrmAssociado::pintaCelulaAssociado(DbGridCell& cell) {
     DbGrid::paintCurrentRow(cell);
 }

@@ -17,36 +17,14 @@ public:
     explicit TfrmAssociado(Connection* cnx, QWidget* parent = nullptr);
     ~TfrmAssociado() override;
 
-    TdtmAssociado* dtmAssociado = nullptr;
+    TdtmAssociado* dataModule() const { return dtmAssociado; }
 
-    QLabel* lblNome;
-    DbEdit* DBEdit1;
-    QLabel* lblTipo;
-    DbComboBox* RxDBComboBox1;
-    QLabel* lblCgcCpf;
-    DbEdit* DBEdit2;
-    QLabel* lblBanco;
-    DbEdit* DBEdit6;
-    QLabel* lblAgencia;
-    DbEdit* DBEdit3;
-    QLabel* lblConvenio;
-    DbEdit* DBEdit5;
-    QLabel* lblDestino;
-    DbComboBox* RxDBComboBox2;
-    // The members.
-    DbGrid* RxDBGrid2;
-    // The current member's movement codes, and their toolbar.
-    DbGrid* RxDBGrid1;
-    QToolButton* btnCancelarMV;
-    QToolButton* btnExcluirMV;
-    QToolButton* btnSalvarMV;
-
-    void RxDBGrid2DrawColumnCell(DbGridCell& cell);
+    void pintaCelulaAssociado(DbGridCell& cell);
 
 public slots:
     void dtsAssociadoStateChange();
     void dtsMovimentoStateChange();
-    void RxDBComboBox1Change();
+    void cbTipoChange();
     void btnCancelarMVClick();
     void btnExcluirMVClick();
     void btnSalvarMVClick();
@@ -54,13 +32,13 @@ public slots:
 protected:
     void createDataModule() override;
     bool hasDataModule() const override { return dtmAssociado != nullptr; }
-    Dataset* mainQuery() const override { return dtmAssociado->qryAssociado; }
-    DataSource* mainSource() const override { return dtmAssociado->dtsAssociado; }
-    QWidget* firstControl() const override { return DBEdit1; }
+    Dataset* mainQuery() const override { return dtmAssociado->qryAssociado(); }
+    DataSource* mainSource() const override { return dtmAssociado->dtsAssociado(); }
+    QWidget* firstControl() const override { return edNome; }
     SearchPrompt searchPrompt() const override;
     QList<SaveCheck> saveChecks() const override;
-    QWidget* focusAfterInsert() const override { return DBEdit1; }
-    QWidget* focusAfterSave() const override { return DBEdit1; }
+    QWidget* focusAfterInsert() const override { return edNome; }
+    QWidget* focusAfterSave() const override { return edNome; }
     void habilitaExtras() override;
     void mainStateChange() override { dtsAssociadoStateChange(); }
 
@@ -70,4 +48,26 @@ private:
 
     QHBoxLayout* m_movementBar = nullptr;
     MovimentoDelegate* m_celulas = nullptr;
+    TdtmAssociado* dtmAssociado = nullptr;
+    QLabel* lblNome;
+    DbEdit* edNome;
+    QLabel* lblTipo;
+    DbComboBox* cbTipo;
+    QLabel* lblCgcCpf;
+    DbEdit* edCgcCpf;
+    QLabel* lblBanco;
+    DbEdit* edBanco;
+    QLabel* lblAgencia;
+    DbEdit* edAgencia;
+    QLabel* lblConvenio;
+    DbEdit* edConvenio;
+    QLabel* lblDestino;
+    DbComboBox* cbDestino;
+    // The members.
+    DbGrid* gradeAssociados;
+    // The current member's movement codes, and their toolbar.
+    DbGrid* gradeMovimentos;
+    QToolButton* btnCancelarMV;
+    QToolButton* btnExcluirMV;
+    QToolButton* btnSalvarMV;
 };

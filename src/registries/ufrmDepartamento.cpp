@@ -4,7 +4,8 @@
 #include <QLabel>
 
 TfrmDepartamento::TfrmDepartamento(Connection* cnx, QWidget* parent)
-    : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Departamento"), parent) {
+    : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Departamento"), parent,
+                   QStringLiteral("gradeDepartamentos")) {
     setObjectName(QStringLiteral("frmDepartamento"));
     setHelpPage(QStringLiteral("departamentos"));
 
@@ -14,46 +15,45 @@ TfrmDepartamento::TfrmDepartamento(Connection* cnx, QWidget* parent)
 
     lblAssociado = new QLabel(QStringLiteral("Associado"), editArea());
     lblAssociado->setObjectName(QStringLiteral("lblAssociado"));
-    RxDBLookupCombo1 = new DbLookupComboBox(editArea());
-    RxDBLookupCombo1->setObjectName(QStringLiteral("RxDBLookupCombo1"));
-    RxDBLookupCombo1->setDropDownRows(8);
-    RxDBLookupCombo1->setMinimumWidth(320);
+    cbAssociado = new DbLookupComboBox(editArea());
+    cbAssociado->setObjectName(QStringLiteral("cbAssociado"));
+    cbAssociado->setDropDownRows(8);
+    cbAssociado->setMinimumWidth(320);
 
     lblNome = new QLabel(QStringLiteral("Nome"), editArea());
     lblNome->setObjectName(QStringLiteral("lblNome"));
-    DBEdit1 = new DbEdit(editArea());
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setMinimumWidth(320);
+    edNome = new DbEdit(editArea());
+    edNome->setObjectName(QStringLiteral("edNome"));
+    edNome->setMinimumWidth(320);
 
     grid->addWidget(lblAssociado, 0, 0);
     grid->addWidget(lblNome, 0, 1);
-    grid->addWidget(RxDBLookupCombo1, 1, 0);
-    grid->addWidget(DBEdit1, 1, 1);
-    lblAssociado->setBuddy(RxDBLookupCombo1);
-    lblNome->setBuddy(DBEdit1);
-    setTabOrder(RxDBLookupCombo1, DBEdit1);
+    grid->addWidget(cbAssociado, 1, 0);
+    grid->addWidget(edNome, 1, 1);
+    lblAssociado->setBuddy(cbAssociado);
+    lblNome->setBuddy(edNome);
+    setTabOrder(cbAssociado, edNome);
 
-    RxDBGrid1 = mainGrid();
-    RxDBGrid1->setMinimumSize(660, 260);
+    gradeDepartamentos = mainGrid();
+    gradeDepartamentos->setMinimumSize(660, 260);
 }
 
 void TfrmDepartamento::createDataModule() {
     dtmDepartamento = new TdtmDepartamento(connection(), this);
-    RxDBLookupCombo1->setListSource(dtmDepartamento->dtsLkpAssociado,
-                                    QStringLiteral("cod_associado"),
-                                    QStringLiteral("nom_associado"));
-    RxDBLookupCombo1->setDataSource(dtmDepartamento->dtsDepartamento,
-                                    QStringLiteral("cod_associado"));
-    DBEdit1->setDataSource(dtmDepartamento->dtsDepartamento, QStringLiteral("nom_departamento"));
-    RxDBGrid1->setColumns({QStringLiteral("nom_associado"), QStringLiteral("nom_departamento")});
-    RxDBGrid1->setDataSource(dtmDepartamento->dtsDepartamento);
-    RxDBGrid1->setColumnWidths({320, 320});
+    cbAssociado->setListSource(dtmDepartamento->dtsLkpAssociado(), QStringLiteral("cod_associado"),
+                               QStringLiteral("nom_associado"));
+    cbAssociado->setDataSource(dtmDepartamento->dtsDepartamento(), QStringLiteral("cod_associado"));
+    edNome->setDataSource(dtmDepartamento->dtsDepartamento(), QStringLiteral("nom_departamento"));
+    gradeDepartamentos->setColumns(
+        {QStringLiteral("nom_associado"), QStringLiteral("nom_departamento")});
+    gradeDepartamentos->setDataSource(dtmDepartamento->dtsDepartamento());
+    gradeDepartamentos->setColumnWidths({320, 320});
 }
 
 void TfrmDepartamento::reopenQueries() {
     TfrmCadastro::reopenQueries();
-    dtmDepartamento->qryLkpAssociado->close();
-    dtmDepartamento->qryLkpAssociado->open();
+    dtmDepartamento->qryLkpAssociado()->close();
+    dtmDepartamento->qryLkpAssociado()->open();
 }
 
 void TfrmDepartamento::dtsDepartamentoStateChange() {
@@ -67,9 +67,9 @@ TfrmCadastro::SearchPrompt TfrmDepartamento::searchPrompt() const {
 
 QList<TfrmCadastro::SaveCheck> TfrmDepartamento::saveChecks() const {
     return {
-        {[this] { return isBlank(RxDBLookupCombo1->currentText()); },
+        {[this] { return isBlank(cbAssociado->currentText()); },
          QStringLiteral("Favor informar o associado!")},
-        {[this] { return isBlank(DBEdit1->text()); },
+        {[this] { return isBlank(edNome->text()); },
          QStringLiteral("Favor informar o nome do departamento!")},
     };
 }

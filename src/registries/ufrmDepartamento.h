@@ -12,13 +12,7 @@ class TfrmDepartamento : public TfrmCadastro {
 public:
     explicit TfrmDepartamento(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmDepartamento* dtmDepartamento = nullptr;
-
-    QLabel* lblAssociado;
-    DbLookupComboBox* RxDBLookupCombo1;
-    QLabel* lblNome;
-    DbEdit* DBEdit1;
-    DbGrid* RxDBGrid1;
+    TdtmDepartamento* dataModule() const { return dtmDepartamento; }
 
 public slots:
     void dtsDepartamentoStateChange();
@@ -26,11 +20,19 @@ public slots:
 protected:
     void createDataModule() override;
     bool hasDataModule() const override { return dtmDepartamento != nullptr; }
-    Dataset* mainQuery() const override { return dtmDepartamento->qryDepartamento; }
-    DataSource* mainSource() const override { return dtmDepartamento->dtsDepartamento; }
+    Dataset* mainQuery() const override { return dtmDepartamento->qryDepartamento(); }
+    DataSource* mainSource() const override { return dtmDepartamento->dtsDepartamento(); }
     void reopenQueries() override;
-    QWidget* firstControl() const override { return RxDBLookupCombo1; }
+    QWidget* firstControl() const override { return cbAssociado; }
     SearchPrompt searchPrompt() const override;
     QList<SaveCheck> saveChecks() const override;
     void mainStateChange() override { dtsDepartamentoStateChange(); }
+
+private:
+    TdtmDepartamento* dtmDepartamento = nullptr;
+    QLabel* lblAssociado;
+    DbLookupComboBox* cbAssociado;
+    QLabel* lblNome;
+    DbEdit* edNome;
+    DbGrid* gradeDepartamentos;
 };

@@ -15,7 +15,8 @@
 #include <QToolButton>
 
 TfrmFeriado::TfrmFeriado(Connection* cnx, QWidget* parent)
-    : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Feriado"), parent) {
+    : TfrmCadastro(cnx, QStringLiteral(" Cadastro de Feriado"), parent,
+                   QStringLiteral("gradeFeriados")) {
     setObjectName(QStringLiteral("frmFeriado"));
     setHelpPage(QStringLiteral("feriados"));
 
@@ -25,36 +26,36 @@ TfrmFeriado::TfrmFeriado(Connection* cnx, QWidget* parent)
 
     lblDescricao = new QLabel(QStringLiteral("Descrição"), editArea());
     lblDescricao->setObjectName(QStringLiteral("lblDescricao"));
-    DBEdit1 = new DbEdit(editArea());
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setMinimumWidth(340);
+    edDescricao = new DbEdit(editArea());
+    edDescricao->setObjectName(QStringLiteral("edDescricao"));
+    edDescricao->setMinimumWidth(340);
 
     lblData = new QLabel(QStringLiteral("Data"), editArea());
     lblData->setObjectName(QStringLiteral("lblData"));
-    DBDateEdit1 = new DbDateEdit(editArea());
-    DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
-    DBDateEdit1->setFixedWidth(120);
+    edData = new DbDateEdit(editArea());
+    edData->setObjectName(QStringLiteral("edData"));
+    edData->setFixedWidth(120);
 
     lblDataFixa = new QLabel(QStringLiteral("Data fixa?"), editArea());
     lblDataFixa->setObjectName(QStringLiteral("lblDataFixa"));
-    RxDBComboBox1 = new DbComboBox(editArea());
-    RxDBComboBox1->setObjectName(QStringLiteral("RxDBComboBox1"));
-    RxDBComboBox1->setEntries(
+    cbDataFixa = new DbComboBox(editArea());
+    cbDataFixa->setObjectName(QStringLiteral("cbDataFixa"));
+    cbDataFixa->setEntries(
         {{QStringLiteral("Sim"), QVariant(true)}, {QStringLiteral("Não"), QVariant(false)}});
-    RxDBComboBox1->setMinimumWidth(90);
+    cbDataFixa->setMinimumWidth(90);
 
     grid->addWidget(lblDescricao, 0, 0);
     grid->addWidget(lblData, 0, 1);
     grid->addWidget(lblDataFixa, 0, 2);
-    grid->addWidget(DBEdit1, 1, 0);
-    grid->addWidget(DBDateEdit1, 1, 1);
-    grid->addWidget(RxDBComboBox1, 1, 2);
+    grid->addWidget(edDescricao, 1, 0);
+    grid->addWidget(edData, 1, 1);
+    grid->addWidget(cbDataFixa, 1, 2);
     grid->setColumnStretch(3, 1);
-    lblDescricao->setBuddy(DBEdit1);
-    lblData->setBuddy(DBDateEdit1);
-    lblDataFixa->setBuddy(RxDBComboBox1);
-    setTabOrder(DBEdit1, DBDateEdit1);
-    setTabOrder(DBDateEdit1, RxDBComboBox1);
+    lblDescricao->setBuddy(edDescricao);
+    lblData->setBuddy(edData);
+    lblDataFixa->setBuddy(cbDataFixa);
+    setTabOrder(edDescricao, edData);
+    setTabOrder(edData, cbDataFixa);
 
     // After the nine picture buttons, apart from them, and like them a Tab stop that a click
     // does not take the focus to.
@@ -74,20 +75,20 @@ TfrmFeriado::TfrmFeriado(Connection* cnx, QWidget* parent)
     connect(btnGerarFeriados, &QToolButton::clicked, this,
             guard(this, &TfrmFeriado::btnGerarFeriadosClick));
 
-    RxDBGrid1 = mainGrid();
-    RxDBGrid1->setMinimumSize(600, 260);
-    RxDBGrid1->onDrawColumnCell = [this](DbGridCell& cell) { RxDBGrid1DrawColumnCell(cell); };
+    gradeFeriados = mainGrid();
+    gradeFeriados->setMinimumSize(600, 260);
+    gradeFeriados->onDrawColumnCell = [this](DbGridCell& cell) { pintaCelulaFeriado(cell); };
 }
 
 void TfrmFeriado::createDataModule() {
     dtmFeriado = new TdtmFeriado(connection(), this);
-    DBEdit1->setDataSource(dtmFeriado->dtsFeriado, QStringLiteral("dsc_feriado"));
-    DBDateEdit1->setDataSource(dtmFeriado->dtsFeriado, QStringLiteral("dat_feriado"));
-    RxDBComboBox1->setDataSource(dtmFeriado->dtsFeriado, QStringLiteral("ind_dia_fixo"));
-    RxDBGrid1->setColumns({QStringLiteral("dsc_feriado"), QStringLiteral("dat_feriado"),
-                           QStringLiteral("ind_dia_fixo")});
-    RxDBGrid1->setDataSource(dtmFeriado->dtsFeriado);
-    RxDBGrid1->setColumnWidths({340, 110, 90});
+    edDescricao->setDataSource(dtmFeriado->dtsFeriado(), QStringLiteral("dsc_feriado"));
+    edData->setDataSource(dtmFeriado->dtsFeriado(), QStringLiteral("dat_feriado"));
+    cbDataFixa->setDataSource(dtmFeriado->dtsFeriado(), QStringLiteral("ind_dia_fixo"));
+    gradeFeriados->setColumns({QStringLiteral("dsc_feriado"), QStringLiteral("dat_feriado"),
+                               QStringLiteral("ind_dia_fixo")});
+    gradeFeriados->setDataSource(dtmFeriado->dtsFeriado());
+    gradeFeriados->setColumnWidths({340, 110, 90});
 }
 
 void TfrmFeriado::dtsFeriadoStateChange() {
@@ -127,16 +128,16 @@ TfrmCadastro::SearchPrompt TfrmFeriado::searchPrompt() const {
 
 QList<TfrmCadastro::SaveCheck> TfrmFeriado::saveChecks() const {
     return {
-        {[this] { return isBlank(DBEdit1->text()); },
+        {[this] { return isBlank(edDescricao->text()); },
          QStringLiteral("Favor informar a descrição do feriado!")},
-        {[this] { return DBDateEdit1->displayText() == DateCodec::EmptyMask; },
+        {[this] { return edData->displayText() == DateCodec::EmptyMask; },
          QStringLiteral("Favor informar a data do feriado!")},
-        {[this] { return RxDBComboBox1->currentText().isEmpty(); },
+        {[this] { return cbDataFixa->currentText().isEmpty(); },
          QStringLiteral("Favor informar se o feriado é nacional ou não!")},
     };
 }
 
-void TfrmFeriado::RxDBGrid1DrawColumnCell(DbGridCell& cell) {
+void TfrmFeriado::pintaCelulaFeriado(DbGridCell& cell) {
     const Dataset* q = cell.grid->dataset();
     if (!q || !q->isOpen() || q->isEmpty())
         return;

@@ -15,20 +15,10 @@ class TfrmFeriado : public TfrmCadastro {
 public:
     explicit TfrmFeriado(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmFeriado* dtmFeriado = nullptr;
-
-    QLabel* lblDescricao;
-    DbEdit* DBEdit1;
-    QLabel* lblData;
-    DbDateEdit* DBDateEdit1;
-    QLabel* lblDataFixa;
-    DbComboBox* RxDBComboBox1;
-    DbGrid* RxDBGrid1;
-    // Beside the toolbar: adds the year's national holidays that are missing.
-    QToolButton* btnGerarFeriados;
+    TdtmFeriado* dataModule() const { return dtmFeriado; }
 
     // The list's painting: a check box in place of the flag's text.
-    void RxDBGrid1DrawColumnCell(DbGridCell& cell);
+    void pintaCelulaFeriado(DbGridCell& cell);
 
 public slots:
     void dtsFeriadoStateChange();
@@ -37,12 +27,24 @@ public slots:
 protected:
     void createDataModule() override;
     bool hasDataModule() const override { return dtmFeriado != nullptr; }
-    Dataset* mainQuery() const override { return dtmFeriado->qryFeriado; }
-    DataSource* mainSource() const override { return dtmFeriado->dtsFeriado; }
-    QWidget* firstControl() const override { return DBEdit1; }
+    Dataset* mainQuery() const override { return dtmFeriado->qryFeriado(); }
+    DataSource* mainSource() const override { return dtmFeriado->dtsFeriado(); }
+    QWidget* firstControl() const override { return edDescricao; }
     SearchPrompt searchPrompt() const override;
     QList<SaveCheck> saveChecks() const override;
-    QWidget* focusAfterSave() const override { return DBEdit1; }
+    QWidget* focusAfterSave() const override { return edDescricao; }
     void mainStateChange() override { dtsFeriadoStateChange(); }
     void habilitaExtras() override;
+
+private:
+    TdtmFeriado* dtmFeriado = nullptr;
+    QLabel* lblDescricao;
+    DbEdit* edDescricao;
+    QLabel* lblData;
+    DbDateEdit* edData;
+    QLabel* lblDataFixa;
+    DbComboBox* cbDataFixa;
+    DbGrid* gradeFeriados;
+    // Beside the toolbar: adds the year's national holidays that are missing.
+    QToolButton* btnGerarFeriados;
 };

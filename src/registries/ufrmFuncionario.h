@@ -17,50 +17,50 @@ class TfrmFuncionario : public TfrmCadastro {
 public:
     explicit TfrmFuncionario(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmFuncionario* dtmFuncionario = nullptr;
-
-    QLabel* lblAssociado;
-    DbLookupComboBox* RxDBLookupCombo1;
-    QLabel* lblDepartamento;
-    DbLookupComboBox* RxDBLookupCombo2;
-    QLabel* lblNome;
-    DbEdit* DBEdit1;
-    QLabel* lblCpf;
-    DbEdit* DBEdit2;
-    QLabel* lblNascimento;
-    DbDateEdit* DBDateEdit2;
-    QLabel* lblIdentidade;
-    DbEdit* DBEdit3;
-    QLabel* lblAdmissao;
-    DbDateEdit* DBDateEdit3;
-    QLabel* lblDemissao;
-    DbDateEdit* DBDateEdit1;
-    QLabel* lblSalario;
-    DbCurrencyEdit* DBEdit4;
-    QLabel* lblConta;
-    DbEdit* DBEdit5;
-    QLabel* lblMovimento;
-    DbLookupComboBox* RxDBLookupCombo3;
-    DbGrid* RxDBGrid1;
+    TdtmFuncionario* dataModule() const { return dtmFuncionario; }
 
 public slots:
     void dtsFuncionarioStateChange();
-    void RxDBLookupCombo2DropDown();
-    void RxDBLookupCombo3DropDown();
+    void cbDepartamentoDropDown();
+    void cbMovimentoDropDown();
 
 protected:
     void createDataModule() override;
     bool hasDataModule() const override { return dtmFuncionario != nullptr; }
-    Dataset* mainQuery() const override { return dtmFuncionario->qryFuncionario; }
-    DataSource* mainSource() const override { return dtmFuncionario->dtsFuncionario; }
+    Dataset* mainQuery() const override { return dtmFuncionario->qryFuncionario(); }
+    DataSource* mainSource() const override { return dtmFuncionario->dtsFuncionario(); }
     void reopenQueries() override;
-    QWidget* firstControl() const override { return RxDBLookupCombo1; }
+    QWidget* firstControl() const override { return cbAssociado; }
     SearchPrompt searchPrompt() const override;
     QList<SaveCheck> saveChecks() const override;
-    QWidget* focusAfterSave() const override { return RxDBLookupCombo1; }
+    QWidget* focusAfterSave() const override { return cbAssociado; }
     void mainStateChange() override { dtsFuncionarioStateChange(); }
 
 private:
     // The member the member box shows (or showed last).
     int associadoMostrado() const;
+    TdtmFuncionario* dtmFuncionario = nullptr;
+    QLabel* lblAssociado;
+    DbLookupComboBox* cbAssociado;
+    QLabel* lblDepartamento;
+    DbLookupComboBox* cbDepartamento;
+    QLabel* lblNome;
+    DbEdit* edNome;
+    QLabel* lblCpf;
+    DbEdit* edCpf;
+    QLabel* lblNascimento;
+    DbDateEdit* edNascimento;
+    QLabel* lblIdentidade;
+    DbEdit* edIdentidade;
+    QLabel* lblAdmissao;
+    DbDateEdit* edAdmissao;
+    QLabel* lblDemissao;
+    DbDateEdit* edDemissao;
+    QLabel* lblSalario;
+    DbCurrencyEdit* edSalario;
+    QLabel* lblConta;
+    DbEdit* edConta;
+    QLabel* lblMovimento;
+    DbLookupComboBox* cbMovimento;
+    DbGrid* gradeFuncionarios;
 };

@@ -16,27 +16,27 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
     const Engine e = cnx->engine();
     using Dialect::byName;
 
-    qryLkpAssociado =
-        query(cnx, this, "qryLkpAssociado",
+    m_qryLkpAssociado =
+        query(cnx, this, "m_qryLkpAssociado",
               {QStringLiteral("select ac.cod_associado, ac.nom_associado"),
                QStringLiteral("from associado ac"),
                QStringLiteral("order by ") + byName(e, QStringLiteral("ac.nom_associado"))});
-    qryLkpAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    m_qryLkpAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
 
-    qryLkpDepartamento =
-        query(cnx, this, "qryLkpDepartamento",
+    m_qryLkpDepartamento =
+        query(cnx, this, "m_qryLkpDepartamento",
               {QStringLiteral("select cod_departamento, nom_departamento"),
                QStringLiteral("from departamento"),
                QStringLiteral("where cod_associado = :pCodAssociado"),
                QStringLiteral("order by ") + byName(e, QStringLiteral("nom_departamento"))});
-    qryLkpDepartamento->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer);
+    m_qryLkpDepartamento->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer);
 
     // One text for the three cheque listings: the three report flags all carry the letter of
     // the kind ("C", "E" or "D"), so only that kind's alternative can hold. Each period runs
     // from its first day at midnight up to, not including, midnight after its last day.
     const QString numLote = Dialect::castInteger(e, QStringLiteral("lote_cheque.num_lote"));
-    qryRelatorioCheque = query(
-        cnx, this, "qryRelatorioCheque",
+    m_qryRelatorioCheque = query(
+        cnx, this, "m_qryRelatorioCheque",
         {QStringLiteral(
              "SELECT associado.cod_associado, associado.nom_associado, associado.num_ag_bancoob,"),
          QStringLiteral("lote_cheque.num_lote,"),
@@ -78,14 +78,14 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
          // Lot numbers in the order of their value: lot 9 comes before lot 10.
          QStringLiteral("ORDER BY %1, lote_cheque.dat_lote, %2, cheque.cod_cheque")
              .arg(byName(e, QStringLiteral("associado.nom_associado")), numLote)});
-    qryRelatorioCheque->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
-    qryRelatorioCheque->defineField(QStringLiteral("vlr_cheque"), FieldKind::Money);
+    m_qryRelatorioCheque->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    m_qryRelatorioCheque->defineField(QStringLiteral("vlr_cheque"), FieldKind::Money);
     for (const char* f :
          {"dat_lote", "dat_deposito", "dat_reapresentacao", "dat_2reapresentacao", "dat_gerado"})
-        qryRelatorioCheque->defineField(QLatin1String(f), FieldKind::Date);
+        m_qryRelatorioCheque->defineField(QLatin1String(f), FieldKind::Date);
 
-    qryRelatorioFuncionario = query(
-        cnx, this, "qryRelatorioFuncionario",
+    m_qryRelatorioFuncionario = query(
+        cnx, this, "m_qryRelatorioFuncionario",
         {QStringLiteral(
              "SELECT associado.cod_associado, associado.nom_associado, associado.num_ag_bancoob,"),
          QStringLiteral("departamento.nom_departamento, movimento.dsc_movimento,"),
@@ -106,21 +106,21 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
              .arg(byName(e, QStringLiteral("associado.nom_associado")),
                   byName(e, QStringLiteral("departamento.nom_departamento")),
                   byName(e, QStringLiteral("funcionario.nom_funcionario")))});
-    qryRelatorioFuncionario->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
-    qryRelatorioFuncionario->defineField(QStringLiteral("vlr_salario"), FieldKind::Money);
-    qryRelatorioFuncionario->defineField(QStringLiteral("dat_admissao"), FieldKind::Date);
+    m_qryRelatorioFuncionario->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
+    m_qryRelatorioFuncionario->defineField(QStringLiteral("vlr_salario"), FieldKind::Money);
+    m_qryRelatorioFuncionario->defineField(QStringLiteral("dat_admissao"), FieldKind::Date);
 
-    dtsLkpAssociado = new DataSource(this);
-    dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
-    dtsLkpAssociado->setDataSet(qryLkpAssociado);
-    dtsLkpDepartamento = new DataSource(this);
-    dtsLkpDepartamento->setObjectName(QStringLiteral("dtsLkpDepartamento"));
-    dtsLkpDepartamento->setDataSet(qryLkpDepartamento);
+    m_dtsLkpAssociado = new DataSource(this);
+    m_dtsLkpAssociado->setObjectName(QStringLiteral("m_dtsLkpAssociado"));
+    m_dtsLkpAssociado->setDataSet(m_qryLkpAssociado);
+    m_dtsLkpDepartamento = new DataSource(this);
+    m_dtsLkpDepartamento->setObjectName(QStringLiteral("m_dtsLkpDepartamento"));
+    m_dtsLkpDepartamento->setDataSet(m_qryLkpDepartamento);
 }
 
 Dataset* TdtmRelatorio::abreCheques(TipoCheques tipo, const QVariant& associado, const QDate& de,
                                     const QDate& ate, int lote) {
-    Dataset* q = qryRelatorioCheque;
+    Dataset* q = m_qryRelatorioCheque;
     q->close();
     q->setParam(QStringLiteral("pCodAssociado"), associado);
     // The period takes its whole last day: up to midnight after it, that midnight excluded.
@@ -141,7 +141,7 @@ Dataset* TdtmRelatorio::abreCheques(TipoCheques tipo, const QVariant& associado,
 }
 
 Dataset* TdtmRelatorio::abreFuncionarios(const QVariant& associado, const QVariant& departamento) {
-    Dataset* q = qryRelatorioFuncionario;
+    Dataset* q = m_qryRelatorioFuncionario;
     q->close();
     q->setParam(QStringLiteral("pCodAssociado"), associado);
     q->setParam(QStringLiteral("pCodDepartamento"),

@@ -16,6 +16,14 @@ class TdtmRelatorio : public QObject {
 public:
     explicit TdtmRelatorio(Connection* cnx, QObject* owner = nullptr);
 
+    // The lists and their sources, for the screen's grids and boxes.
+    Dataset* qryLkpAssociado() const { return m_qryLkpAssociado; }
+    Dataset* qryLkpDepartamento() const { return m_qryLkpDepartamento; }
+    Dataset* qryRelatorioCheque() const { return m_qryRelatorioCheque; }
+    Dataset* qryRelatorioFuncionario() const { return m_qryRelatorioFuncionario; }
+    DataSource* dtsLkpAssociado() const { return m_dtsLkpAssociado; }
+    DataSource* dtsLkpDepartamento() const { return m_dtsLkpDepartamento; }
+
     // Opens and gives the cheques of the listing `tipo` of the days `de` to `ate` (both whole)
     // of the member `associado`, of the lot numbered `lote` (0: every lot), in the listing's
     // order. Raises DbError.
@@ -25,10 +33,11 @@ public:
     // every one). Raises DbError.
     Dataset* abreFuncionarios(const QVariant& associado, const QVariant& departamento = {});
 
-    Dataset* qryLkpAssociado;
-    Dataset* qryLkpDepartamento;
-    Dataset* qryRelatorioCheque;
-    Dataset* qryRelatorioFuncionario;
-    DataSource* dtsLkpAssociado;
-    DataSource* dtsLkpDepartamento;
+private:
+    Dataset* m_qryLkpAssociado;
+    Dataset* m_qryLkpDepartamento;
+    Dataset* m_qryRelatorioCheque;
+    Dataset* m_qryRelatorioFuncionario;
+    DataSource* m_dtsLkpAssociado;
+    DataSource* m_dtsLkpDepartamento;
 };

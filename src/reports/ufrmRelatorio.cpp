@@ -46,86 +46,85 @@ TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
     auto* top = new QGridLayout;
     top->setContentsMargins(10, 8, 10, 4);
     auto* lblAssociado = new QLabel(QStringLiteral("Associado"), this);
-    RxDBLookupCombo1 = new LookupBox(this);
-    RxDBLookupCombo1->setObjectName(QStringLiteral("RxDBLookupCombo1"));
-    RxDBLookupCombo1->setMinimumWidth(420);
-    lblAssociado->setBuddy(RxDBLookupCombo1);
+    cbAssociado = new LookupBox(this);
+    cbAssociado->setObjectName(QStringLiteral("cbAssociado"));
+    cbAssociado->setMinimumWidth(420);
+    lblAssociado->setBuddy(cbAssociado);
     top->addWidget(lblAssociado, 0, 0);
-    top->addWidget(RxDBLookupCombo1, 1, 0);
+    top->addWidget(cbAssociado, 1, 0);
 
-    RadioGroup1 = new QGroupBox(QStringLiteral(" Relatório desejado "), this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1Buttons = new QButtonGroup(this);
-    auto* kinds = new QGridLayout(RadioGroup1);
+    grpTipo = new QGroupBox(QStringLiteral(" Relatório desejado "), this);
+    grpTipo->setObjectName(QStringLiteral("grpTipo"));
+    botoesTipo = new QButtonGroup(this);
+    auto* kinds = new QGridLayout(grpTipo);
     for (int i = 0; i < 4; ++i) {
-        auto* b = new QRadioButton(QString::fromUtf8(Kinds[i]), RadioGroup1);
-        b->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
-        RadioGroup1Buttons->addButton(b, i);
+        auto* b = new QRadioButton(QString::fromUtf8(Kinds[i]), grpTipo);
+        b->setObjectName(QStringLiteral("rbTipo%1").arg(i));
+        botoesTipo->addButton(b, i);
         kinds->addWidget(b, i % 2, i / 2);
     }
-    RadioGroup1Buttons->button(0)->setChecked(true);
-    top->addWidget(RadioGroup1, 2, 0);
+    botoesTipo->button(0)->setChecked(true);
+    top->addWidget(grpTipo, 2, 0);
 
-    GroupBox1 = new QGroupBox(QString::fromUtf8(PeriodTitles[0]), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* period = new QGridLayout(GroupBox1);
-    DateEdit1 = dateBox(GroupBox1, "DateEdit1", QStringLiteral("Início"));
-    DateEdit2 = dateBox(GroupBox1, "DateEdit2", QStringLiteral("Término"));
-    CurrencyEdit1 = new QLineEdit(QStringLiteral("0"), GroupBox1);
-    CurrencyEdit1->setObjectName(QStringLiteral("CurrencyEdit1"));
-    CurrencyEdit1->setValidator(
+    grpPeriodo = new QGroupBox(QString::fromUtf8(PeriodTitles[0]), this);
+    grpPeriodo->setObjectName(QStringLiteral("grpPeriodo"));
+    auto* period = new QGridLayout(grpPeriodo);
+    edDe = dateBox(grpPeriodo, "edDe", QStringLiteral("Início"));
+    edAte = dateBox(grpPeriodo, "edAte", QStringLiteral("Término"));
+    edLote = new QLineEdit(QStringLiteral("0"), grpPeriodo);
+    edLote->setObjectName(QStringLiteral("edLote"));
+    edLote->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,7}")), this));
-    CurrencyEdit1->setMaxLength(7);
-    CurrencyEdit1->setAlignment(Qt::AlignRight);
-    CurrencyEdit1->setFixedWidth(90);
-    CurrencyEdit1->setToolTip(QStringLiteral("Nº do lote (0: todos)"));
-    connect(CurrencyEdit1, &QLineEdit::editingFinished, this,
-            [this] { CurrencyEdit1->setText(QString::number(CurrencyEdit1->text().toInt())); });
-    auto* lblInicio = new QLabel(QStringLiteral("Início"), GroupBox1);
-    auto* lblTermino = new QLabel(QStringLiteral("Término"), GroupBox1);
-    lblInicio->setBuddy(DateEdit1);
-    lblTermino->setBuddy(DateEdit2);
+    edLote->setMaxLength(7);
+    edLote->setAlignment(Qt::AlignRight);
+    edLote->setFixedWidth(90);
+    edLote->setToolTip(QStringLiteral("Nº do lote (0: todos)"));
+    connect(edLote, &QLineEdit::editingFinished, this,
+            [this] { edLote->setText(QString::number(edLote->text().toInt())); });
+    auto* lblInicio = new QLabel(QStringLiteral("Início"), grpPeriodo);
+    auto* lblTermino = new QLabel(QStringLiteral("Término"), grpPeriodo);
+    lblInicio->setBuddy(edDe);
+    lblTermino->setBuddy(edAte);
     period->addWidget(lblInicio, 0, 0);
     period->addWidget(lblTermino, 0, 1);
-    period->addWidget(DateEdit1, 1, 0);
-    period->addWidget(DateEdit2, 1, 1);
-    period->addWidget(CurrencyEdit1, 1, 2);
+    period->addWidget(edDe, 1, 0);
+    period->addWidget(edAte, 1, 1);
+    period->addWidget(edLote, 1, 2);
     period->setColumnStretch(3, 1);
-    top->addWidget(GroupBox1, 3, 0);
+    top->addWidget(grpPeriodo, 3, 0);
 
-    GroupBox2 = new QGroupBox(QStringLiteral(" Informe o  departamento "), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    auto* dept = new QGridLayout(GroupBox2);
-    auto* lblNome = new QLabel(QStringLiteral("Nome"), GroupBox2);
-    RxDBLookupCombo2 = new LookupBox(GroupBox2);
-    RxDBLookupCombo2->setObjectName(QStringLiteral("RxDBLookupCombo2"));
-    RxDBLookupCombo2->setToolTip(QStringLiteral("Delete: todos os departamentos"));
-    RxDBLookupCombo2->installEventFilter(this);
-    lblNome->setBuddy(RxDBLookupCombo2);
+    grpDepartamento = new QGroupBox(QStringLiteral(" Informe o  departamento "), this);
+    grpDepartamento->setObjectName(QStringLiteral("grpDepartamento"));
+    auto* dept = new QGridLayout(grpDepartamento);
+    auto* lblNome = new QLabel(QStringLiteral("Nome"), grpDepartamento);
+    cbDepartamento = new LookupBox(grpDepartamento);
+    cbDepartamento->setObjectName(QStringLiteral("cbDepartamento"));
+    cbDepartamento->setToolTip(QStringLiteral("Delete: todos os departamentos"));
+    cbDepartamento->installEventFilter(this);
+    lblNome->setBuddy(cbDepartamento);
     dept->addWidget(lblNome, 0, 0);
-    dept->addWidget(RxDBLookupCombo2, 1, 0);
-    top->addWidget(GroupBox2, 4, 0);
+    dept->addWidget(cbDepartamento, 1, 0);
+    top->addWidget(grpDepartamento, 4, 0);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("Gerar relatório"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoDefault(false);
-    top->addWidget(SpeedButton1, 5, 0, Qt::AlignRight);
+    btnGerar = new QPushButton(QStringLiteral("Gerar relatório"), this);
+    btnGerar->setObjectName(QStringLiteral("btnGerar"));
+    btnGerar->setAutoDefault(false);
+    top->addWidget(btnGerar, 5, 0, Qt::AlignRight);
     body()->addLayout(top);
 
-    connect(RadioGroup1Buttons, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    connect(botoesTipo, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on && id != m_kind) {
             m_kind = id;
-            RadioGroup1Click();
+            tipoEscolhido();
         }
     });
-    connect(RxDBLookupCombo2, &LookupBox::dropDown, this,
-            guard(this, &TfrmRelatorio::RxDBLookupCombo2DropDown));
+    connect(cbDepartamento, &LookupBox::dropDown, this,
+            guard(this, &TfrmRelatorio::cbDepartamentoDropDown));
     // The departments belong to the member: another member leaves no department chosen.
-    connect(RxDBLookupCombo1, &QComboBox::currentIndexChanged, this,
-            [this] { RxDBLookupCombo2->clearChoice(); });
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            guard(this, &TfrmRelatorio::SpeedButton1Click));
-    setTabOrder(RxDBLookupCombo1, RadioGroup1Buttons->button(0));
+    connect(cbAssociado, &QComboBox::currentIndexChanged, this,
+            [this] { cbDepartamento->clearChoice(); });
+    connect(btnGerar, &QPushButton::clicked, this, guard(this, &TfrmRelatorio::btnGerarClick));
+    setTabOrder(cbAssociado, botoesTipo->button(0));
 }
 
 int TfrmRelatorio::itemIndex() const {
@@ -133,7 +132,7 @@ int TfrmRelatorio::itemIndex() const {
 }
 
 void TfrmRelatorio::setItemIndex(int index) {
-    RadioGroup1Buttons->button(index)->setChecked(true);
+    botoesTipo->button(index)->setChecked(true);
 }
 
 TfrmRelatorio::~TfrmRelatorio() {
@@ -149,47 +148,47 @@ void TfrmRelatorio::showEvent(QShowEvent* event) {
 void TfrmRelatorio::FormShow() {
     if (!dtmRelatorio) {
         dtmRelatorio = new TdtmRelatorio(m_cnx, this);
-        RxDBLookupCombo1->setList(dtmRelatorio->qryLkpAssociado, QStringLiteral("cod_associado"),
-                                  QStringLiteral("nom_associado"));
-        RxDBLookupCombo2->setList(dtmRelatorio->qryLkpDepartamento,
-                                  QStringLiteral("cod_departamento"),
-                                  QStringLiteral("nom_departamento"));
+        cbAssociado->setList(dtmRelatorio->qryLkpAssociado(), QStringLiteral("cod_associado"),
+                             QStringLiteral("nom_associado"));
+        cbDepartamento->setList(dtmRelatorio->qryLkpDepartamento(),
+                                QStringLiteral("cod_departamento"),
+                                QStringLiteral("nom_departamento"));
     }
-    dtmRelatorio->qryLkpAssociado->close();
-    dtmRelatorio->qryLkpAssociado->open();
-    dtmRelatorio->qryLkpDepartamento->close();
-    dtmRelatorio->qryLkpDepartamento->setParam(QStringLiteral("pCodAssociado"), associado());
-    dtmRelatorio->qryLkpDepartamento->open();
+    dtmRelatorio->qryLkpAssociado()->close();
+    dtmRelatorio->qryLkpAssociado()->open();
+    dtmRelatorio->qryLkpDepartamento()->close();
+    dtmRelatorio->qryLkpDepartamento()->setParam(QStringLiteral("pCodAssociado"), associado());
+    dtmRelatorio->qryLkpDepartamento()->open();
 
-    RxDBLookupCombo1->clearChoice();
+    cbAssociado->clearChoice();
     setItemIndex(0);
     // A screen opened again starts from nothing typed.
     LimpaCampos(QStringLiteral("N"));
-    RxDBLookupCombo1->setFocus();
-    GroupBox1->setEnabled(true);
-    GroupBox2->setEnabled(false);
+    cbAssociado->setFocus();
+    grpPeriodo->setEnabled(true);
+    grpDepartamento->setEnabled(false);
 }
 
 bool TfrmRelatorio::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == RxDBLookupCombo2 && event->type() == QEvent::KeyPress &&
+    if (watched == cbDepartamento && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        RxDBLookupCombo2->clearChoice();
+        cbDepartamento->clearChoice();
         return true;
     }
     return ScreenFrame::eventFilter(watched, event);
 }
 
-void TfrmRelatorio::RadioGroup1Click() {
+void TfrmRelatorio::tipoEscolhido() {
     const int kind = itemIndex();
     if (kind < EmployeeKind)
-        GroupBox1->setTitle(QString::fromUtf8(PeriodTitles[kind]));
-    GroupBox1->setEnabled(kind < EmployeeKind);
-    GroupBox2->setEnabled(kind == EmployeeKind);
+        grpPeriodo->setTitle(QString::fromUtf8(PeriodTitles[kind]));
+    grpPeriodo->setEnabled(kind < EmployeeKind);
+    grpDepartamento->setEnabled(kind == EmployeeKind);
     LimpaCampos(QStringLiteral("N"));
 }
 
-void TfrmRelatorio::RxDBLookupCombo2DropDown() {
-    Dataset* q = dtmRelatorio->qryLkpDepartamento;
+void TfrmRelatorio::cbDepartamentoDropDown() {
+    Dataset* q = dtmRelatorio->qryLkpDepartamento();
     q->close();
     q->setParam(QStringLiteral("pCodAssociado"), associado());
     q->open();
@@ -197,17 +196,17 @@ void TfrmRelatorio::RxDBLookupCombo2DropDown() {
 
 void TfrmRelatorio::LimpaCampos(const QString& todos) {
     if (todos == QLatin1String("S")) {
-        RxDBLookupCombo1->clearChoice();
+        cbAssociado->clearChoice();
         setItemIndex(0);
     }
-    DateEdit1->clear();
-    DateEdit2->clear();
-    CurrencyEdit1->setText(QStringLiteral("0"));
-    RxDBLookupCombo2->clearChoice();
+    edDe->clear();
+    edAte->clear();
+    edLote->setText(QStringLiteral("0"));
+    cbDepartamento->clearChoice();
 }
 
 QVariant TfrmRelatorio::associado() const {
-    const QVariant key = RxDBLookupCombo1->key();
+    const QVariant key = cbAssociado->key();
     // No member chosen: a key no member has, so that the department list is empty.
     return key.isNull() ? QVariant(-1) : key;
 }
@@ -225,8 +224,8 @@ void TfrmRelatorio::atencao(const QString& text) {
     Dialogs::messageBox(this, text, QStringLiteral("Atenção"));
 }
 
-void TfrmRelatorio::SpeedButton1Click() {
-    if (RxDBLookupCombo1->currentText().trimmed().isEmpty()) {
+void TfrmRelatorio::btnGerarClick() {
+    if (cbAssociado->currentText().trimmed().isEmpty()) {
         atencao(QStringLiteral("Favor informar o associado!"));
         return;
     }
@@ -237,28 +236,28 @@ void TfrmRelatorio::SpeedButton1Click() {
 }
 
 void TfrmRelatorio::geraRelatorioCheque() {
-    if (DateEdit1->isEmptyMask()) {
+    if (edDe->isEmptyMask()) {
         atencao(QStringLiteral("Favor informar a data de início da geração do lote!"));
         return;
     }
-    if (DateEdit2->isEmptyMask()) {
+    if (edAte->isEmptyMask()) {
         atencao(QStringLiteral("Favor informar a data de término da geração do lote!"));
         return;
     }
     // A box still holding an impossible date is refused as on leaving it.
-    if (!DateEdit1->checkText() || !DateEdit2->checkText())
+    if (!edDe->checkText() || !edAte->checkText())
         return;
     const int kind = itemIndex();
-    const int lote = CurrencyEdit1->text().toInt();
+    const int lote = edLote->text().toInt();
     ScreenCursor::Busy busy;
-    Dataset* q = dtmRelatorio->abreCheques(TipoCheques(kind), associado(), DateEdit1->date(),
-                                           DateEdit2->date(), lote);
+    Dataset* q = dtmRelatorio->abreCheques(TipoCheques(kind), associado(), edDe->date(),
+                                           edAte->date(), lote);
     if (!temDados(q))
         return;
 
     TfrmRelCapDevolvido rel;
     rel.defineTipo(TipoCheques(kind));
-    rel.qrlPeriodo = DateEdit1->displayText() + QStringLiteral("  a  ") + DateEdit2->displayText();
+    rel.qrlPeriodo = edDe->displayText() + QStringLiteral("  a  ") + edAte->displayText();
     rel.qrlLote = QString::number(lote);
     const Report::DatasetRows rows(*q);
     const Report::PageModel pages = rel.prepare(rows);
@@ -270,7 +269,7 @@ void TfrmRelatorio::geraRelatorioCheque() {
 void TfrmRelatorio::geraRelatorioFuncionario() {
     ScreenCursor::Busy busy;
     const QVariant dept =
-        RxDBLookupCombo2->currentText().trimmed().isEmpty() ? QVariant() : RxDBLookupCombo2->key();
+        cbDepartamento->currentText().trimmed().isEmpty() ? QVariant() : cbDepartamento->key();
     Dataset* q = dtmRelatorio->abreFuncionarios(associado(), dept);
     if (!temDados(q))
         return;

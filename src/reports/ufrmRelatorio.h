@@ -23,25 +23,14 @@ public:
     explicit TfrmRelatorio(Connection* cnx, QWidget* parent = nullptr);
     ~TfrmRelatorio() override;
 
-    TdtmRelatorio* dtmRelatorio = nullptr; // made on the first showing
-
-    LookupBox* RxDBLookupCombo1;
-    QGroupBox* RadioGroup1;
-    QButtonGroup* RadioGroup1Buttons;
-    QGroupBox* GroupBox1;
-    DbDateEdit* DateEdit1;
-    DbDateEdit* DateEdit2;
-    QLineEdit* CurrencyEdit1;
-    QGroupBox* GroupBox2;
-    LookupBox* RxDBLookupCombo2;
-    QPushButton* SpeedButton1;
+    TdtmRelatorio* dataModule() const { return dtmRelatorio; }
 
     // The report kind, 0 to 3.
     int itemIndex() const;
     void setItemIndex(int index);
 
 public slots:
-    void SpeedButton1Click();
+    void btnGerarClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,8 +38,8 @@ protected:
 
 private:
     void FormShow();
-    void RadioGroup1Click();
-    void RxDBLookupCombo2DropDown();
+    void tipoEscolhido();
+    void cbDepartamentoDropDown();
     void LimpaCampos(const QString& todos);
     void geraRelatorioCheque();
     void geraRelatorioFuncionario();
@@ -61,4 +50,15 @@ private:
 
     Connection* m_cnx;
     int m_kind = 0;
+    TdtmRelatorio* dtmRelatorio = nullptr; // made on the first showing
+    LookupBox* cbAssociado;
+    QGroupBox* grpTipo;
+    QButtonGroup* botoesTipo;
+    QGroupBox* grpPeriodo;
+    DbDateEdit* edDe;
+    DbDateEdit* edAte;
+    QLineEdit* edLote;
+    QGroupBox* grpDepartamento;
+    LookupBox* cbDepartamento;
+    QPushButton* btnGerar;
 };

@@ -27,7 +27,7 @@ int runProgram(QApplication& app) {
     auto* principal = new TfrmPrincipal;
     principal->show();
     login.reset();
-    QTimer::singleShot(0, principal, [] { abreResumoAoEntrar(DMCap->CnxPrincipal); });
+    QTimer::singleShot(0, principal, [] { abreResumoAoEntrar(DMCap->CnxPrincipal()); });
     const int code = app.exec();
     TfrmPrincipal::destroyScreens();
     return code;

@@ -138,14 +138,14 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
 
-    Image1 = new QLabel(central);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(makeBanner());
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setAutoFillBackground(true);
-    QPalette white = Image1->palette();
+    lblLogo = new QLabel(central);
+    lblLogo->setObjectName(QStringLiteral("lblLogo"));
+    lblLogo->setPixmap(makeBanner());
+    lblLogo->setAlignment(Qt::AlignCenter);
+    lblLogo->setAutoFillBackground(true);
+    QPalette white = lblLogo->palette();
     white.setColor(QPalette::Window, Qt::white);
-    Image1->setPalette(white);
+    lblLogo->setPalette(white);
 
     auto make = [&](const char* name, const QString& caption, auto handler) {
         auto* b = new QPushButton(caption, central);
@@ -160,39 +160,38 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
         connect(b, &QPushButton::clicked, this, guard(this, handler));
         return b;
     };
-    SpeedButton1 = make("SpeedButton1", QStringLiteral("Cadastro de associado"),
-                        &TfrmPrincipal::Associado1Click);
-    SpeedButton4 = make("SpeedButton4", QStringLiteral("Cadastro de departamento"),
-                        &TfrmPrincipal::Departamento1Click);
-    SpeedButton2 = make("SpeedButton2", QStringLiteral("Cadastro de funcionário"),
-                        &TfrmPrincipal::Funcionario1Click);
-    SpeedButton3 =
-        make("SpeedButton3", QStringLiteral("Cadastro de feriado"), &TfrmPrincipal::Feriado1Click);
-    SpeedButton5 = make("SpeedButton5", QStringLiteral("Captura de cheque"),
-                        &TfrmPrincipal::Capturadecheque1Click);
-    SpeedButton7 = make("SpeedButton7", QStringLiteral("Gerar arquivo depósito/custódia"),
-                        &TfrmPrincipal::Gerararquivodepcust1Click);
-    SpeedButton6 = make("SpeedButton6", QStringLiteral("Devolução cheque"),
-                        &TfrmPrincipal::Consultacapturados1Click);
-    SpeedButton8 = make("SpeedButton8", QStringLiteral("Gerar arquivo pagamento salário"),
-                        &TfrmPrincipal::Gerararquivopagsal1Click);
-    SpeedButton9 =
-        make("SpeedButton9", QStringLiteral("Relatórios"), &TfrmPrincipal::Relatorios1Click);
-    SpeedButton10 = make("SpeedButton10", QStringLiteral("Sair do sistema"),
-                         &TfrmPrincipal::Sairdosistema1Click);
-    btnAuditoria =
-        make("btnAuditoria", QStringLiteral("Auditoria"), &TfrmPrincipal::AuditoriaClick);
-    btnUsuarios = make("btnUsuarios", QStringLiteral("Usuários"), &TfrmPrincipal::UsuariosClick);
-    btnResumo = make("btnResumo", QStringLiteral("Resumo do dia"), &TfrmPrincipal::ResumoClick);
-    btnAjuda = make("btnAjuda", QStringLiteral("Ajuda"), &TfrmPrincipal::AjudaClick);
+    btnAssociado = make("btnAssociado", QStringLiteral("Cadastro de associado"),
+                        &TfrmPrincipal::abreAssociado);
+    btnDepartamento = make("btnDepartamento", QStringLiteral("Cadastro de departamento"),
+                           &TfrmPrincipal::abreDepartamento);
+    btnFuncionario = make("btnFuncionario", QStringLiteral("Cadastro de funcionário"),
+                          &TfrmPrincipal::abreFuncionario);
+    btnFeriado =
+        make("btnFeriado", QStringLiteral("Cadastro de feriado"), &TfrmPrincipal::abreFeriado);
+    btnCaptura =
+        make("btnCaptura", QStringLiteral("Captura de cheque"), &TfrmPrincipal::abreCaptura);
+    btnDepositoCustodia =
+        make("btnDepositoCustodia", QStringLiteral("Gerar arquivo depósito/custódia"),
+             &TfrmPrincipal::abreDepositoCustodia);
+    btnDevolucao =
+        make("btnDevolucao", QStringLiteral("Devolução cheque"), &TfrmPrincipal::abreDevolucao);
+    btnPagamento = make("btnPagamento", QStringLiteral("Gerar arquivo pagamento salário"),
+                        &TfrmPrincipal::abrePagamento);
+    btnRelatorios =
+        make("btnRelatorios", QStringLiteral("Relatórios"), &TfrmPrincipal::abreRelatorios);
+    btnSair = make("btnSair", QStringLiteral("Sair do sistema"), &TfrmPrincipal::sairDoSistema);
+    btnAuditoria = make("btnAuditoria", QStringLiteral("Auditoria"), &TfrmPrincipal::abreAuditoria);
+    btnUsuarios = make("btnUsuarios", QStringLiteral("Usuários"), &TfrmPrincipal::abreUsuarios);
+    btnResumo = make("btnResumo", QStringLiteral("Resumo do dia"), &TfrmPrincipal::abreResumo);
+    btnAjuda = make("btnAjuda", QStringLiteral("Ajuda"), &TfrmPrincipal::abreAjuda);
     btnAjuda->setToolTip(QStringLiteral("O manual do operador (F1 em qualquer tela abre a página "
                                         "dela)"));
     Help::setPage(this, QStringLiteral("menu"));
 
-    const QList<QPushButton*> left{SpeedButton1, SpeedButton4, SpeedButton2, SpeedButton3,
-                                   SpeedButton5};
-    const QList<QPushButton*> right{SpeedButton7, SpeedButton6, SpeedButton8, SpeedButton9,
-                                    SpeedButton10};
+    const QList<QPushButton*> left{btnAssociado, btnDepartamento, btnFuncionario, btnFeriado,
+                                   btnCaptura};
+    const QList<QPushButton*> right{btnDepositoCustodia, btnDevolucao, btnPagamento, btnRelatorios,
+                                    btnSair};
     auto* grid = new QGridLayout;
     grid->setContentsMargins(Margin, 16, Margin, Margin);
     grid->setHorizontalSpacing(ColumnGap);
@@ -216,12 +215,12 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent)
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(Image1);
+    outer->addWidget(lblLogo);
     outer->addLayout(grid);
     setCentralWidget(central);
 
     updateButtons();
-    SpeedButton1->setFocus();
+    btnAssociado->setFocus();
 
     setFixedSize(sizeHint());
     if (const QScreen* s = QGuiApplication::primaryScreen())
@@ -236,23 +235,23 @@ TfrmPrincipal::~TfrmPrincipal() {
 QPushButton* TfrmPrincipal::buttonFor(Screen s) const {
     switch (s) {
     case Screen::Associado:
-        return SpeedButton1;
+        return btnAssociado;
     case Screen::Departamento:
-        return SpeedButton4;
+        return btnDepartamento;
     case Screen::Funcionario:
-        return SpeedButton2;
+        return btnFuncionario;
     case Screen::Feriado:
-        return SpeedButton3;
+        return btnFeriado;
     case Screen::CapturaCheque:
-        return SpeedButton5;
+        return btnCaptura;
     case Screen::GeraArqDepositoCustodia:
-        return SpeedButton7;
+        return btnDepositoCustodia;
     case Screen::DevolucaoCheque:
-        return SpeedButton6;
+        return btnDevolucao;
     case Screen::GeraArqPagFuncionario:
-        return SpeedButton8;
+        return btnPagamento;
     case Screen::Relatorio:
-        return SpeedButton9;
+        return btnRelatorios;
     case Screen::Auditoria:
         return btnAuditoria;
     case Screen::Usuario:
@@ -305,50 +304,50 @@ void TfrmPrincipal::openScreen(Screen s) {
         d->exec();
 }
 
-void TfrmPrincipal::Associado1Click() {
+void TfrmPrincipal::abreAssociado() {
     openScreen(Screen::Associado);
 }
-void TfrmPrincipal::Departamento1Click() {
+void TfrmPrincipal::abreDepartamento() {
     openScreen(Screen::Departamento);
 }
-void TfrmPrincipal::Funcionario1Click() {
+void TfrmPrincipal::abreFuncionario() {
     openScreen(Screen::Funcionario);
 }
-void TfrmPrincipal::Feriado1Click() {
+void TfrmPrincipal::abreFeriado() {
     openScreen(Screen::Feriado);
 }
-void TfrmPrincipal::Capturadecheque1Click() {
+void TfrmPrincipal::abreCaptura() {
     openScreen(Screen::CapturaCheque);
 }
-void TfrmPrincipal::Gerararquivodepcust1Click() {
+void TfrmPrincipal::abreDepositoCustodia() {
     openScreen(Screen::GeraArqDepositoCustodia);
 }
-void TfrmPrincipal::Consultacapturados1Click() {
+void TfrmPrincipal::abreDevolucao() {
     openScreen(Screen::DevolucaoCheque);
 }
-void TfrmPrincipal::Gerararquivopagsal1Click() {
+void TfrmPrincipal::abrePagamento() {
     openScreen(Screen::GeraArqPagFuncionario);
 }
-void TfrmPrincipal::Relatorios1Click() {
+void TfrmPrincipal::abreRelatorios() {
     openScreen(Screen::Relatorio);
 }
 
-void TfrmPrincipal::AuditoriaClick() {
+void TfrmPrincipal::abreAuditoria() {
     openScreen(Screen::Auditoria);
 }
-void TfrmPrincipal::UsuariosClick() {
+void TfrmPrincipal::abreUsuarios() {
     openScreen(Screen::Usuario);
 }
 
-void TfrmPrincipal::ResumoClick() {
+void TfrmPrincipal::abreResumo() {
     openScreen(Screen::Resumo);
 }
 
-void TfrmPrincipal::AjudaClick() {
+void TfrmPrincipal::abreAjuda() {
     Help::open(Help::indexPage(), this);
 }
 
-void TfrmPrincipal::Sairdosistema1Click() {
+void TfrmPrincipal::sairDoSistema() {
     close();
 }
 

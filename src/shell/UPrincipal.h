@@ -50,37 +50,21 @@ public:
 
     QPushButton* buttonFor(Screen screen) const;
 
-    QLabel* Image1;
-    QPushButton* SpeedButton1;
-    QPushButton* SpeedButton2;
-    QPushButton* SpeedButton3;
-    QPushButton* SpeedButton4;
-    QPushButton* SpeedButton5;
-    QPushButton* SpeedButton6;
-    QPushButton* SpeedButton7;
-    QPushButton* SpeedButton8;
-    QPushButton* SpeedButton9;
-    QPushButton* SpeedButton10;
-    QPushButton* btnAuditoria;
-    QPushButton* btnUsuarios;
-    QPushButton* btnResumo;
-    QPushButton* btnAjuda;
-
 public slots:
-    void Associado1Click();
-    void Departamento1Click();
-    void Funcionario1Click();
-    void Feriado1Click();
-    void Capturadecheque1Click();
-    void Gerararquivodepcust1Click();
-    void Consultacapturados1Click();
-    void Gerararquivopagsal1Click();
-    void Relatorios1Click();
-    void AuditoriaClick();
-    void UsuariosClick();
-    void ResumoClick();
-    void AjudaClick();
-    void Sairdosistema1Click();
+    void abreAssociado();
+    void abreDepartamento();
+    void abreFuncionario();
+    void abreFeriado();
+    void abreCaptura();
+    void abreDepositoCustodia();
+    void abreDevolucao();
+    void abrePagamento();
+    void abreRelatorios();
+    void abreAuditoria();
+    void abreUsuarios();
+    void abreResumo();
+    void abreAjuda();
+    void sairDoSistema();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +77,21 @@ private:
     void FormClose(QCloseEvent* event);
     void openScreen(Screen screen);
     void updateButtons();
+    QLabel* lblLogo;
+    QPushButton* btnAssociado;
+    QPushButton* btnFuncionario;
+    QPushButton* btnFeriado;
+    QPushButton* btnDepartamento;
+    QPushButton* btnCaptura;
+    QPushButton* btnDevolucao;
+    QPushButton* btnDepositoCustodia;
+    QPushButton* btnPagamento;
+    QPushButton* btnRelatorios;
+    QPushButton* btnSair;
+    QPushButton* btnAuditoria;
+    QPushButton* btnUsuarios;
+    QPushButton* btnResumo;
+    QPushButton* btnAjuda;
 };
 
 // The one instance, while it exists.

@@ -21,31 +21,31 @@
 // after the login, when the connection exists.
 static void registerScreens() {
     TfrmPrincipal::setScreenFactory(Screen::Associado,
-                                    [] { return new TfrmAssociado(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmAssociado(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::Departamento,
-                                    [] { return new TfrmDepartamento(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmDepartamento(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::Funcionario,
-                                    [] { return new TfrmFuncionario(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmFuncionario(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::Feriado,
-                                    [] { return new TfrmFeriado(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmFeriado(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::CapturaCheque,
-                                    [] { return new TfrmCapturaCheque(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmCapturaCheque(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::GeraArqPagFuncionario, [] {
-        return new TfrmGeraArqPagFuncionario(&DMCap->CnxPrincipal);
+        return new TfrmGeraArqPagFuncionario(&DMCap->CnxPrincipal());
     });
     TfrmPrincipal::setScreenFactory(Screen::Relatorio,
-                                    [] { return new TfrmRelatorio(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmRelatorio(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::GeraArqDepositoCustodia, [] {
-        return new TfrmGeraArqDepositoCustodia(&DMCap->CnxPrincipal);
+        return new TfrmGeraArqDepositoCustodia(&DMCap->CnxPrincipal());
     });
     TfrmPrincipal::setScreenFactory(Screen::DevolucaoCheque,
-                                    [] { return new TfrmDevolucaoCheque(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmDevolucaoCheque(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::Auditoria,
-                                    [] { return new TfrmAuditoria(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmAuditoria(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::Usuario,
-                                    [] { return new TfrmUsuario(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmUsuario(&DMCap->CnxPrincipal()); });
     TfrmPrincipal::setScreenFactory(Screen::Resumo,
-                                    [] { return new TfrmResumo(&DMCap->CnxPrincipal); });
+                                    [] { return new TfrmResumo(&DMCap->CnxPrincipal()); });
     // The panel's double clicks open the screen that acts on the lot, positioned on it.
     TfrmResumo::abreLote = [](TfrmResumo::Destino destino, int codLote) {
         if (destino == TfrmResumo::Destino::Geracao) {

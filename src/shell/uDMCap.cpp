@@ -23,14 +23,14 @@ const auto NoConfigText = QStringLiteral("O arquivo config.ini não foi encontra
 const auto ConnectErrorText = QStringLiteral("Erro ao tentar conectar ao banco de dados.");
 
 [[noreturn]] void connectFailed(const QString& why) {
-    DMCap->CnxPrincipal.close();
+    DMCap->CnxPrincipal().close();
     ScreenCursor::normal();
     Dialogs::messageBox(nullptr, ConnectErrorText + why, QStringLiteral("BD - Atenção"));
     throw SilentAbort();
 }
 } // namespace
 
-TDMCap::TDMCap(QObject* owner) : QObject(owner), CnxPrincipal(QStringLiteral("CnxPrincipal")) {
+TDMCap::TDMCap(QObject* owner) : QObject(owner), m_CnxPrincipal(QStringLiteral("m_CnxPrincipal")) {
     setObjectName(QStringLiteral("DMCap"));
     DMCap = this;
 }
@@ -55,7 +55,7 @@ void setConfigDirectory(const QString& dir) {
 void ConectaBanco(const QString& login, const QString& senha) {
     if (!DMCap)
         new TDMCap(QCoreApplication::instance());
-    DMCap->CnxPrincipal.close();
+    DMCap->CnxPrincipal().close();
 
     const QString ini = configIniPath();
     if (!QFileInfo(ini).isFile()) {
@@ -79,17 +79,17 @@ void ConectaBanco(const QString& login, const QString& senha) {
         return;
 
     const QString target = Connection::targetIn(caminho, configDirectory());
-    DMCap->CnxPrincipal.setConnectionString(target);
+    DMCap->CnxPrincipal().setConnectionString(target);
     // A server that checks passwords is logged into as the user's own role.
     if (Connection::engineOf(target) == Engine::PostgreSQL)
-        DMCap->CnxPrincipal.setCredentials(DireitosServidor::credenciais(target, login, senha));
+        DMCap->CnxPrincipal().setCredentials(DireitosServidor::credenciais(target, login, senha));
     try {
-        DMCap->CnxPrincipal.open();
+        DMCap->CnxPrincipal().open();
         // A database without our tables fails here, not at the first screen.
-        Schema::verify(DMCap->CnxPrincipal);
+        Schema::verify(DMCap->CnxPrincipal());
     } catch (const DbError& e) {
         if (e.kind() == DbError::Kind::Credentials) {
-            DMCap->CnxPrincipal.close();
+            DMCap->CnxPrincipal().close();
             throw;
         }
         connectFailed(e.message());
@@ -100,7 +100,7 @@ void ConectaBanco(const QString& login, const QString& senha) {
     // removed before anyone works. One that cannot be put in place is told and the login goes
     // on; a busy database leaves it to the generation screens, which settle them again.
     try {
-        RecordFile::recover(DMCap->CnxPrincipal);
+        RecordFile::recover(DMCap->CnxPrincipal());
     } catch (const FileError& e) {
         Dialogs::messageDlg(e.message(), Dialogs::Kind::Warning, {Dialogs::Button::Ok});
     } catch (const DbError&) {

@@ -6,14 +6,18 @@
 #include <QString>
 
 // The holder of the program's one database connection. Every query of every screen runs on
-// DMCap->CnxPrincipal.
+// DMCap->CnxPrincipal().
 class TDMCap : public QObject {
     Q_OBJECT
 public:
     explicit TDMCap(QObject* owner = nullptr);
     ~TDMCap() override;
 
-    Connection CnxPrincipal;
+    // The lists and their sources, for the screen's grids and boxes.
+    Connection& CnxPrincipal() { return m_CnxPrincipal; }
+
+private:
+    Connection m_CnxPrincipal;
 };
 
 // The one instance, created by the first ConectaBanco and owned by the application object;

@@ -63,19 +63,19 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    Panel8 = new QLabel(QStringLiteral("Identificação do Usuário  "), this);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    Panel8->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Panel8->setAutoFillBackground(true);
-    QPalette band = Panel8->palette();
+    lblTitulo = new QLabel(QStringLiteral("Identificação do Usuário  "), this);
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    lblTitulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTitulo->setAutoFillBackground(true);
+    QPalette band = lblTitulo->palette();
     band.setColor(QPalette::Window, Qt::white);
     band.setColor(QPalette::WindowText, QColor(128, 128, 128));
-    Panel8->setPalette(band);
-    QFont bandFont = Panel8->font();
+    lblTitulo->setPalette(band);
+    QFont bandFont = lblTitulo->font();
     bandFont.setPixelSize(16);
     bandFont.setBold(true);
-    Panel8->setFont(bandFont);
-    Panel8->setFixedHeight(40);
+    lblTitulo->setFont(bandFont);
+    lblTitulo->setFixedHeight(40);
 
     auto makeEdit = [this](const char* name) {
         auto* e = new QLineEdit(this);
@@ -99,10 +99,10 @@ TfrmLogin::TfrmLogin(QWidget* parent)
         b->setFixedWidth(56);
         return b;
     };
-    SpeedButton1 = makeButton("SpeedButton1", QStringLiteral("OK"));
-    SpeedButton2 = makeButton("SpeedButton2", QStringLiteral("Sair"));
-    connect(SpeedButton1, &QToolButton::clicked, this, guard(this, &TfrmLogin::Image2Click));
-    connect(SpeedButton2, &QToolButton::clicked, this, guard(this, &TfrmLogin::Image3Click));
+    btnOk = makeButton("btnOk", QStringLiteral("OK"));
+    btnSair = makeButton("btnSair", QStringLiteral("Sair"));
+    connect(btnOk, &QToolButton::clicked, this, guard(this, &TfrmLogin::btnOkClick));
+    connect(btnSair, &QToolButton::clicked, this, guard(this, &TfrmLogin::btnSairClick));
 
     auto* lblUsuario = new QLabel(QStringLiteral("Usuário:"), this);
     lblUsuario->setBuddy(edtUsuario);
@@ -115,15 +115,15 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     fields->setVerticalSpacing(10);
     fields->addWidget(lblUsuario, 0, 0, Qt::AlignRight);
     fields->addWidget(edtUsuario, 0, 1);
-    fields->addWidget(SpeedButton1, 0, 2);
+    fields->addWidget(btnOk, 0, 2);
     fields->addWidget(lblSenha, 1, 0, Qt::AlignRight);
     fields->addWidget(edtSenha, 1, 1);
-    fields->addWidget(SpeedButton2, 1, 2);
+    fields->addWidget(btnSair, 1, 2);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(Panel8);
+    outer->addWidget(lblTitulo);
     outer->addLayout(fields);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -131,11 +131,11 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     edtUsuario->setFocus();
 }
 
-void TfrmLogin::Image2Click() {
+void TfrmLogin::btnOkClick() {
     done(QDialog::Accepted);
 }
 
-void TfrmLogin::Image3Click() {
+void TfrmLogin::btnSairClick() {
     done(QDialog::Rejected);
 }
 
@@ -165,7 +165,7 @@ bool TfrmLogin::edtSenhaKeyPress(QKeyEvent* key) {
         return true;
     }
     if (isEnter(key)) {
-        guarded([this] { Image2Click(); });
+        guarded([this] { btnOkClick(); });
         return true;
     }
     return false;
@@ -213,7 +213,7 @@ void TfrmLogin::FormClose(int modalResult, CloseAction& action) {
 // Checks the pair against the accounts; tells the operator why when it does not let them in.
 // A password that must change is changed here, or the login waits.
 bool TfrmLogin::ValidaUsuario() {
-    Connection& c = DMCap->CnxPrincipal;
+    Connection& c = DMCap->CnxPrincipal();
     const auto refuse = [this](const QString& text, Dialogs::Icon icon) {
         ScreenCursor::normal();
         Dialogs::messageBox(this, text, Title, icon);
@@ -250,7 +250,7 @@ bool TfrmLogin::TrocaSenha(const QString& user, const QString& text) {
             return false;
         const QString motivo = PoliticaSenha::motivoRecusa(nova, user);
         if (motivo.isEmpty()) {
-            Acesso::trocaSenha(DMCap->CnxPrincipal, user, nova);
+            Acesso::trocaSenha(DMCap->CnxPrincipal(), user, nova);
             return true;
         }
         Dialogs::messageDlg(motivo + QStringLiteral(" Escolha outra."), Dialogs::Kind::Warning,

@@ -18,15 +18,9 @@ public:
     // What the window does once its close handling has run.
     enum class CloseAction { Hide, Free, None };
 
-    QLabel* Panel8;
-    QLineEdit* edtUsuario;
-    QLineEdit* edtSenha;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton2;
-
 public slots:
-    void Image2Click();
-    void Image3Click();
+    void btnOkClick();
+    void btnSairClick();
     // Runs the close handling first; the window stays open when it says so.
     void done(int result) override;
 
@@ -40,4 +34,9 @@ private:
     bool ValidaUsuario();
     bool TrocaSenha(const QString& user, const QString& text);
     void terminateApplication();
+    QLabel* lblTitulo;
+    QLineEdit* edtUsuario;
+    QLineEdit* edtSenha;
+    QToolButton* btnOk;
+    QToolButton* btnSair;
 };

@@ -1,6 +1,7 @@
 // The users screen driven as the administrator uses it, and its data module refusing the
 // other roles.
 #include "DialogScript.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "accounts/udtmUsuario.h"
 #include "accounts/ufrmUsuario.h"
@@ -130,17 +131,20 @@ void TestUsuario::screen() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto row = [&](const QString& who) {
-        const int r = w.dtmUsuario->qryUsuario->rowOf("nom_login", who);
-        const QRect at = w.grdUsuario->visualRect(w.grdUsuario->model()->index(r, 0));
-        QTest::mouseClick(w.grdUsuario->viewport(), Qt::LeftButton, {}, at.center());
-        return w.edtLogin->text() == who;
+        const int r = w.dataModule()->qryUsuario()->rowOf("nom_login", who);
+        const QRect at = widget<DbGrid>(w, "grdUsuario")
+                             ->visualRect(widget<DbGrid>(w, "grdUsuario")->model()->index(r, 0));
+        QTest::mouseClick(widget<DbGrid>(w, "grdUsuario")->viewport(), Qt::LeftButton, {},
+                          at.center());
+        return widget<QLineEdit>(w, "edtLogin")->text() == who;
     };
     DialogScript s;
     if (gesture.startsWith("novo")) {
-        w.btnNovo->click();
-        QTest::keyClicks(w.edtLogin, "ana");
-        QTest::keyClicks(w.edtNome, "Ana Souza");
-        w.cbPapel->setCurrentIndex(w.cbPapel->findText("Supervisor"));
+        widget<QPushButton>(w, "btnNovo")->click();
+        QTest::keyClicks(widget<QLineEdit>(w, "edtLogin"), "ana");
+        QTest::keyClicks(widget<QLineEdit>(w, "edtNome"), "Ana Souza");
+        widget<QComboBox>(w, "cbPapel")
+            ->setCurrentIndex(widget<QComboBox>(w, "cbPapel")->findText("Supervisor"));
         s.newPassword(QStringLiteral("Escolha a senha inicial do usuário ana. Ele deverá trocá-la "
                                      "na primeira entrada."),
                       login.section(':', 1));
@@ -149,7 +153,7 @@ void TestUsuario::screen() {
                   QStringLiteral("A senha não pode ser uma das senhas comuns, fáceis de "
                                  "adivinhar. Escolha outra."),
                   Button::Ok, {Button::Ok});
-        w.btnSalvar->click();
+        widget<QPushButton>(w, "btnSalvar")->click();
     } else if (gesture == "senha") {
         QVERIFY(row("bob"));
         s.newPassword(QStringLiteral("Escolha a nova senha do usuário bob. Ele deverá trocá-la "
@@ -157,24 +161,25 @@ void TestUsuario::screen() {
                       "nova-senha-bob");
         s.box("Usuários", QStringLiteral("Senha do usuário bob redefinida. Ele deverá trocá-la na "
                                          "próxima entrada."));
-        w.btnSenha->click();
+        widget<QPushButton>(w, "btnSenha")->click();
     } else if (gesture == "desativa") {
         QVERIFY(row("bob"));
         s.dlg(Kind::Confirmation,
               QStringLiteral("Desativar o usuário bob? Ele não poderá mais entrar no sistema."),
               Button::Yes, {Button::Yes, Button::No});
-        w.btnAtivo->click();
-        QCOMPARE(w.btnAtivo->text(), QStringLiteral("Reativar"));
+        widget<QPushButton>(w, "btnAtivo")->click();
+        QCOMPARE(widget<QPushButton>(w, "btnAtivo")->text(), QStringLiteral("Reativar"));
     } else if (gesture == "desbloqueia") {
         QVERIFY(row("bob"));
-        QVERIFY(w.btnDesbloquear->isEnabled());
-        w.btnDesbloquear->click();
-        QVERIFY(!w.btnDesbloquear->isEnabled());
+        QVERIFY(widget<QPushButton>(w, "btnDesbloquear")->isEnabled());
+        widget<QPushButton>(w, "btnDesbloquear")->click();
+        QVERIFY(!widget<QPushButton>(w, "btnDesbloquear")->isEnabled());
     } else {
         QVERIFY(row("chefia"));
-        w.cbPapel->setCurrentIndex(w.cbPapel->findText("Operador"));
+        widget<QComboBox>(w, "cbPapel")
+            ->setCurrentIndex(widget<QComboBox>(w, "cbPapel")->findText("Operador"));
         s.dlg(Kind::Error, LastAdmin, Button::Ok, {Button::Ok});
-        w.btnSalvar->click();
+        widget<QPushButton>(w, "btnSalvar")->click();
     }
     VERIFY_SCRIPT(s);
     QCOMPARE(logged(c), entries);

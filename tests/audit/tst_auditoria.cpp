@@ -5,6 +5,7 @@
 #include "DialogScript.h"
 #include "PageText.h"
 #include "Planilha.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "audit/udtmAuditoria.h"
 #include "audit/ufrmAuditoria.h"
@@ -76,7 +77,7 @@ public:
     // The column "Objeto" of the rows the grid holds, top to bottom.
     QStringList objetos() const {
         QStringList out;
-        const QAbstractItemModel* m = screen->grdAuditoria->model();
+        const QAbstractItemModel* m = widget<QTableView>(screen, "grdAuditoria")->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 5).data().toString();
         return out;
@@ -151,15 +152,15 @@ void TestAuditoria::filtros() {
     f.entrada("2025-12-01 10:00:00", f.ana, "lote_gravado", "10", "e7");
     DialogScript script;
     QVERIFY(f.open());
-    Fixture::type(f.screen->DateEdit1, "01/03/2026");
-    Fixture::type(f.screen->DateEdit2, "31/03/2026");
-    Fixture::pick(f.screen->cmbUsuario, usuario);
-    Fixture::pick(f.screen->cmbAcao, acao);
-    Fixture::type(f.screen->edtLote, lote);
-    QTest::mouseClick(f.screen->btnPesquisar, Qt::LeftButton);
+    Fixture::type(widget<DbDateEdit>(f.screen, "edDe"), "01/03/2026");
+    Fixture::type(widget<DbDateEdit>(f.screen, "edAte"), "31/03/2026");
+    Fixture::pick(widget<QComboBox>(f.screen, "cmbUsuario"), usuario);
+    Fixture::pick(widget<QComboBox>(f.screen, "cmbAcao"), acao);
+    Fixture::type(widget<QLineEdit>(f.screen, "edtLote"), lote);
+    QTest::mouseClick(widget<QPushButton>(f.screen, "btnPesquisar"), Qt::LeftButton);
     VERIFY_SCRIPT(script);
     QCOMPARE(f.objetos(), objetos);
-    const QAbstractItemModel* m = f.screen->grdAuditoria->model();
+    const QAbstractItemModel* m = widget<QTableView>(f.screen, "grdAuditoria")->model();
     if (objetos.first() == "e3")
         QCOMPARE((QStringList{m->index(0, 0).data().toString(), m->index(0, 1).data().toString(),
                               m->index(0, 2).data().toString(), m->index(0, 3).data().toString(),
@@ -180,12 +181,12 @@ void TestAuditoria::paginas() {
     f.db.conn().commit();
     DialogScript script;
     QVERIFY(f.open());
-    Fixture::type(f.screen->DateEdit1, "01/03/2026");
-    Fixture::type(f.screen->DateEdit2, "31/03/2026");
-    QTest::mouseClick(f.screen->btnPesquisar, Qt::LeftButton);
+    Fixture::type(widget<DbDateEdit>(f.screen, "edDe"), "01/03/2026");
+    Fixture::type(widget<DbDateEdit>(f.screen, "edAte"), "31/03/2026");
+    QTest::mouseClick(widget<QPushButton>(f.screen, "btnPesquisar"), Qt::LeftButton);
     QCOMPARE(f.objetos().size(), TdtmAuditoria::Pagina);
     for (int i = 0; i < 5 && f.objetos().size() < total; ++i) {
-        f.screen->grdAuditoria->scrollToBottom();
+        widget<QTableView>(f.screen, "grdAuditoria")->scrollToBottom();
         QCoreApplication::processEvents();
     }
     QStringList esperado;
@@ -194,7 +195,8 @@ void TestAuditoria::paginas() {
             if (i % 3 == dia)
                 esperado << QString::number(i);
     QCOMPARE(f.objetos(), esperado);
-    QCOMPARE(f.screen->lblTotal->text(), QStringLiteral("Entradas: %1").arg(total));
+    QCOMPARE(widget<QLabel>(f.screen, "lblTotal")->text(),
+             QStringLiteral("Entradas: %1").arg(total));
     VERIFY_SCRIPT(script);
 }
 
@@ -214,7 +216,7 @@ void TestAuditoria::operadorRecusado() {
     QVERIFY(aberta);
     VERIFY_SCRIPT(script);
     QCOMPARE(f.objetos(), QStringList());
-    QCOMPARE(f.screen->cmbUsuario->count(), 1);
+    QCOMPARE(widget<QComboBox>(f.screen, "cmbUsuario")->count(), 1);
     QCOMPARE(f.db.conn()
                  .selectValue("select count(*) from auditoria where cod_usuario = ? and "
                               "idt_acao = 'acao_recusada'",
@@ -237,9 +239,9 @@ void TestAuditoria::listagem() {
     f.db.conn().commit();
     DialogScript script;
     QVERIFY(f.open());
-    Fixture::type(f.screen->edtLote, "7");
-    Fixture::pick(f.screen->cmbUsuario, "bia");
-    QTest::mouseClick(f.screen->btnImprimir, Qt::LeftButton);
+    Fixture::type(widget<QLineEdit>(f.screen, "edtLote"), "7");
+    Fixture::pick(widget<QComboBox>(f.screen, "cmbUsuario"), "bia");
+    QTest::mouseClick(widget<QPushButton>(f.screen, "btnImprimir"), Qt::LeftButton);
     VERIFY_SCRIPT(script);
     QCOMPARE(f.shown.size(), 1);
     const Report::PageModel& m = f.shown.first();
@@ -250,7 +252,7 @@ void TestAuditoria::listagem() {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath("auditoria.xlsx");
     script.save(xlsx).progress("Gravando a planilha...");
-    QTest::mouseClick(f.screen->btnPlanilha, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(f.screen, "btnPlanilha"), Qt::LeftButton);
     VERIFY_SCRIPT(script);
     const QList<planilha::Aba> abas = planilha::le(xlsx);
     QCOMPARE(abas.size(), 1);

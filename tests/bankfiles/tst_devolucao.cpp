@@ -2,6 +2,7 @@
 // the return reason recorded by "Devolver", and the re-presentation the reason allows.
 #include "DialogScript.h"
 #include "KeyStream.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
@@ -87,22 +88,24 @@ struct Cenario {
     }
     // Types a line into the return screen's box as a scanner does, Enter at the end.
     void le(const QString& digitos) {
-        dev.edLinhaCheque->setFocus();
-        QTest::keyClicks(dev.edLinhaCheque, digitos);
-        QTest::keyClick(dev.edLinhaCheque, Qt::Key_Return);
+        widget<DigitLineEdit>(dev, "edLinhaCheque")->setFocus();
+        QTest::keyClicks(widget<DigitLineEdit>(dev, "edLinhaCheque"), digitos);
+        QTest::keyClick(widget<DigitLineEdit>(dev, "edLinhaCheque"), Qt::Key_Return);
     }
-    int loteAtual() const { return dev.RxDBGrid1->dataset()->asInteger("cod_lote"); }
+    int loteAtual() const {
+        return widget<DbGrid>(dev, "gradeLotes")->dataset()->asInteger("cod_lote");
+    }
     // The codes of the selected cheques of the return screen.
     QList<int> selecionados() const {
         QList<int> out;
-        Dataset* q = dev.RxDBGrid2->dataset();
+        Dataset* q = widget<DbGrid>(dev, "gradeCheques")->dataset();
         for (int i = 0; i < q->recordCount(); ++i)
-            if (dev.RxDBGrid2->isRowSelected(i))
+            if (widget<DbGrid>(dev, "gradeCheques")->isRowSelected(i))
                 out << q->valueAt(i, "cod_cheque").toInt();
         return out;
     }
     void escolheAlinea(const QString& numero) {
-        QComboBox* cb = dev.cbAlinea;
+        QComboBox* cb = widget<QComboBox>(dev, "cbAlinea");
         for (int i = 0; i < cb->count(); ++i)
             if (cb->itemText(i).startsWith(numero + " - "))
                 return cb->setCurrentIndex(i);
@@ -112,20 +115,21 @@ struct Cenario {
     }
     void devolve(const QList<int>& codigos, const QString& alinea) {
         escolheAlinea(alinea);
-        Dataset* q = dev.RxDBGrid2->dataset();
+        Dataset* q = widget<DbGrid>(dev, "gradeCheques")->dataset();
         for (int i = 0; i < q->recordCount(); ++i)
-            dev.RxDBGrid2->setRowSelected(i, codigos.contains(q->valueAt(i, "cod_cheque").toInt()));
+            widget<DbGrid>(dev, "gradeCheques")
+                ->setRowSelected(i, codigos.contains(q->valueAt(i, "cod_cheque").toInt()));
         confirma(int(codigos.size()), Button::Yes);
         script.box("Informação", "Alteração realizada com sucesso!!");
-        QTest::mouseClick(dev.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(dev, "btnDevolver"), Qt::LeftButton);
     }
     // "Devolver" asks first, naming the cheques, the lot and the reason.
     void confirma(int cheques, Button resposta) {
         script.dlg(Kind::Confirmation,
                    QString("Confirma a devolução de %1 cheque(s) do lote %2 pela alínea %3?")
                        .arg(cheques)
-                       .arg(dev.RxDBGrid1->dataset()->asString("num_lote"))
-                       .arg(dev.cbAlinea->currentText()),
+                       .arg(widget<DbGrid>(dev, "gradeLotes")->dataset()->asString("num_lote"))
+                       .arg(widget<QComboBox>(dev, "cbAlinea")->currentText()),
                    resposta, {Button::Yes, Button::No});
     }
     QVariant campo(const QString& sql, const QVariantList& p = {}) {
@@ -185,8 +189,9 @@ void TestDevolucao::leitoraEmQualquerCaixa() {
         c.lote1 << c.cheque(c.codLote1, n);
     c.mostra(c.dev);
     c.escolheAlinea("11");
-    c.dev.cbAlinea->setFocus();
-    QVERIFY(!c.dev.SpeedButton1->autoDefault() && !c.dev.SpeedButton1->isDefault());
+    widget<QComboBox>(c.dev, "cbAlinea")->setFocus();
+    QVERIFY(!widget<QPushButton>(c.dev, "btnDevolver")->autoDefault() &&
+            !widget<QPushButton>(c.dev, "btnDevolver")->isDefault());
     const QString antes = c.estado();
     QString keys;
     for (int n : {1, 2, 3})
@@ -195,12 +200,12 @@ void TestDevolucao::leitoraEmQualquerCaixa() {
         keys += quadro(Cenario::linha(n)) + "\n";
     KeyStream stream;
     stream.post(keys);
-    QTRY_COMPARE(c.dev.RxDBGrid2->selectedCount(), 20);
+    QTRY_COMPARE(widget<DbGrid>(c.dev, "gradeCheques")->selectedCount(), 20);
     VERIFY_SCRIPT(c.script);
     QCOMPARE(c.estado(), antes);
     QCOMPARE(c.dev.statusText(),
              QString("Cheque 000023 do lote 1 selecionado; 20 selecionado(s)."));
-    QTRY_COMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque);
+    QTRY_COMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(c.dev, "edLinhaCheque"));
     c.devolve(c.lote1, "11");
     VERIFY_SCRIPT(c.script);
     QCOMPARE(c.campo("select count(*) from cheque where ind_devolvido = ?", {true}).toInt(), 20);
@@ -214,13 +219,13 @@ void TestDevolucao::devolverPergunta() {
     c.escolheAlinea("12");
     const QString antes = c.estado();
     c.confirma(1, Button::No);
-    QTest::mouseClick(c.dev.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(c.dev, "btnDevolver"), Qt::LeftButton);
     VERIFY_SCRIPT(c.script);
     QCOMPARE(c.script.seen().last().defaultButton, Button::No);
     QVERIFY(c.script.seen().last().text.endsWith("pela alínea 12 - Cheque sem fundos - 2ª "
                                                  "apresentação?"));
     QCOMPARE(c.estado(), antes);
-    QCOMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque);
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(c.dev, "edLinhaCheque"));
     // CAP_SHOT=file.png: the screen with the real question over it, for the documentation.
     if (qEnvironmentVariableIsSet("CAP_SHOT")) {
         Dialogs::setHandler(nullptr);
@@ -236,7 +241,7 @@ void TestDevolucao::devolverPergunta() {
                     box->reject();
                 }
         });
-        QTest::mouseClick(c.dev.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(c.dev, "btnDevolver"), Qt::LeftButton);
         Dialogs::setHandler(&c.script);
     }
 }
@@ -248,8 +253,9 @@ void TestDevolucao::leituraSeleciona() {
     Cenario c(engine);
     c.mostra(c.dev);
     QCOMPARE(c.dev.title(), QString(" Devolução de Cheque"));
-    QCOMPARE(QApplication::focusWidget(), c.dev.edLinhaCheque); // ready for the reader
-    QCOMPARE(c.loteAtual(), c.codLote2);                        // lot numbers descending
+    QCOMPARE(QApplication::focusWidget(),
+             widget<DigitLineEdit>(c.dev, "edLinhaCheque")); // ready for the reader
+    QCOMPARE(c.loteAtual(), c.codLote2);                     // lot numbers descending
 
     // From no selection, the first cheque moves to its lot without a question.
     for (int n : {3, 1, 2})
@@ -257,8 +263,8 @@ void TestDevolucao::leituraSeleciona() {
     VERIFY_SCRIPT(c.script);
     QCOMPARE(c.loteAtual(), c.codLote1);
     QCOMPARE(c.selecionados(), c.lote1);
-    QCOMPARE(c.dev.edLinhaCheque->text(), QString());
-    QVERIFY(c.dev.edLinhaCheque->hasFocus());
+    QCOMPARE(widget<DigitLineEdit>(c.dev, "edLinhaCheque")->text(), QString());
+    QVERIFY(widget<DigitLineEdit>(c.dev, "edLinhaCheque")->hasFocus());
     // Scanning a selected cheque again keeps it selected.
     c.le(Cenario::linha(2));
     QCOMPARE(c.selecionados(), c.lote1);
@@ -291,7 +297,7 @@ void TestDevolucao::leituraSeleciona() {
                  Button::Yes, {Button::Yes, Button::No});
     c.le(Cenario::linha(6));
     VERIFY_SCRIPT(c.script);
-    QCOMPARE(c.dev.RxDBGrid1->dataset()->recordCount(), 3);
+    QCOMPARE(widget<DbGrid>(c.dev, "gradeLotes")->dataset()->recordCount(), 3);
     QCOMPARE(c.loteAtual(), c.codLote3);
     QCOMPARE(c.selecionados(), c.lote3);
 }
@@ -347,7 +353,7 @@ void TestDevolucao::leituraRecusada() {
     VERIFY_SCRIPT(c.script);
     QCOMPARE(c.loteAtual(), lote);
     QCOMPARE(c.selecionados(), antes);
-    QCOMPARE(c.dev.edLinhaCheque->text(), fica);
+    QCOMPARE(widget<DigitLineEdit>(c.dev, "edLinhaCheque")->text(), fica);
     QCOMPARE(c.estado(), dados);
 }
 
@@ -355,7 +361,7 @@ void TestDevolucao::leituraRecusada() {
 void TestDevolucao::teclasDaLinha() {
     Cenario c(Engine::SQLite);
     c.mostra(c.dev);
-    DigitLineEdit* ed = c.dev.edLinhaCheque;
+    DigitLineEdit* ed = widget<DigitLineEdit>(c.dev, "edLinhaCheque");
     ed->setFocus();
     QTest::keyClicks(ed, "12a3 -");
     QCOMPARE(ed->text(), QString("123"));
@@ -386,26 +392,26 @@ void TestDevolucao::devolverComAlinea() {
         "a.num_alinea = '13' and c.ind_devolvido = ? and c.dat_devolucao = ?";
     QCOMPARE(c.campo(treze, {true, QDate::currentDate()}).toInt(), 2);
     QCOMPARE(c.campo("select count(*) from cheque where cod_alinea is not null").toInt(), 2);
-    Dataset* q = c.dev.RxDBGrid2->dataset();
+    Dataset* q = widget<DbGrid>(c.dev, "gradeCheques")->dataset();
     QCOMPARE(q->displayTextAt(0, "num_alinea"), QString("13"));
     QCOMPARE(q->displayTextAt(1, "num_alinea"), QString());
     QCOMPARE(q->displayTextAt(2, "num_alinea"), QString("13"));
-    QVERIFY(c.dev.RxDBGrid2->columns().contains("num_alinea"));
+    QVERIFY(widget<DbGrid>(c.dev, "gradeCheques")->columns().contains("num_alinea"));
     // The reason chosen stays chosen for the next cheques.
-    QVERIFY(c.dev.cbAlinea->currentText().startsWith("13 - Conta encerrada"));
+    QVERIFY(widget<QComboBox>(c.dev, "cbAlinea")->currentText().startsWith("13 - Conta encerrada"));
 
     // Returned again: without a reason nothing changes, with one it replaces the first.
     c.db.conn().execute("update cheque set dat_devolucao = ? where cod_cheque = ?",
                         {QDate(2026, 12, 3), c.lote1[0]});
     const QString dados = c.estado();
     c.escolheAlinea("");
-    QCOMPARE(c.dev.cbAlinea->currentText(), QString());
-    c.dev.RxDBGrid2->setRowSelected(0, true);
+    QCOMPARE(widget<QComboBox>(c.dev, "cbAlinea")->currentText(), QString());
+    widget<DbGrid>(c.dev, "gradeCheques")->setRowSelected(0, true);
     c.script.box("Atenção", "Selecione a alínea (motivo da devolução)!");
-    QTest::mouseClick(c.dev.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(c.dev, "btnDevolver"), Qt::LeftButton);
     VERIFY_SCRIPT(c.script);
     QCOMPARE(c.estado(), dados);
-    QCOMPARE(QApplication::focusWidget(), c.dev.cbAlinea);
+    QCOMPARE(QApplication::focusWidget(), widget<QComboBox>(c.dev, "cbAlinea"));
     QCOMPARE(c.selecionados(), QList<int>{c.lote1[0]});
     c.devolve({c.lote1[0]}, "12");
     VERIFY_SCRIPT(c.script);
@@ -413,10 +419,11 @@ void TestDevolucao::devolverComAlinea() {
 
     c.dev.hide();
     c.mostra(c.gera);
-    QVERIFY(c.gera.RxDBGrid1->dataset()->locate("cod_lote", c.codLote1));
-    QCOMPARE(c.gera.RxDBGrid2->dataset()->recordCount(), 2);
-    QCOMPARE(c.gera.RxDBGrid2->dataset()->displayTextAt(0, "num_alinea"), QString("12"));
-    QVERIFY(c.gera.RxDBGrid2->columns().contains("num_alinea"));
+    QVERIFY(widget<DbGrid>(c.gera, "gradeLotes")->dataset()->locate("cod_lote", c.codLote1));
+    QCOMPARE(widget<DbGrid>(c.gera, "gradeCheques")->dataset()->recordCount(), 2);
+    QCOMPARE(widget<DbGrid>(c.gera, "gradeCheques")->dataset()->displayTextAt(0, "num_alinea"),
+             QString("12"));
+    QVERIFY(widget<DbGrid>(c.gera, "gradeCheques")->columns().contains("num_alinea"));
 }
 
 void TestDevolucao::reapresentacaoPorAlinea_data() {
@@ -455,9 +462,9 @@ void TestDevolucao::reapresentacaoPorAlinea() {
     c.dev.hide();
 
     c.mostra(c.gera);
-    QVERIFY(c.gera.RxDBGrid1->dataset()->locate("cod_lote", c.codLote1));
-    QCOMPARE(c.gera.RxDBGrid2->dataset()->recordCount(), 2);
-    c.gera.RxDBGrid2->selectAllRows();
+    QVERIFY(widget<DbGrid>(c.gera, "gradeLotes")->dataset()->locate("cod_lote", c.codLote1));
+    QCOMPARE(widget<DbGrid>(c.gera, "gradeCheques")->dataset()->recordCount(), 2);
+    widget<DbGrid>(c.gera, "gradeCheques")->selectAllRows();
     const QString dados = c.estado();
     const QString arquivo = c.dir.filePath("reap.txt");
     if (aceita) {
@@ -482,7 +489,7 @@ void TestDevolucao::reapresentacaoPorAlinea() {
                                     linhas.join("\n\r") +
                                     "\n\rRetire-os da seleção. Nenhum arquivo foi gerado.");
     }
-    QTest::mouseClick(c.gera.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(c.gera, "btnGerar"), Qt::LeftButton);
     VERIFY_SCRIPT(c.script);
     QCOMPARE(QFile::exists(arquivo), aceita);
     if (aceita)
@@ -505,11 +512,11 @@ void TestDevolucao::alineaGravadaPorOutraEstacao() {
     c.db.conn().execute("update cheque set ind_devolvido = ?, dat_devolucao = ? where cod_lote = ?",
                         {true, QDate(2026, 12, 4), c.codLote1});
     c.mostra(c.gera);
-    TdtmGeraArqDepositoCustodia* dtm = c.gera.dtmGeraArqDepositoCustodia;
-    QVERIFY(dtm->qryLoteCheque.locate("cod_lote", c.codLote1));
+    TdtmGeraArqDepositoCustodia* dtm = c.gera.dataModule();
+    QVERIFY(dtm->qryLoteCheque().locate("cod_lote", c.codLote1));
     QList<int> codigos;
-    for (dtm->qryCheque.first(); !dtm->qryCheque.eof(); dtm->qryCheque.next())
-        codigos << dtm->qryCheque.asInteger("cod_cheque");
+    for (dtm->qryCheque().first(); !dtm->qryCheque().eof(); dtm->qryCheque().next())
+        codigos << dtm->qryCheque().asInteger("cod_cheque");
     QCOMPARE(codigos, c.lote1);
     QVERIFY(dtm->recusadosPelaAlinea(codigos).isEmpty());
 

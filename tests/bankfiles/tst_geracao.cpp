@@ -2,6 +2,7 @@
 // buttons and menus, the scripted dialogs; then the file's bytes and the database.
 #include "DialogScript.h"
 #include "KeyStream.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
@@ -108,16 +109,16 @@ struct Telas {
         d.show();
         QApplication::setActiveWindow(&d);
         // Every return records a reason: the first listed, "11", unless one is chosen.
-        if (&d == &dev && dev.cbAlinea->currentIndex() < 0)
-            dev.cbAlinea->setCurrentIndex(0);
+        if (&d == &dev && widget<QComboBox>(dev, "cbAlinea")->currentIndex() < 0)
+            widget<QComboBox>(dev, "cbAlinea")->setCurrentIndex(0);
     }
     // "Devolver" asks first, naming the cheques, the lot and the reason; "Não" is its default.
     void confirmaDevolucao(int cheques) {
         script.dlg(Kind::Confirmation,
                    QString("Confirma a devolução de %1 cheque(s) do lote %2 pela alínea %3?")
                        .arg(cheques)
-                       .arg(dev.RxDBGrid1->dataset()->asString("num_lote"))
-                       .arg(dev.cbAlinea->currentText()),
+                       .arg(widget<DbGrid>(dev, "gradeLotes")->dataset()->asString("num_lote"))
+                       .arg(widget<QComboBox>(dev, "cbAlinea")->currentText()),
                    Button::Yes, {Button::Yes, Button::No});
     }
     QString caminho(const QString& nome) const { return dir.filePath(nome); }
@@ -132,7 +133,7 @@ struct Telas {
                    {Button::Yes, Button::No, Button::Cancel});
         script.save(caminho(nome));
         script.box("Informação", Sucesso);
-        QTest::mouseClick(gera.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(gera, "btnGerar"), Qt::LeftButton);
     }
     // The SHA-256 of the file `nome` as it is on the disk.
     QString sha(const QString& nome) const {
@@ -232,11 +233,12 @@ void TestGeracao::vidaDoLote() {
 
     // First generation: every cheque, in the list's order, the lot marked, all dated.
     t.mostra(t.gera);
-    QCOMPARE(t.gera.RxDBGrid1->dataset()->displayText("ind_gerado"), QString("Não"));
-    QCOMPARE(Telas::codigos(t.gera.RxDBGrid2), (QList<int>{c1, c2, c3}));
-    QVERIFY(!t.gera.RxDBGrid2->multiSelect());
-    QVERIFY(!t.gera.RxDBGrid2->popupMenu());
-    QVERIFY(t.gera.SpeedButton1->isEnabled());
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeLotes")->dataset()->displayText("ind_gerado"),
+             QString("Não"));
+    QCOMPARE(Telas::codigos(widget<DbGrid>(t.gera, "gradeCheques")), (QList<int>{c1, c2, c3}));
+    QVERIFY(!widget<DbGrid>(t.gera, "gradeCheques")->multiSelect());
+    QVERIFY(!widget<DbGrid>(t.gera, "gradeCheques")->popupMenu());
+    QVERIFY(widget<QPushButton>(t.gera, "btnGerar")->isEnabled());
     t.gerar("lote1.txt");
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.arquivo("lote1.txt"),
@@ -250,49 +252,53 @@ void TestGeracao::vidaDoLote() {
             .toInt(),
         3);
     // Now generated: nothing to re-present yet, the grid in its selecting mode.
-    QCOMPARE(t.gera.RxDBGrid1->dataset()->displayText("ind_gerado"), QString("Sim"));
-    QCOMPARE(t.gera.RxDBGrid2->dataset()->recordCount(), 0);
-    QVERIFY(!t.gera.SpeedButton1->isEnabled());
-    QVERIFY(t.gera.RxDBGrid2->multiSelect());
-    QCOMPARE(t.gera.RxDBGrid2->popupMenu(), t.gera.PopupMenu2);
-    QCOMPARE(t.gera.bar->lblTotRegistros->text(), QString("0"));
-    QCOMPARE(t.gera.bar->lblRegistrosGerados->text(), QString("0"));
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeLotes")->dataset()->displayText("ind_gerado"),
+             QString("Sim"));
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->dataset()->recordCount(), 0);
+    QVERIFY(!widget<QPushButton>(t.gera, "btnGerar")->isEnabled());
+    QVERIFY(widget<DbGrid>(t.gera, "gradeCheques")->multiSelect());
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->popupMenu(),
+             widget<QMenu>(t.gera, "menuCheques"));
+    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->lblRegistrosGerados->text(), QString("0"));
     t.gera.hide();
 
     // Two cheques come back.
     t.mostra(t.dev);
-    QCOMPARE(Telas::codigos(t.dev.RxDBGrid2), (QList<int>{c1, c2, c3}));
-    QVERIFY(t.dev.RxDBGrid2->multiSelect());
-    t.dev.RxDBGrid2->setRowSelected(0, true);
-    t.dev.RxDBGrid2->setRowSelected(2, true);
+    QCOMPARE(Telas::codigos(widget<DbGrid>(t.dev, "gradeCheques")), (QList<int>{c1, c2, c3}));
+    QVERIFY(widget<DbGrid>(t.dev, "gradeCheques")->multiSelect());
+    widget<DbGrid>(t.dev, "gradeCheques")->setRowSelected(0, true);
+    widget<DbGrid>(t.dev, "gradeCheques")->setRowSelected(2, true);
     t.confirmaDevolucao(2);
     t.script.box("Informação", "Alteração realizada com sucesso!!");
-    QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.dev, "btnDevolver"), Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.dev.RxDBGrid2->dataset()->displayTextAt(0, "ind_devolvido"), QString("Sim"));
-    QCOMPARE(t.dev.RxDBGrid2->dataset()->displayTextAt(1, "ind_devolvido"), QString("Não"));
-    QCOMPARE(t.dev.RxDBGrid2->selectedCount(), 0);
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeCheques")->dataset()->displayTextAt(0, "ind_devolvido"),
+             QString("Sim"));
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeCheques")->dataset()->displayTextAt(1, "ind_devolvido"),
+             QString("Não"));
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeCheques")->selectedCount(), 0);
     QCOMPARE(t.data("select dat_devolucao from cheque where cod_cheque = ?", {c3}), hoje);
-    QCOMPARE(t.dev.bar->lblRegistrosGerados->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.dev, "bar")->lblRegistrosGerados->text(), QString("0"));
     t.dev.hide();
 
     // Re-presentation of one of them: the list holds the two returned, the file the one
     // selected.
     t.mostra(t.gera);
-    QCOMPARE(Telas::codigos(t.gera.RxDBGrid2), (QList<int>{c1, c3}));
+    QCOMPARE(Telas::codigos(widget<DbGrid>(t.gera, "gradeCheques")), (QList<int>{c1, c3}));
     // Nothing selected: told so, nothing written.
     t.script.box("Informação", "Por favor selecione os cheques a serem reapresentados!");
-    QTest::mouseClick(t.gera.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.gera, "btnGerar"), Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
-    t.gera.Selecionartodos1->trigger();
-    QCOMPARE(t.gera.RxDBGrid2->selectedCount(), 2);
-    t.gera.Desfazerseleo1->trigger();
-    QCOMPARE(t.gera.RxDBGrid2->selectedCount(), 0);
-    t.gera.RxDBGrid2->setRowSelected(1, true);
+    widget<QAction>(t.gera, "acaoSelecionarTodos")->trigger();
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->selectedCount(), 2);
+    widget<QAction>(t.gera, "acaoDesfazerSelecao")->trigger();
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->selectedCount(), 0);
+    widget<DbGrid>(t.gera, "gradeCheques")->setRowSelected(1, true);
     t.gerar("reap1.txt");
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.arquivo("reap1.txt"), Telas::registro(3, 1000));
-    QCOMPARE(Telas::codigos(t.gera.RxDBGrid2), (QList<int>{c1}));
+    QCOMPARE(Telas::codigos(widget<DbGrid>(t.gera, "gradeCheques")), (QList<int>{c1}));
     QCOMPARE(t.campo("select ind_devolvido from cheque where cod_cheque = ?", {c3}).toBool(),
              false);
     QCOMPARE(t.data("select dat_reapresentacao from cheque where cod_cheque = ?", {c3}), hoje);
@@ -302,7 +308,7 @@ void TestGeracao::vidaDoLote() {
     // The lot had a cheque returned: it can no longer be released.
     t.script.box("Atenção", "Não foi possível disponibilizar este lote para nova\n\rgeração, "
                             "pois o mesmo já possui cheque devolvido!");
-    t.gera.Regerarlote1->trigger();
+    widget<QAction>(t.gera, "acaoRegerar")->trigger();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.campo("select ind_gerado from lote_cheque where cod_lote = ?", {lote}).toBool(),
              true);
@@ -310,15 +316,15 @@ void TestGeracao::vidaDoLote() {
 
     // Returned again and re-presented a second time: it leaves both lists' choices for good.
     t.mostra(t.dev);
-    t.dev.RxDBGrid2->setRowSelected(2, true);
+    widget<DbGrid>(t.dev, "gradeCheques")->setRowSelected(2, true);
     t.confirmaDevolucao(1);
     t.script.box("Informação", "Alteração realizada com sucesso!!");
-    QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.dev, "btnDevolver"), Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
     t.dev.hide();
     t.mostra(t.gera);
-    QCOMPARE(Telas::codigos(t.gera.RxDBGrid2), (QList<int>{c1, c3}));
-    t.gera.RxDBGrid2->setRowSelected(1, true);
+    QCOMPARE(Telas::codigos(widget<DbGrid>(t.gera, "gradeCheques")), (QList<int>{c1, c3}));
+    widget<DbGrid>(t.gera, "gradeCheques")->setRowSelected(1, true);
     // Its value corrected by another copy after the list was read: the file holds it as stored.
     t.db.conn().execute("update cheque set vlr_cheque = ? where cod_cheque = ?",
                         {Money::fromCents(1500).toVariant(), c3});
@@ -326,22 +332,22 @@ void TestGeracao::vidaDoLote() {
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.arquivo("reap2.txt"), Telas::registro(3, 1500));
     QCOMPARE(t.data("select dat_2reapresentacao from cheque where cod_cheque = ?", {c3}), hoje);
-    QCOMPARE(Telas::codigos(t.gera.RxDBGrid2), (QList<int>{c1}));
+    QCOMPARE(Telas::codigos(widget<DbGrid>(t.gera, "gradeCheques")), (QList<int>{c1}));
     t.gera.hide();
 
     // Twice re-presented: selected on its own it is refused; with another, only the other is
     // marked, and the counter counts the accepted rows.
     t.mostra(t.dev);
-    t.dev.RxDBGrid2->setRowSelected(2, true);
+    widget<DbGrid>(t.dev, "gradeCheques")->setRowSelected(2, true);
     t.script.box("Informação", "Os cheques selecionados excederam a\n\rquantidade limite de "
                                "vezes para devolução!");
-    QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.dev, "btnDevolver"), Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.dev.RxDBGrid2->selectedCount(), 0);
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeCheques")->selectedCount(), 0);
     QCOMPARE(t.campo("select ind_devolvido from cheque where cod_cheque = ?", {c3}).toBool(),
              false);
     t.script.box("Atenção", "Selecione os cheques a serem devolvidos!");
-    QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.dev, "btnDevolver"), Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
 
     // One entry per action that changed something, each file's with the digest of its bytes.
@@ -389,11 +395,11 @@ void TestGeracao::loteLiberadoNaDevolucao() {
     t.cheque(outro, 3, 300);
     t.db.conn().execute("update lote_cheque set ind_gerado = ?", {true});
     t.mostra(t.dev);
-    Dataset* lotes = t.dev.RxDBGrid1->dataset();
+    Dataset* lotes = widget<DbGrid>(t.dev, "gradeLotes")->dataset();
     QCOMPARE(lotes->recordCount(), 2);
     QVERIFY(lotes->locate("cod_lote", liberado));
-    t.dev.RxDBGrid2->selectAllRows();
-    QCOMPARE(t.dev.RxDBGrid2->selectedCount(), 2);
+    widget<DbGrid>(t.dev, "gradeCheques")->selectAllRows();
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeCheques")->selectedCount(), 2);
 
     Connection outraCopia("OutraCopia");
     outraCopia.setConnectionString(t.db.target());
@@ -404,11 +410,11 @@ void TestGeracao::loteLiberadoNaDevolucao() {
     t.script.box("Atenção", "Este lote foi disponibilizado para nova geração em outra "
                             "estação!\n\rNenhum cheque foi marcado como devolvido.\n\rA relação "
                             "de lotes será atualizada.");
-    QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.dev, "btnDevolver"), Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
     QCOMPARE(lotes->recordCount(), 1);
     QCOMPARE(lotes->asInteger("cod_lote"), outro);
-    QCOMPARE(t.dev.bar->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.dev, "bar")->lblTotRegistros->text(), QString("0"));
     QCOMPARE(t.campo("select count(*) from cheque where ind_devolvido = ? or dat_devolucao is "
                      "not null",
                      {true})
@@ -433,24 +439,24 @@ void TestGeracao::regerarLoteLimpo() {
                              ".\n\rDeseja disponibilizar este lote para nova geração de arquivo?";
     const QString antes = t.estado();
     t.script.dlg(Kind::Confirmation, pergunta, Button::No, {Button::Yes, Button::No});
-    t.gera.Regerarlote1->trigger();
+    widget<QAction>(t.gera, "acaoRegerar")->trigger();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.script.seen().last().defaultButton, Button::No); // Enter does not release it
     QCOMPARE(t.estado(), antes);
     t.script.dlg(Kind::Confirmation, pergunta, Button::Yes, {Button::Yes, Button::No});
     t.script.box("Informação", "Lote disponibilizado para nova geração de arquivo!!");
-    t.gera.Regerarlote1->trigger();
+    widget<QAction>(t.gera, "acaoRegerar")->trigger();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.campo("select ind_gerado from lote_cheque where cod_lote = ?", {lote}).toBool(),
              false);
     QVERIFY(t.campo("select dat_gerado from lote_cheque where cod_lote = ?", {lote}).isNull());
     // Released: all its cheques again, and a new cheque goes into its next file.
-    QCOMPARE(t.gera.RxDBGrid2->dataset()->recordCount(), 2);
-    QVERIFY(!t.gera.RxDBGrid2->multiSelect());
-    QVERIFY(!t.gera.Regerarlote1->isEnabled());
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->dataset()->recordCount(), 2);
+    QVERIFY(!widget<DbGrid>(t.gera, "gradeCheques")->multiSelect());
+    QVERIFY(!widget<QAction>(t.gera, "acaoRegerar")->isEnabled());
     t.cheque(lote, 3, 300);
     t.mostra(t.gera);
-    QCOMPARE(t.gera.RxDBGrid2->dataset()->recordCount(), 3);
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->dataset()->recordCount(), 3);
     t.gerar("b.txt");
     VERIFY_SCRIPT(t.script);
     // The new, undated cheque comes first.
@@ -459,11 +465,11 @@ void TestGeracao::regerarLoteLimpo() {
     // A released lot leaves the return screen's list.
     t.script.dlg(Kind::Confirmation, pergunta, Button::Yes);
     t.script.box("Informação", "Lote disponibilizado para nova geração de arquivo!!");
-    t.gera.Regerarlote1->trigger();
+    widget<QAction>(t.gera, "acaoRegerar")->trigger();
     VERIFY_SCRIPT(t.script);
     t.gera.hide();
     t.mostra(t.dev);
-    QCOMPARE(t.dev.RxDBGrid1->dataset()->recordCount(), 0);
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeLotes")->dataset()->recordCount(), 0);
     QCOMPARE(t.auditoria().filter("lote_liberado"),
              QStringList(2, "lote_liberado | 1 | Lote 1 |  | "));
 }
@@ -519,8 +525,8 @@ void TestGeracao::recusadoAoOperador() {
     QCOMPARE(t.campo("select cod_usuario from auditoria").toInt(), ana);
     if (acao != "reapresentar") {
         t.mostra(t.gera);
-        QVERIFY(!t.gera.SpeedButton1->isEnabled());
-        QVERIFY(!t.gera.Regerarlote1->isEnabled());
+        QVERIFY(!widget<QPushButton>(t.gera, "btnGerar")->isEnabled());
+        QVERIFY(!widget<QAction>(t.gera, "acaoRegerar")->isEnabled());
     }
 }
 
@@ -535,7 +541,7 @@ void TestGeracao::listasETelas() {
     t.cheque(l10, 2, 250);
     t.cheque(l9, 3, 29);
     t.mostra(t.gera);
-    DbGrid* lotes = t.gera.RxDBGrid1;
+    DbGrid* lotes = widget<DbGrid>(t.gera, "gradeLotes");
     QCOMPARE(lotes->dataset()->recordCount(), 3);
     // Ana's lots first, 9 before 10; then bruno's.
     QCOMPARE(lotes->dataset()->valueAt(0, "num_lote").toString(), QString("9"));
@@ -550,46 +556,47 @@ void TestGeracao::listasETelas() {
     QCOMPARE(lotes->model()->headerData(5, Qt::Horizontal).toString(), QString("Vlr. Total"));
     // An empty lot cannot be generated.
     Telas::vaiPara(lotes, "19");
-    QCOMPARE(t.gera.RxDBGrid2->dataset()->recordCount(), 0);
-    QVERIFY(!t.gera.SpeedButton1->isEnabled());
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->dataset()->recordCount(), 0);
+    QVERIFY(!widget<QPushButton>(t.gera, "btnGerar")->isEnabled());
     // "Pesquisar" on the generation screen: the exact number.
     t.script.prompt("Digite o número do lote", "1");
-    t.gera.Pesquisar1->trigger();
+    widget<QAction>(t.gera, "acaoPesquisar")->trigger();
     QCOMPARE(lotes->dataset()->asInteger("cod_lote"), vazio);
     t.script.prompt("Digite o número do lote", "10");
-    t.gera.Pesquisar1->trigger();
+    widget<QAction>(t.gera, "acaoPesquisar")->trigger();
     QCOMPARE(lotes->dataset()->asInteger("cod_lote"), l10);
-    QCOMPARE(t.gera.RxDBGrid2->dataset()->recordCount(), 2);
-    QVERIFY(t.gera.SpeedButton1->isEnabled());
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->dataset()->recordCount(), 2);
+    QVERIFY(widget<QPushButton>(t.gera, "btnGerar")->isEnabled());
     VERIFY_SCRIPT(t.script);
 
     // Cancelling the confirmation or the save dialog changes nothing and writes nothing.
     const QString antes = t.estado();
     t.script.dlg(Kind::Confirmation, Confirma, Button::No);
-    QTest::mouseClick(t.gera.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.gera, "btnGerar"), Qt::LeftButton);
     t.script.dlg(Kind::Confirmation, Confirma, Button::Yes);
     t.script.save(QString());
-    QTest::mouseClick(t.gera.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.gera, "btnGerar"), Qt::LeftButton);
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.estado(), antes);
     QVERIFY(QDir(t.dir.path()).isEmpty());
-    QCOMPARE(t.gera.bar->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->lblTotRegistros->text(), QString("0"));
 
     // The return screen lists generated lots only; its search takes a prefix in any case.
     t.gerar("10.txt");
-    t.gera.RxDBGrid1->dataset()->locate("num_lote", "9");
+    widget<DbGrid>(t.gera, "gradeLotes")->dataset()->locate("num_lote", "9");
     t.gerar("9.txt");
     VERIFY_SCRIPT(t.script);
     t.mostra(t.dev);
-    QCOMPARE(t.dev.RxDBGrid1->dataset()->recordCount(), 2);
-    QCOMPARE(t.dev.RxDBGrid1->dataset()->displayText("ind_gerado"), QString("Sim"));
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeLotes")->dataset()->recordCount(), 2);
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeLotes")->dataset()->displayText("ind_gerado"),
+             QString("Sim"));
     t.script.prompt("Digite o número do Lote", "1");
-    t.dev.Pesquisar1->trigger();
-    QCOMPARE(t.dev.RxDBGrid1->dataset()->asInteger("cod_lote"), l10);
-    QCOMPARE(t.dev.RxDBGrid2->dataset()->recordCount(), 2);
+    widget<QAction>(t.dev, "acaoPesquisar")->trigger();
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeLotes")->dataset()->asInteger("cod_lote"), l10);
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeCheques")->dataset()->recordCount(), 2);
     t.script.prompt("Digite o número do Lote", "7");
-    t.dev.Pesquisar1->trigger();
-    QCOMPARE(t.dev.RxDBGrid1->dataset()->asInteger("cod_lote"), l10);
+    widget<QAction>(t.dev, "acaoPesquisar")->trigger();
+    QCOMPARE(widget<DbGrid>(t.dev, "gradeLotes")->dataset()->asInteger("cod_lote"), l10);
     VERIFY_SCRIPT(t.script);
 }
 
@@ -630,7 +637,7 @@ void TestGeracao::falhas() {
     t.script.allowAny(true);
     t.script.dlg(Kind::Confirmation, Confirma, Button::Yes);
     t.script.save(alvo);
-    QTest::mouseClick(t.gera.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(t.gera, "btnGerar"), Qt::LeftButton);
     QVERIFY2(t.script.failures().isEmpty(), qPrintable(t.script.report()));
     QCOMPARE(t.script.seen().size(), 3);
     const Dialogs::Request aviso = t.script.seen().last();
@@ -638,7 +645,8 @@ void TestGeracao::falhas() {
         QCOMPARE(aviso.kind, Kind::MessageBox);
         QCOMPARE(aviso.title, QString("Atenção"));
         // The list was read again: the lot now shows as generated.
-        QCOMPARE(t.gera.RxDBGrid1->dataset()->displayText("ind_gerado"), QString("Sim"));
+        QCOMPARE(widget<DbGrid>(t.gera, "gradeLotes")->dataset()->displayText("ind_gerado"),
+                 QString("Sim"));
     } else {
         QCOMPARE(aviso.kind, Kind::Error);
         QVERIFY2(aviso.text.startsWith(ErroGeracao), qPrintable(aviso.text));
@@ -649,7 +657,7 @@ void TestGeracao::falhas() {
     QCOMPARE(t.estado(), antes);
     QCOMPARE(t.arquivo("saida.txt"), QByteArray("arquivo anterior\r\n"));
     QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saida.txt"});
-    QCOMPARE(t.gera.bar->pgCont->value(), 0);
+    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->pgCont->value(), 0);
 }
 
 void TestGeracao::depositoECustodiaIguais() {
@@ -660,13 +668,14 @@ void TestGeracao::depositoECustodiaIguais() {
     t.cheque(d, 7, 123456);
     t.cheque(d, 8, 29);
     t.mostra(t.gera);
-    Telas::vaiPara(t.gera.RxDBGrid1, "1");
+    Telas::vaiPara(widget<DbGrid>(t.gera, "gradeLotes"), "1");
     t.gerar("d.txt");
     // The same cheques (a cheque is stored once) moved to the custody lot, undated again.
     t.db.conn().execute("update cheque set cod_lote = ?, dat_deposito = null", {c});
     t.mostra(t.gera);
-    Telas::vaiPara(t.gera.RxDBGrid1, "2");
-    QCOMPARE(t.gera.RxDBGrid1->dataset()->displayText("idt_dep_custodia"), QString("Custódia"));
+    Telas::vaiPara(widget<DbGrid>(t.gera, "gradeLotes"), "2");
+    QCOMPARE(widget<DbGrid>(t.gera, "gradeLotes")->dataset()->displayText("idt_dep_custodia"),
+             QString("Custódia"));
     t.gerar("c.txt");
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.arquivo("d.txt"), t.arquivo("c.txt"));
@@ -691,17 +700,17 @@ void TestGeracao::devolucaoLimite() {
                         {true, ontem, b});
     t.mostra(t.dev);
     for (int i = 0; i < 3; ++i)
-        t.dev.RxDBGrid2->setRowSelected(i, true);
+        widget<DbGrid>(t.dev, "gradeCheques")->setRowSelected(i, true);
     // Shown while the success message is open: two accepted of three.
     QString contador;
     t.confirmaDevolucao(2);
     t.script.box("Informação", "Alteração realizada com sucesso!!");
     {
         Espia espia(&t.script, [&] {
-            contador =
-                t.dev.bar->lblTotRegistros->text() + "/" + t.dev.bar->lblRegistrosGerados->text();
+            contador = widget<SelectionBar>(t.dev, "bar")->lblTotRegistros->text() + "/" +
+                       widget<SelectionBar>(t.dev, "bar")->lblRegistrosGerados->text();
         });
-        QTest::mouseClick(t.dev.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(t.dev, "btnDevolver"), Qt::LeftButton);
     }
     VERIFY_SCRIPT(t.script);
     QCOMPARE(contador, QString("3/2"));
@@ -780,8 +789,8 @@ void TestGeracao::listaDeLotes() {
     QCOMPARE(esperado.size(), soGerados ? 123 : 246);
     // The screens read it: the list's own columns and those read for the rows in view.
     comTotais ? t.mostra(t.gera) : t.mostra(t.dev);
-    Dataset& lotes = comTotais ? t.gera.dtmGeraArqDepositoCustodia->qryLoteCheque
-                               : t.dev.dtmDevolucaoCheque->qryLoteCheque;
+    Dataset& lotes =
+        comTotais ? t.gera.dataModule()->qryLoteCheque() : t.dev.dataModule()->qryLoteCheque();
     QStringList campos{"cod_lote",   "num_lote", "idt_dep_custodia",
                        "ind_gerado", "dat_lote", "nom_associado"};
     if (comTotais)
@@ -838,7 +847,9 @@ void TestGeracao::linhaAtualESelecionadas() {
         QDialog* tela;
         DbGrid* grade;
         SelectionBar* bar;
-    } telas[] = {{&t.gera, t.gera.RxDBGrid2, t.gera.bar}, {&t.dev, t.dev.RxDBGrid2, t.dev.bar}};
+    } telas[] = {
+        {&t.gera, widget<DbGrid>(t.gera, "gradeCheques"), widget<SelectionBar>(t.gera, "bar")},
+        {&t.dev, widget<DbGrid>(t.dev, "gradeCheques"), widget<SelectionBar>(t.dev, "bar")}};
     for (const auto& c : telas) {
         t.mostra(*c.tela);
         DbGrid* g = c.grade;
@@ -877,7 +888,7 @@ void TestGeracao::muitosSelecionados() {
                         {true, QDate::currentDate().addDays(-2)});
     t.db.conn().commit();
     t.mostra(t.gera);
-    DbGrid* g = t.gera.RxDBGrid2;
+    DbGrid* g = widget<DbGrid>(t.gera, "gradeCheques");
     QCOMPARE(g->dataset()->recordCount(), n);
     g->setFocus();
     QTest::keyClick(g, Qt::Key_A, Qt::ControlModifier);
@@ -891,17 +902,18 @@ void TestGeracao::muitosSelecionados() {
         Espia espia(&t.script, [&] {
             naPergunta = QString("%1 %2/%3")
                              .arg(g->dataset()->currentRow())
-                             .arg(t.gera.bar->lblTotRegistros->text(),
-                                  t.gera.bar->lblRegistrosGerados->text());
+                             .arg(widget<SelectionBar>(t.gera, "bar")->lblTotRegistros->text(),
+                                  widget<SelectionBar>(t.gera, "bar")->lblRegistrosGerados->text());
         });
-        QTest::mouseClick(t.gera.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(t.gera, "btnGerar"), Qt::LeftButton);
     }
     VERIFY_SCRIPT(t.script);
     QCOMPARE(naPergunta, QString("2 %1/0").arg(n));
     QCOMPARE(t.estado(), antes);
     QCOMPARE(g->selectedCount(), n);
-    QCOMPARE(t.gera.bar->pgCont->value(), 0);
-    QCOMPARE(t.gera.bar->lblTotRegistros->text() + t.gera.bar->lblRegistrosGerados->text(),
+    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->pgCont->value(), 0);
+    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->lblTotRegistros->text() +
+                 widget<SelectionBar>(t.gera, "bar")->lblRegistrosGerados->text(),
              QString("00"));
 }
 
@@ -951,9 +963,10 @@ void TestGeracao::caminhoPeloTeclado() {
     QVERIFY(!cap.isVisible());
 
     t.mostra(t.gera);
-    for (int i = 0; i < 10 && QApplication::focusWidget() != t.gera.SpeedButton1; ++i)
+    for (int i = 0;
+         i < 10 && QApplication::focusWidget() != widget<QPushButton>(t.gera, "btnGerar"); ++i)
         tecla(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), t.gera.SpeedButton1);
+    QCOMPARE(QApplication::focusWidget(), widget<QPushButton>(t.gera, "btnGerar"));
     t.script.dlg(Kind::Confirmation, Confirma, Button::Yes,
                  {Button::Yes, Button::No, Button::Cancel});
     t.script.save(t.caminho("lote.txt"));
@@ -966,14 +979,14 @@ void TestGeracao::caminhoPeloTeclado() {
 
     t.mostra(t.dev);
     teclas.post(quadro(linhaValida(2)) + "\n");
-    QTRY_COMPARE(t.dev.RxDBGrid2->selectedCount(), 1);
+    QTRY_COMPARE(widget<DbGrid>(t.dev, "gradeCheques")->selectedCount(), 1);
     tecla(Qt::Key_A, Qt::AltModifier); // the reasons' box
-    QCOMPARE(QApplication::focusWidget(), t.dev.cbAlinea);
+    QCOMPARE(QApplication::focusWidget(), widget<QComboBox>(t.dev, "cbAlinea"));
     tecla(Qt::Key_Down);
     t.confirmaDevolucao(1);
     t.script.box("Informação", "Alteração realizada com sucesso!!");
     tecla(Qt::Key_Backtab); // from the reasons to "Devolver", before them
-    QCOMPARE(QApplication::focusWidget(), t.dev.SpeedButton1);
+    QCOMPARE(QApplication::focusWidget(), widget<QPushButton>(t.dev, "btnDevolver"));
     tecla(Qt::Key_Space);
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.campo("select num_cheque from cheque where ind_devolvido = ?", {true}).toString(),

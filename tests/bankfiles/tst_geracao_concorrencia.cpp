@@ -214,8 +214,8 @@ void TestGeracaoConcorrencia::capturasDuranteAGeracao() {
         std::thread captura([&] {
             Copia c(db.target());
             TdtmCapturaCheque dtm(&c.cnx);
-            dtm.qryLoteCheque.open();
-            dtm.qryLoteCheque.locate("cod_lote", lote);
+            dtm.qryLoteCheque().open();
+            dtm.qryLoteCheque().locate("cod_lote", lote);
             LinhaCheque l = SeparaLinhaCheque("001234510180001235500001234566");
             for (int i = 0; i < 100000; ++i) {
                 const int numero = rodada * 100000 + 50000 + i;
@@ -316,8 +316,8 @@ void TestGeracaoConcorrencia::exclusaoDuranteAGeracao() {
     std::thread t([&] {
         Copia c(db.target());
         TdtmCapturaCheque dtm(&c.cnx);
-        dtm.qryLoteCheque.open();
-        dtm.qryLoteCheque.locate("cod_lote", lote);
+        dtm.qryLoteCheque().open();
+        dtm.qryLoteCheque().locate("cod_lote", lote);
         try {
             dtm.excluiCheque();
             resultado = 1;
@@ -357,10 +357,10 @@ void TestGeracaoConcorrencia::devolucaoDeLoteLiberado() {
     db.conn().execute("update lote_cheque set ind_gerado = ?", {true});
     Copia a(db.target()), b(db.target());
     TdtmDevolucaoCheque devolucao(&a.cnx);
-    devolucao.qryLoteCheque.open();
-    QCOMPARE(devolucao.qryCheque.recordCount(), 2);
-    const QList<int> codigos = {devolucao.qryCheque.valueAt(0, "cod_cheque").toInt(),
-                                devolucao.qryCheque.valueAt(1, "cod_cheque").toInt()};
+    devolucao.qryLoteCheque().open();
+    QCOMPARE(devolucao.qryCheque().recordCount(), 2);
+    const QList<int> codigos = {devolucao.qryCheque().valueAt(0, "cod_cheque").toInt(),
+                                devolucao.qryCheque().valueAt(1, "cod_cheque").toInt()};
 
     TdtmGeraArqDepositoCustodia geracao(&b.cnx);
     QVERIFY(geracao.regeraLote(lote));

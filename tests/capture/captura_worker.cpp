@@ -39,14 +39,14 @@ LinhaCheque linha(int numero, int conta) {
 class Worker {
 public:
     Worker(Connection& c, QTextStream& log, int member) : m_dtm(&c), m_log(log), m_member(member) {
-        m_dtm.qryLoteCheque.open();
+        m_dtm.qryLoteCheque().open();
     }
 
     // Saves a new lot; false when it was refused (and cancelled).
     bool novoLote() {
         QElapsedTimer t;
         t.start();
-        Dataset& lotes = m_dtm.qryLoteCheque;
+        Dataset& lotes = m_dtm.qryLoteCheque();
         try {
             lotes.insert();
             lotes.setValue(QStringLiteral("cod_associado"), m_member);
@@ -74,7 +74,7 @@ public:
             try {
                 if (m_dtm.gravaCheque(l, Money::fromCents(12345)))
                     write({QStringLiteral("C"), QStringLiteral("gravado"), l.joined(),
-                           QString::number(m_dtm.qryCheque.asInteger(QStringLiteral("cod_lote"))),
+                           QString::number(m_dtm.qryCheque().asInteger(QStringLiteral("cod_lote"))),
                            ms(t)});
                 else
                     write({QStringLiteral("C"), QStringLiteral("duplicado"), l.joined(),

@@ -2,6 +2,7 @@
 // toolbar, the scripted dialogs, then the screen and the database.
 #include "DialogScript.h"
 #include "KeyStream.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "capture/uCapturaCheque.h"
 #include "core/LeituraCmc7.h"
@@ -94,11 +95,11 @@ struct Tela {
     }
     // Types a line and a value and confirms the capture.
     void captura(const QString& line, const QString& valor) {
-        digita(frm.edLinhaCheque, line);
-        enter(frm.edLinhaCheque);
-        digita(frm.ceValorCheque, valor);
+        digita(widget<DigitLineEdit>(frm, "edLinhaCheque"), line);
+        enter(widget<DigitLineEdit>(frm, "edLinhaCheque"));
+        digita(widget<QLineEdit>(frm, "ceValorCheque"), valor);
         script.dlg(Kind::Confirmation, confirma(line, valor), Button::Yes);
-        enter(frm.ceValorCheque);
+        enter(widget<QLineEdit>(frm, "ceValorCheque"));
     }
     QStringList grupos() const {
         QStringList g;
@@ -129,8 +130,8 @@ struct Tela {
     }
     // Chooses the member of the current lot as the operator does.
     void escolheAssociado(int index) {
-        frm.RxDBLookupCombo1->setCurrentIndex(index);
-        emit frm.RxDBLookupCombo1->activated(index);
+        widget<DbLookupComboBox>(frm, "cbAssociado")->setCurrentIndex(index);
+        emit widget<DbLookupComboBox>(frm, "cbAssociado")->activated(index);
     }
     // Runs a handler whose error reaches the general error display; gives the text shown.
     template <class F> QString erroExibido(F handler) {
@@ -193,7 +194,7 @@ void TestCaptura::readerFrames_data() {
     const QString errado = comDigito(Valida, 30, '0');
     QTest::newRow("markers and Enter, focus in the member")
         << "<"
-        << "RxDBLookupCombo1" << quadro(Valida) + "\n"
+        << "cbAssociado" << quadro(Valida) + "\n"
         << true << "Cheque 000123";
     QTest::newRow("over a half-typed line") << "<"
                                             << "edLinhaCheque"
@@ -249,10 +250,11 @@ void TestCaptura::readerFrames() {
     VERIFY_SCRIPT(t.script);
     QVERIFY2(t.frm.statusText().startsWith(status), qPrintable(t.frm.statusText()));
     QCOMPARE(t.script.beeps(), accepted ? 0 : 1);
-    QCOMPARE(t.frm.edLinhaCheque->text(),
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(),
              accepted ? SeparaLinhaCheque(Valida).formatted() : QString());
-    QCOMPARE(QApplication::focusWidget(), accepted ? t.frm.ceValorCheque : t.frm.edLinhaCheque);
-    QCOMPARE(t.frm.ceValorCheque->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), accepted ? widget<QLineEdit>(t.frm, "ceValorCheque")
+                                                   : widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), QString());
     // CAP_SHOT=file.png: the screen after this read, for the documentation.
     if (qEnvironmentVariableIsSet("CAP_SHOT"))
         t.frm.grab().save(qEnvironmentVariable("CAP_SHOT"));
@@ -264,7 +266,7 @@ void TestCaptura::readerStream() {
     QFETCH(Engine, engine);
     Tela t(engine);
     t.abre();
-    t.frm.RxDBLookupCombo1->setFocus();
+    widget<DbLookupComboBox>(t.frm, "cbAssociado")->setFocus();
     Dialogs::setHandler(nullptr);
     const auto valor = [](int n) { return QString("%1,%2").arg(n * 37).arg(n, 2, 10, QChar('0')); };
     QString keys;
@@ -302,9 +304,11 @@ void TestCaptura::readerStream() {
          t.db.conn().select("SELECT num_cheque, vlr_cheque FROM cheque ORDER BY num_cheque").rows)
         gravado << QString("%1 %2").arg(r[0].toString()).arg(r[1].toLongLong());
     QCOMPARE(gravado, esperado);
-    QCOMPARE(t.frm.StaticText5->text(), QString("21"));
-    QCOMPARE(t.frm.edLinhaCheque->text() + t.frm.ceValorCheque->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("21"));
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text() +
+                 widget<QLineEdit>(t.frm, "ceValorCheque")->text(),
+             QString());
+    QTRY_COMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
 }
 
 // Until the window system has focused a new question, keys still reach the window under it:
@@ -315,8 +319,8 @@ void TestCaptura::keysUnderTheQuestion() {
     Dialogs::setHandler(nullptr);
     KeyStream stream;
     stream.post(quadro(Valida) + "\n" + "15,00");
-    stream.postTo(t.frm.ceValorCheque, "\n\n");
-    stream.postTo(t.frm.ceValorCheque, quadro(linha(2)) + "\n");
+    stream.postTo(widget<QLineEdit>(t.frm, "ceValorCheque"), "\n\n");
+    stream.postTo(widget<QLineEdit>(t.frm, "ceValorCheque"), quadro(linha(2)) + "\n");
     stream.post("16,00\n\n");
     QTRY_COMPARE_WITH_TIMEOUT(t.cheques(), 2, 10000);
     Dialogs::setHandler(&t.script);
@@ -333,23 +337,25 @@ void TestCaptura::validLine() {
     QFETCH(bool, burst);
     Tela t(Engine::SQLite);
     t.abre();
-    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     if (burst) {
-        t.digita(t.frm.edLinhaCheque, Valida);
+        t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), Valida);
     } else {
         for (QChar c : Valida)
-            t.digita(t.frm.edLinhaCheque, QString(c));
+            t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), QString(c));
     }
-    t.enter(t.frm.edLinhaCheque);
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.edLinhaCheque->text(), QString("00123451 0180001235 500001234566"));
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(),
+             QString("00123451 0180001235 500001234566"));
     QCOMPARE(t.grupos(),
              QStringList({"001", "2345", "1", "018", "000123", "5", "5", "0000123456", "6"}));
-    QCOMPARE(QApplication::focusWidget(), t.frm.ceValorCheque);
+    QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(t.frm, "ceValorCheque"));
     // Enter again on the accepted line judges its digits, not the blanks.
-    t.enter(t.frm.edLinhaCheque);
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.edLinhaCheque->text(), QString("00123451 0180001235 500001234566"));
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(),
+             QString("00123451 0180001235 500001234566"));
 }
 
 void TestCaptura::wrongLine_data() {
@@ -367,11 +373,11 @@ void TestCaptura::wrongLine() {
     QFETCH(QString, message);
     Tela t(Engine::SQLite);
     t.abre();
-    t.digita(t.frm.edLinhaCheque, line);
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), line);
     t.script.dlg(Kind::Warning, message, Button::Ok);
-    t.enter(t.frm.edLinhaCheque);
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.edLinhaCheque->text(), QString());
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), QString());
     QCOMPARE(t.grupos().join(""), QString());
     QCOMPARE(t.cheques(), 0);
 }
@@ -380,64 +386,64 @@ void TestCaptura::keysOfTheLine() {
     Tela t(Engine::SQLite);
     t.abre();
     // Letters, blanks and punctuation never appear; each one beeps.
-    t.digita(t.frm.edLinhaCheque, "00a1 2.");
-    QCOMPARE(t.frm.edLinhaCheque->text(), QString("0012"));
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), "00a1 2.");
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), QString("0012"));
     QCOMPARE(t.script.beeps(), 3);
-    QTest::keyClick(t.frm.edLinhaCheque, Qt::Key_Backspace);
-    QCOMPARE(t.frm.edLinhaCheque->text(), QString("001"));
+    QTest::keyClick(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), Qt::Key_Backspace);
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), QString("001"));
     // A line of 29 digits is refused and kept.
-    t.frm.edLinhaCheque->clear();
-    t.digita(t.frm.edLinhaCheque, Valida.left(29));
+    widget<DigitLineEdit>(t.frm, "edLinhaCheque")->clear();
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), Valida.left(29));
     t.script.dlg(Kind::Warning, "A Linha do Cheque não é válida!", Button::Ok);
-    t.enter(t.frm.edLinhaCheque);
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.edLinhaCheque->text(), Valida.left(29));
-    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), Valida.left(29));
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     // The refused line is selected: what comes next replaces it. No more than 30 digits are
     // taken.
-    QCOMPARE(t.frm.edLinhaCheque->selectedText(), Valida.left(29));
-    t.digita(t.frm.edLinhaCheque, Valida.left(29) + "66");
-    QCOMPARE(t.frm.edLinhaCheque->text(), Valida.left(29) + "6");
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->selectedText(), Valida.left(29));
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), Valida.left(29) + "66");
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), Valida.left(29) + "6");
     // Select all and copy change nothing and do not beep; what is typed next replaces the line.
     t.script.resetBeeps();
-    QTest::keyClick(t.frm.edLinhaCheque, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(t.frm.edLinhaCheque->selectedText(), Valida.left(29) + "6");
-    QTest::keyClick(t.frm.edLinhaCheque, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->selectedText(), Valida.left(29) + "6");
+    QTest::keyClick(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), Valida.left(29) + "6");
     QCOMPARE(t.script.beeps(), 0);
-    QTest::keyClicks(t.frm.edLinhaCheque, "7");
-    QCOMPARE(t.frm.edLinhaCheque->text(), QString("7"));
+    QTest::keyClicks(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), "7");
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), QString("7"));
     // The value box takes an amount with two decimals at the most.
     t.script.resetBeeps();
-    t.digita(t.frm.ceValorCheque, "1.234,567a-");
-    QCOMPARE(t.frm.ceValorCheque->text(), QString("1.234,56"));
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), "1.234,567a-");
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), QString("1.234,56"));
     QCOMPARE(t.script.beeps(), 3);
-    t.frm.ceValorCheque->clear();
+    widget<QLineEdit>(t.frm, "ceValorCheque")->clear();
     // Enter in the value box with no line accepted stores nothing.
-    t.frm.edLinhaCheque->clear();
-    t.digita(t.frm.ceValorCheque, "10,00");
+    widget<DigitLineEdit>(t.frm, "edLinhaCheque")->clear();
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), "10,00");
     t.script.dlg(Kind::Warning, "A Linha do Cheque não é válida!", Button::Ok);
-    t.enter(t.frm.ceValorCheque);
+    t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.cheques(), 0);
-    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
 }
 
 void TestCaptura::captureAndTotals() {
     QFETCH(Engine, engine);
     Tela t(engine);
     t.abre();
-    QCOMPARE(t.frm.StaticText3->text(), QString("R$ ,00"));
-    QVERIFY(!t.frm.btnExcluirCQ->isEnabled());
+    QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ ,00"));
+    QVERIFY(!widget<QToolButton>(t.frm, "btnExcluirCQ")->isEnabled());
     t.captura(linha(1), "100,00");
     t.captura(linha(2), "50,50");
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.StaticText3->text(), QString("R$ 150,50"));
-    QCOMPARE(t.frm.StaticText5->text(), QString("2"));
-    QCOMPARE(t.frm.edLinhaCheque->text(), QString());
-    QCOMPARE(t.frm.ceValorCheque->text(), QString());
-    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
-    QVERIFY(t.frm.btnExcluirCQ->isEnabled());
+    QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ 150,50"));
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("2"));
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), QString());
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    QVERIFY(widget<QToolButton>(t.frm, "btnExcluirCQ")->isEnabled());
     QCOMPARE(t.db.conn().selectValue("SELECT sum(vlr_cheque) FROM cheque").toLongLong(), 1505000LL);
     QCOMPARE(
         t.db.conn().selectValue("SELECT num_cheque FROM cheque ORDER BY cod_cheque").toString(),
@@ -445,31 +451,33 @@ void TestCaptura::captureAndTotals() {
 
     // The same cheque again is refused and leaves the boxes empty for the next scan; the totals
     // stay.
-    t.digita(t.frm.edLinhaCheque, linha(1));
-    t.enter(t.frm.edLinhaCheque);
-    t.digita(t.frm.ceValorCheque, "7,00");
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), linha(1));
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), "7,00");
     t.script.dlg(Kind::Confirmation, confirma(linha(1), "7,00"), Button::Yes);
     t.script.dlg(Kind::Error, "Cheque já registrado na base de dados!", Button::Ok);
-    t.enter(t.frm.ceValorCheque);
+    t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.edLinhaCheque->text() + t.frm.ceValorCheque->text(), QString());
-    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
-    QCOMPARE(t.frm.StaticText3->text(), QString("R$ 150,50"));
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text() +
+                 widget<QLineEdit>(t.frm, "ceValorCheque")->text(),
+             QString());
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ 150,50"));
     QCOMPARE(t.cheques(), 2);
 
     // Deleting the first cheque.
-    t.frm.DBGrid1->dataset()->first();
+    widget<DbGrid>(t.frm, "gradeCheques")->dataset()->first();
     t.script.dlg(Kind::Confirmation, "Tem certeza de que deseja excluir o registro?", Button::Yes);
-    t.frm.btnExcluirCQ->click();
+    widget<QToolButton>(t.frm, "btnExcluirCQ")->click();
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.StaticText3->text(), QString("R$ 50,50"));
-    QCOMPARE(t.frm.StaticText5->text(), QString("1"));
-    t.frm.DBGrid1->dataset()->first();
+    QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ 50,50"));
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("1"));
+    widget<DbGrid>(t.frm, "gradeCheques")->dataset()->first();
     t.script.dlg(Kind::Confirmation, "Tem certeza de que deseja excluir o registro?", Button::Yes);
-    t.frm.btnExcluirCQ->click();
+    widget<QToolButton>(t.frm, "btnExcluirCQ")->click();
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.StaticText3->text(), QString("R$ ,00"));
-    QVERIFY(!t.frm.btnExcluirCQ->isEnabled()); // the list is empty now
+    QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ ,00"));
+    QVERIFY(!widget<QToolButton>(t.frm, "btnExcluirCQ")->isEnabled()); // the list is empty now
     QCOMPARE(t.cheques(), 0);
     // One entry per cheque captured or deleted; none for the one refused.
     const auto entrada = [](const char* acao, int numero, const QString& valor) {
@@ -490,7 +498,8 @@ void TestCaptura::captureAndTotals() {
                         "'6', 20000)",
                         {t.lote});
     t.abre();
-    QCOMPARE(t.frm.StaticText5->text(), QString("0")); // kept for the lot last read
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(),
+             QString("0")); // kept for the lot last read
 }
 
 void TestCaptura::refusedValues_data() {
@@ -515,18 +524,18 @@ void TestCaptura::refusedValues() {
     QFETCH(QString, valueAfter);
     Tela t(Engine::SQLite);
     t.abre();
-    t.digita(t.frm.edLinhaCheque, Valida);
-    t.enter(t.frm.edLinhaCheque);
-    t.digita(t.frm.ceValorCheque, valor);
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), Valida);
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), valor);
     // A value that cannot be a cheque's is refused before the question.
     if (answer == Button::No)
         t.script.dlg(Kind::Confirmation, confirma(Valida, valor), answer);
     else
         t.script.dlg(Kind::Warning, "Favor informar o valor do cheque!", Button::Ok);
-    t.enter(t.frm.ceValorCheque);
+    t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.edLinhaCheque->text(), lineAfter);
-    QCOMPARE(t.frm.ceValorCheque->text(), valueAfter);
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), lineAfter);
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), valueAfter);
     QCOMPARE(t.cheques(), 0);
 }
 
@@ -548,21 +557,21 @@ void TestCaptura::keptValueReplaced() {
     QFETCH(qlonglong, stored);
     Tela t(Engine::SQLite);
     t.abre();
-    t.digita(t.frm.edLinhaCheque, linha(1));
-    t.enter(t.frm.edLinhaCheque);
-    t.digita(t.frm.ceValorCheque, kept);
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), linha(1));
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), kept);
     t.script.dlg(Kind::Confirmation, confirma(linha(1), kept), Button::No);
-    t.enter(t.frm.ceValorCheque);
+    t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.ceValorCheque->text(), kept);
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), kept);
     // The next scan: Enter on the line moves the focus into the value box by program.
-    t.digita(t.frm.edLinhaCheque, linha(1));
-    t.enter(t.frm.edLinhaCheque);
-    QCOMPARE(QApplication::focusWidget(), t.frm.ceValorCheque);
-    QTest::keyClicks(t.frm.ceValorCheque, typed);
-    QCOMPARE(t.frm.ceValorCheque->text(), typed);
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), linha(1));
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(t.frm, "ceValorCheque"));
+    QTest::keyClicks(widget<QLineEdit>(t.frm, "ceValorCheque"), typed);
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), typed);
     t.script.dlg(Kind::Confirmation, confirma(linha(1), typed), Button::Yes);
-    QTest::keyClick(t.frm.ceValorCheque, Qt::Key_Return);
+    QTest::keyClick(widget<QLineEdit>(t.frm, "ceValorCheque"), Qt::Key_Return);
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.db.conn().selectValue("SELECT vlr_cheque FROM cheque").toLongLong(), stored);
 }
@@ -603,23 +612,24 @@ void TestCaptura::insertFailsForAnotherReason() {
         outro.execute("DELETE FROM lote_cheque");
     }
 
-    t.digita(t.frm.edLinhaCheque, linha(2));
-    t.enter(t.frm.edLinhaCheque);
-    t.digita(t.frm.ceValorCheque, "20,00");
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), linha(2));
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), "20,00");
     const qsizetype before = t.script.seen().size();
     t.script.dlg(Kind::Confirmation, confirma(linha(2), "20,00"), Button::Yes);
     t.script.allowAny(true);
-    t.enter(t.frm.ceValorCheque);
+    t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
     t.script.allowAny(false);
     QCOMPARE(t.script.seen().size(), before + 2);
     const Dialogs::Request shown = t.script.seen().last();
     QCOMPARE(shown.kind, Kind::Error);
     QVERIFY(!shown.text.isEmpty());
     QVERIFY2(shown.text != "Cheque já registrado na base de dados!", qPrintable(shown.text));
-    QCOMPARE(t.frm.edLinhaCheque->text(), SeparaLinhaCheque(linha(2)).formatted());
-    QCOMPARE(t.frm.ceValorCheque->text(), QString("20,00"));
-    QCOMPARE(QApplication::focusWidget(), t.frm.ceValorCheque);
-    QCOMPARE(t.frm.StaticText5->text(), QString("1"));
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(),
+             SeparaLinhaCheque(linha(2)).formatted());
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), QString("20,00"));
+    QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(t.frm, "ceValorCheque"));
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("1"));
 
     if (cause == "locked") {
         outro.rollback();
@@ -627,12 +637,12 @@ void TestCaptura::insertFailsForAnotherReason() {
         // The other program is done: Enter again stores the cheque.
         t.script.clear();
         t.script.dlg(Kind::Confirmation, confirma(linha(2), "20,00"), Button::Yes);
-        t.enter(t.frm.ceValorCheque);
+        t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
         VERIFY_SCRIPT(t.script);
         QCOMPARE(t.cheques(), 2);
-        QCOMPARE(t.frm.StaticText5->text(), QString("2"));
-        QCOMPARE(t.frm.StaticText3->text(), QString("R$ 30,00"));
-        QCOMPARE(t.frm.edLinhaCheque->text(), QString());
+        QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("2"));
+        QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ 30,00"));
+        QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), QString());
     } else {
         QCOMPARE(t.cheques(), 0);
     }
@@ -646,21 +656,21 @@ void TestCaptura::sentLot() {
     t.frm.hide();
     t.db.conn().execute("UPDATE lote_cheque SET ind_gerado = ?", {true});
     t.abre();
-    QVERIFY(!t.frm.btnExcluirCQ->isEnabled());
+    QVERIFY(!widget<QToolButton>(t.frm, "btnExcluirCQ")->isEnabled());
     const QString msg =
         "Não é possível capturar cheques para\n\reste lote, pois o mesmo já foi enviado!";
     // Said as the line is entered, before a value is typed for it.
-    t.digita(t.frm.edLinhaCheque, linha(2));
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), linha(2));
     t.script.box("Atenção", msg);
-    t.enter(t.frm.edLinhaCheque);
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.edLinhaCheque->text(), QString());
-    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     // Its member and date went to the bank with its file: they cannot be changed on screen, nor
     // by a write that gets there.
-    QVERIFY(!t.frm.RxDBLookupCombo1->isEnabled());
-    QVERIFY(!t.frm.findChild<QWidget*>("DBDateEdit2")->isEnabled());
-    Dataset& lotes = t.frm.dtmCapturaCheque->qryLoteCheque;
+    QVERIFY(!widget<DbLookupComboBox>(t.frm, "cbAssociado")->isEnabled());
+    QVERIFY(!t.frm.findChild<QWidget*>("edDataLote")->isEnabled());
+    Dataset& lotes = t.frm.dataModule()->qryLoteCheque();
     t.db.conn().execute(
         "INSERT INTO associado (idt_tpo_associado, nom_associado) VALUES ('F', 'Bia')");
     lotes.edit();
@@ -674,11 +684,11 @@ void TestCaptura::sentLot() {
     t.db.conn().execute("UPDATE lote_cheque SET ind_gerado = ?", {false});
     t.frm.hide();
     t.abre();
-    QVERIFY(t.frm.btnExcluirCQ->isEnabled());
+    QVERIFY(widget<QToolButton>(t.frm, "btnExcluirCQ")->isEnabled());
     t.db.conn().execute("UPDATE lote_cheque SET ind_gerado = ?", {true});
     t.script.dlg(Kind::Confirmation, "Tem certeza de que deseja excluir o registro?", Button::Yes);
     t.script.box("Atenção", msg);
-    t.frm.btnExcluirCQ->click();
+    widget<QToolButton>(t.frm, "btnExcluirCQ")->click();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.cheques(), 1);
     // A lot with cheques cannot be deleted.
@@ -686,7 +696,7 @@ void TestCaptura::sentLot() {
     t.script.box(
         "Atenção",
         "Não é possível excluir o registro, pois existem outros registros vinculados a ele!");
-    t.frm.btnExcluir->click();
+    widget<QToolButton>(t.frm, "btnExcluir")->click();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.db.conn().selectValue("SELECT count(*) FROM lote_cheque").toInt(), 1);
     // What was refused left no entry.
@@ -704,46 +714,48 @@ void TestCaptura::newLotNumbered() {
     t.abre();
     t.captura(linha(1), "10,00");
     // A line and a value typed, not captured yet.
-    t.digita(t.frm.edLinhaCheque, linha(2));
-    t.enter(t.frm.edLinhaCheque);
-    t.digita(t.frm.ceValorCheque, "7,00");
-    t.frm.btnInserir->click();
-    QCOMPARE(QApplication::focusWidget(), t.frm.RxDBLookupCombo1);
-    QVERIFY(!t.frm.edLinhaCheque->isEnabled());
-    QVERIFY(t.frm.btnSalvar->isEnabled());
-    QCOMPARE(t.frm.StaticText3->text(), QString("R$ ,00"));
-    QCOMPARE(t.frm.StaticText5->text(), QString("0"));
-    QCOMPARE(t.frm.edLinhaCheque->text() + t.frm.ceValorCheque->text() + t.grupos().join(""),
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), linha(2));
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), "7,00");
+    widget<QToolButton>(t.frm, "btnInserir")->click();
+    QCOMPARE(QApplication::focusWidget(), widget<DbLookupComboBox>(t.frm, "cbAssociado"));
+    QVERIFY(!widget<DigitLineEdit>(t.frm, "edLinhaCheque")->isEnabled());
+    QVERIFY(widget<QToolButton>(t.frm, "btnSalvar")->isEnabled());
+    QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ ,00"));
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("0"));
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text() +
+                 widget<QLineEdit>(t.frm, "ceValorCheque")->text() + t.grupos().join(""),
              QString());
     // Cancelled, the lot before is back with its totals.
-    t.frm.btnCancelar->click();
-    QCOMPARE(t.frm.StaticText5->text(), QString("1"));
-    t.frm.btnInserir->click();
-    t.frm.RxDBLookupCombo1->setCurrentIndex(0);
-    emit t.frm.RxDBLookupCombo1->activated(0);
-    t.frm.btnSalvar->click();
-    QCOMPARE(t.frm.DBEdit1->text(), QString("11"));
-    QVERIFY(t.frm.edLinhaCheque->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
-    QCOMPARE(t.frm.StaticText5->text(), QString("0"));
+    widget<QToolButton>(t.frm, "btnCancelar")->click();
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("1"));
+    widget<QToolButton>(t.frm, "btnInserir")->click();
+    widget<DbLookupComboBox>(t.frm, "cbAssociado")->setCurrentIndex(0);
+    emit widget<DbLookupComboBox>(t.frm, "cbAssociado")->activated(0);
+    widget<QToolButton>(t.frm, "btnSalvar")->click();
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("11"));
+    QVERIFY(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("0"));
     // The scan goes where the focus is.
     QTest::keyClicks(QApplication::focusWidget(), linha(2));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(t.frm.edLinhaCheque->text(), SeparaLinhaCheque(linha(2)).formatted());
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(),
+             SeparaLinhaCheque(linha(2)).formatted());
     QCOMPARE(t.db.conn()
                  .selectValue("SELECT cod_associado FROM lote_cheque WHERE num_lote = '11'")
                  .toInt(),
              t.associado);
     // Search by the exact number.
     t.script.prompt("Digite o número do lote", "1");
-    t.frm.btnPesquisar->click();
-    QCOMPARE(t.frm.DBEdit1->text(), QString("1"));
+    widget<QToolButton>(t.frm, "btnPesquisar")->click();
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("1"));
     t.script.prompt("Digite o número do lote", "10");
-    t.frm.btnPesquisar->click();
-    QCOMPARE(t.frm.DBEdit1->text(), QString("10"));
+    widget<QToolButton>(t.frm, "btnPesquisar")->click();
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("10"));
     t.script.prompt("Digite o número do lote", "99");
-    t.frm.btnPesquisar->click();
-    QCOMPARE(t.frm.DBEdit1->text(), QString("10"));
+    widget<QToolButton>(t.frm, "btnPesquisar")->click();
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("10"));
     VERIFY_SCRIPT(t.script);
 }
 
@@ -780,9 +792,9 @@ void TestCaptura::lotSaveRefused() {
         }
     }
     t.abre();
-    t.frm.btnInserir->click();
+    widget<QToolButton>(t.frm, "btnInserir")->click();
     t.escolheAssociado(0);
-    const Dataset& lotes = t.frm.dtmCapturaCheque->qryLoteCheque;
+    const Dataset& lotes = t.frm.dataModule()->qryLoteCheque();
     QCOMPARE(lotes.recordCount(), 2);
     if (cause == "locked") {
         // Another program writing: SQLite refuses this copy's write transaction; the server
@@ -802,13 +814,13 @@ void TestCaptura::lotSaveRefused() {
     QVERIFY(lotes.isNull("cod_lote"));
     QCOMPARE(lotes.asInteger("cod_associado"), t.associado);
     QVERIFY(lotes.modified());
-    QCOMPARE(t.frm.DBEdit1->text(), QString());
-    QCOMPARE(t.frm.RxDBLookupCombo1->currentText(), QString("Ana"));
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString());
+    QCOMPARE(widget<DbLookupComboBox>(t.frm, "cbAssociado")->currentText(), QString("Ana"));
     QCOMPARE(lotes.recordCount(), 2);
-    QVERIFY(t.frm.btnSalvar->isEnabled());
-    QVERIFY(t.frm.btnCancelar->isEnabled());
-    QVERIFY(!t.frm.btnInserir->isEnabled());
-    QVERIFY(!t.frm.edLinhaCheque->isEnabled());
+    QVERIFY(widget<QToolButton>(t.frm, "btnSalvar")->isEnabled());
+    QVERIFY(widget<QToolButton>(t.frm, "btnCancelar")->isEnabled());
+    QVERIFY(!widget<QToolButton>(t.frm, "btnInserir")->isEnabled());
+    QVERIFY(!widget<DigitLineEdit>(t.frm, "edLinhaCheque")->isEnabled());
     if (cause == "locked")
         outro.rollback();
     QCOMPARE(t.lotes(), 1);
@@ -819,8 +831,8 @@ void TestCaptura::lotSaveRefused() {
                   QString(engine == Engine::PostgreSQL ? " ON lote_cheque" : ""));
     QCOMPARE(t.erroExibido([&] { t.frm.btnSalvarClick(); }), QString());
     QCOMPARE(lotes.state(), Dataset::State::Browse);
-    QCOMPARE(t.frm.DBEdit1->text(), QString("2"));
-    QVERIFY(t.frm.edLinhaCheque->isEnabled());
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("2"));
+    QVERIFY(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->isEnabled());
     QCOMPARE(t.lotes(), 2);
     VERIFY_SCRIPT(t.script);
 }
@@ -844,9 +856,9 @@ void TestCaptura::lotDeletedByAnotherCopy() {
         "INSERT INTO associado (idt_tpo_associado, nom_associado) VALUES ('F', 'Bia')");
     t.abre();
     // The screen opens on the most recent lot.
-    QCOMPARE(t.frm.DBEdit1->text(), QString("2"));
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("2"));
     t.frm.btnPrimeiroClick();
-    QCOMPARE(t.frm.DBEdit1->text(), QString("1"));
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("1"));
     Connection outro("outro");
     outro.setConnectionString(t.db.target());
     outro.open();
@@ -860,15 +872,15 @@ void TestCaptura::lotDeletedByAnotherCopy() {
         QCOMPARE(t.erroExibido([&] { t.frm.btnExcluirClick(); }), gone);
     } else {
         t.escolheAssociado(1); // Bia
-        QCOMPARE(t.frm.dtmCapturaCheque->qryLoteCheque.state(), Dataset::State::Edit);
+        QCOMPARE(t.frm.dataModule()->qryLoteCheque().state(), Dataset::State::Edit);
         QCOMPARE(t.erroExibido([&] { t.frm.btnSalvarClick(); }), gone);
     }
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.dtmCapturaCheque->qryLoteCheque.state(), Dataset::State::Browse);
-    QCOMPARE(t.frm.dtmCapturaCheque->qryLoteCheque.recordCount(), 1);
-    QCOMPARE(t.frm.DBEdit1->text(), QString("2"));
-    QVERIFY(t.frm.btnInserir->isEnabled());
-    QVERIFY(!t.frm.btnSalvar->isEnabled());
+    QCOMPARE(t.frm.dataModule()->qryLoteCheque().state(), Dataset::State::Browse);
+    QCOMPARE(t.frm.dataModule()->qryLoteCheque().recordCount(), 1);
+    QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("2"));
+    QVERIFY(widget<QToolButton>(t.frm, "btnInserir")->isEnabled());
+    QVERIFY(!widget<QToolButton>(t.frm, "btnSalvar")->isEnabled());
     QCOMPARE(t.lotes(), 1);
     QCOMPARE(t.auditoria(), QStringList());
     // The lot left is changed and deleted: one entry each.
@@ -896,7 +908,7 @@ void TestCaptura::chequeDeletedByAnotherCopy() {
     t.captura(linha(1), "10,00");
     t.captura(linha(2), "20,00");
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.StaticText5->text(), QString("2"));
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("2"));
     Connection outro("outro");
     outro.setConnectionString(t.db.target());
     outro.open();
@@ -908,9 +920,9 @@ void TestCaptura::chequeDeletedByAnotherCopy() {
              QString("O registro não existe mais na base de dados. Ele foi excluído por outro "
                      "usuário."));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.dtmCapturaCheque->qryCheque.recordCount(), 1);
-    QCOMPARE(t.frm.StaticText5->text(), QString("1"));
-    QCOMPARE(t.frm.StaticText3->text(), QString("R$ 10,00"));
+    QCOMPARE(t.frm.dataModule()->qryCheque().recordCount(), 1);
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("1"));
+    QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ 10,00"));
     QCOMPARE(t.cheques(), 1);
 }
 
@@ -945,11 +957,12 @@ void TestCaptura::serialReader() {
             QVERIFY(!t.frm.statusText().startsWith("Cheque"));
             continue;
         }
-        QTRY_COMPARE(t.frm.edLinhaCheque->text(), SeparaLinhaCheque(linha(n)).formatted());
+        QTRY_COMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text(),
+                     SeparaLinhaCheque(linha(n)).formatted());
         const QString valor = QString("%1,%2").arg(n).arg(n % 100, 2, 10, QChar('0'));
         t.script.dlg(Kind::Confirmation, confirma(linha(n), valor), Button::Yes);
-        QTest::keyClicks(t.frm.ceValorCheque, valor);
-        QTest::keyClick(t.frm.ceValorCheque, Qt::Key_Return);
+        QTest::keyClicks(widget<QLineEdit>(t.frm, "ceValorCheque"), valor);
+        QTest::keyClick(widget<QLineEdit>(t.frm, "ceValorCheque"), Qt::Key_Return);
         VERIFY_SCRIPT(t.script);
         esperado << QString("%1 %2").arg(n, 6, 10, QChar('0')).arg(Money::parse(valor)->units());
     }
@@ -999,20 +1012,20 @@ void TestCaptura::valueTyping() {
     QFETCH(qlonglong, stored);
     Tela t(Engine::SQLite);
     t.abre();
-    t.digita(t.frm.edLinhaCheque, Valida);
-    t.enter(t.frm.edLinhaCheque);
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), Valida);
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     t.script.resetBeeps();
-    t.digita(t.frm.ceValorCheque, keys);
-    QCOMPARE(t.frm.ceValorCheque->text(), shown);
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), keys);
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), shown);
     QCOMPARE(t.script.beeps(), beeps);
     // Typing over a selection keeps the rule: a second comma over one digit is refused.
-    t.frm.ceValorCheque->setSelection(shown.size() - 1, 1);
+    widget<QLineEdit>(t.frm, "ceValorCheque")->setSelection(shown.size() - 1, 1);
     if (shown.contains(',')) {
-        QTest::keyClick(t.frm.ceValorCheque, ',');
-        QCOMPARE(t.frm.ceValorCheque->text(), shown);
+        QTest::keyClick(widget<QLineEdit>(t.frm, "ceValorCheque"), ',');
+        QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->text(), shown);
         QCOMPARE(t.script.beeps(), beeps + 1);
     }
-    t.frm.ceValorCheque->setCursorPosition(shown.size());
+    widget<QLineEdit>(t.frm, "ceValorCheque")->setCursorPosition(shown.size());
     // -1: no amount; -2: above the office's ceiling, which is named, the value kept selected.
     if (stored == -1)
         t.script.dlg(Kind::Warning, "Favor informar o valor do cheque!", Button::Ok);
@@ -1024,13 +1037,13 @@ void TestCaptura::valueTyping() {
                      Button::Ok);
     else
         t.script.dlg(Kind::Confirmation, confirma(Valida, shown), Button::Yes);
-    t.enter(t.frm.ceValorCheque);
+    t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
     VERIFY_SCRIPT(t.script);
     if (stored < 0) {
         QCOMPARE(t.cheques(), 0);
         if (stored == -2) {
-            QCOMPARE(QApplication::focusWidget(), t.frm.ceValorCheque);
-            QCOMPARE(t.frm.ceValorCheque->selectedText(), shown);
+            QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(t.frm, "ceValorCheque"));
+            QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->selectedText(), shown);
         }
         return;
     }
@@ -1111,15 +1124,16 @@ void TestCaptura::screenLooks() {
                             "VALUES ('F', ?)",
                             {QString("Membro %1").arg(i)});
     t.abre();
-    QVERIFY(t.frm.RxDBLookupCombo1->maxVisibleItems() >= 12);
+    QVERIFY(widget<DbLookupComboBox>(t.frm, "cbAssociado")->maxVisibleItems() >= 12);
     t.captura(Valida, "10,00");
     VERIFY_SCRIPT(t.script);
-    const QAbstractItemModel* m = t.frm.DBGrid1->model();
-    const int valor = t.frm.DBGrid1->columns().indexOf("vlr_cheque");
+    const QAbstractItemModel* m = widget<DbGrid>(t.frm, "gradeCheques")->model();
+    const int valor = widget<DbGrid>(t.frm, "gradeCheques")->columns().indexOf("vlr_cheque");
     QCOMPARE(Qt::Alignment(m->index(0, valor).data(Qt::TextAlignmentRole).toInt()) &
                  Qt::AlignHorizontal_Mask,
              Qt::AlignRight);
-    QCOMPARE(t.frm.ceValorCheque->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(widget<QLineEdit>(t.frm, "ceValorCheque")->alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight);
     // Under a window manager the frame comes after the window is shown.
     const QPoint centre = t.frm.screen()->availableGeometry().center();
     QTRY_VERIFY((t.frm.frameGeometry().center() - centre).manhattanLength() <= 8);
@@ -1148,14 +1162,14 @@ void TestCaptura::tabStopsShowFocus() {
         QVERIFY2(w->focusPolicy() & Qt::TabFocus, qPrintable(w->objectName()));
         QTest::keyClick(w, Qt::Key_Tab);
     }
-    QVERIFY(stops.contains(t.frm.DBGrid1));
-    QVERIFY(stops.contains(t.frm.edLinhaCheque));
-    QVERIFY(stops.contains(t.frm.ceValorCheque));
+    QVERIFY(stops.contains(widget<DbGrid>(t.frm, "gradeCheques")));
+    QVERIFY(stops.contains(widget<DigitLineEdit>(t.frm, "edLinhaCheque")));
+    QVERIFY(stops.contains(widget<QLineEdit>(t.frm, "ceValorCheque")));
 
-    DbGrid* g = t.frm.DBGrid1;
+    DbGrid* g = widget<DbGrid>(t.frm, "gradeCheques");
     const QRect cell = g->visualRect(g->currentIndex());
     QVERIFY(cell.isValid());
-    t.frm.edLinhaCheque->setFocus();
+    widget<DigitLineEdit>(t.frm, "edLinhaCheque")->setFocus();
     const QImage without = g->viewport()->grab(cell).toImage();
     g->setFocus();
     QVERIFY(g->hasFocus());

@@ -16,8 +16,8 @@ int novoAssociado(Connection& c) {
 }
 
 void novoLote(TdtmCapturaCheque& dtm, int codAssociado) {
-    dtm.qryLoteCheque.insert();
-    dtm.qryLoteCheque.setValue("cod_associado", codAssociado);
+    dtm.qryLoteCheque().insert();
+    dtm.qryLoteCheque().setValue("cod_associado", codAssociado);
     dtm.salvaLote();
 }
 
@@ -74,16 +74,16 @@ void TestCapturaDados::numbering() {
                           "VALUES (?, ?, ?)",
                           {a, n, QDateTime(QDate(2020, 1, 1), QTime(8, 0))});
     TdtmCapturaCheque dtm(&db.conn());
-    dtm.qryLoteCheque.open();
-    dtm.qryLoteCheque.insert();
-    QCOMPARE(dtm.qryLoteCheque.asString("idt_dep_custodia"), QString("D"));
-    QCOMPARE(dtm.qryLoteCheque.asBoolean("ind_gerado"), false);
-    QCOMPARE(dtm.qryLoteCheque.asDateTime("dat_lote").date(), QDate::currentDate());
-    QVERIFY(dtm.qryCheque.isOpen() && dtm.qryCheque.isEmpty());
-    dtm.qryLoteCheque.setValue("cod_associado", a);
+    dtm.qryLoteCheque().open();
+    dtm.qryLoteCheque().insert();
+    QCOMPARE(dtm.qryLoteCheque().asString("idt_dep_custodia"), QString("D"));
+    QCOMPARE(dtm.qryLoteCheque().asBoolean("ind_gerado"), false);
+    QCOMPARE(dtm.qryLoteCheque().asDateTime("dat_lote").date(), QDate::currentDate());
+    QVERIFY(dtm.qryCheque().isOpen() && dtm.qryCheque().isEmpty());
+    dtm.qryLoteCheque().setValue("cod_associado", a);
     dtm.salvaLote();
-    QCOMPARE(dtm.qryLoteCheque.state(), Dataset::State::Browse);
-    QCOMPARE(dtm.qryLoteCheque.asString("num_lote"), next);
+    QCOMPARE(dtm.qryLoteCheque().state(), Dataset::State::Browse);
+    QCOMPARE(dtm.qryLoteCheque().asString("num_lote"), next);
     QCOMPARE(db.conn()
                  .selectValue("SELECT count(*) FROM lote_cheque WHERE num_lote = ?", {next})
                  .toInt(),
@@ -94,24 +94,24 @@ void TestCapturaDados::chequesFollowLot() {
     TestDb db(Engine::SQLite);
     const int a = novoAssociado(db.conn());
     TdtmCapturaCheque dtm(&db.conn());
-    dtm.qryLoteCheque.open();
+    dtm.qryLoteCheque().open();
     novoLote(dtm, a);
     QVERIFY(dtm.gravaCheque(linha(3), Money::fromCents(100)));
     QVERIFY(dtm.gravaCheque(linha(1), Money::fromCents(200)));
     QVERIFY(dtm.gravaCheque(linha(2), Money::fromCents(300)));
     novoLote(dtm, a);
-    QVERIFY(dtm.qryCheque.isEmpty());
+    QVERIFY(dtm.qryCheque().isEmpty());
     QVERIFY(dtm.gravaCheque(linha(9), Money::fromCents(900)));
     // A new lot is inserted at the cursor, so lot 2 stands before lot 1 until the list reopens.
-    dtm.qryLoteCheque.first();
-    QCOMPARE(dtm.qryLoteCheque.asString("num_lote"), QString("2"));
-    QCOMPARE(dtm.qryCheque.recordCount(), 1);
-    dtm.qryLoteCheque.open();
-    QCOMPARE(dtm.qryLoteCheque.asString("num_lote"), QString("1"));
+    dtm.qryLoteCheque().first();
+    QCOMPARE(dtm.qryLoteCheque().asString("num_lote"), QString("2"));
+    QCOMPARE(dtm.qryCheque().recordCount(), 1);
+    dtm.qryLoteCheque().open();
+    QCOMPARE(dtm.qryLoteCheque().asString("num_lote"), QString("1"));
     // In the order of capture.
     QStringList numeros;
-    for (dtm.qryCheque.first(); !dtm.qryCheque.eof(); dtm.qryCheque.next())
-        numeros << dtm.qryCheque.asString("num_cheque");
+    for (dtm.qryCheque().first(); !dtm.qryCheque().eof(); dtm.qryCheque().next())
+        numeros << dtm.qryCheque().asString("num_cheque");
     QCOMPARE(numeros, QStringList({"000003", "000001", "000002"}));
 }
 
@@ -120,16 +120,16 @@ void TestCapturaDados::duplicateRefusedAndTotals() {
         TestDb db(e);
         const int a = novoAssociado(db.conn());
         TdtmCapturaCheque dtm(&db.conn());
-        dtm.qryLoteCheque.open();
+        dtm.qryLoteCheque().open();
         novoLote(dtm, a);
-        const int lote1 = dtm.qryLoteCheque.asInteger("cod_lote");
+        const int lote1 = dtm.qryLoteCheque().asInteger("cod_lote");
         QCOMPARE(dtm.totaisLote(lote1).quantidade, 0);
         QCOMPARE(dtm.totaisLote(lote1).total, Money());
         QVERIFY(dtm.gravaCheque(linha(1), *Money::parse("100,00")));
         QVERIFY(dtm.gravaCheque(linha(2), *Money::parse("50,50")));
         QVERIFY(!dtm.gravaCheque(linha(1), *Money::parse("7,00")));
-        QCOMPARE(dtm.qryCheque.state(), Dataset::State::Browse);
-        QCOMPARE(dtm.qryCheque.recordCount(), 2);
+        QCOMPARE(dtm.qryCheque().state(), Dataset::State::Browse);
+        QCOMPARE(dtm.qryCheque().recordCount(), 2);
         // The same line in another lot is the same cheque.
         novoLote(dtm, a);
         QVERIFY(!dtm.gravaCheque(linha(2), *Money::parse("50,50")));
@@ -141,14 +141,14 @@ void TestCapturaDados::duplicateRefusedAndTotals() {
         QCOMPARE(db.conn().roundTrips() - antes, quint64(e == Engine::PostgreSQL ? 2 : 6));
         // In a sent lot even a duplicate is refused as sent.
         db.conn().execute("UPDATE lote_cheque SET ind_gerado = ? WHERE cod_lote = ?",
-                          {true, dtm.qryLoteCheque.asInteger("cod_lote")});
+                          {true, dtm.qryLoteCheque().asInteger("cod_lote")});
         try {
             dtm.gravaCheque(linha(3), *Money::parse("1,00"));
             QFAIL("captured into a sent lot");
         } catch (const DbError& x) {
             QVERIFY2(x.message().contains("já foi enviado"), qPrintable(x.message()));
         }
-        QCOMPARE(dtm.qryCheque.recordCount(), 1);
+        QCOMPARE(dtm.qryCheque().recordCount(), 1);
         QCOMPARE(dtm.totaisLote(lote1).total.formatTotal(), QString("R$ 150,50"));
         QCOMPARE(dtm.totaisLote(lote1).quantidade, 2);
         QVERIFY(!dtm.loteEnviado(lote1));
@@ -171,7 +171,7 @@ void TestCapturaDados::twoCopiesAtOnce() {
             c.setConnectionString(db.target());
             c.open();
             TdtmCapturaCheque dtm(&c);
-            dtm.qryLoteCheque.open();
+            dtm.qryLoteCheque().open();
             for (int i = 0; i < Lotes; ++i) {
                 novoLote(dtm, a);
                 for (int k = 0; k < Cheques; ++k)

@@ -172,11 +172,11 @@ void TestConcorrencia::largestAmountsSumExactly() {
     TestDb db(engine);
     const int member = newMember(db.conn());
     TdtmCapturaCheque dtm(&db.conn());
-    dtm.qryLoteCheque.open();
-    dtm.qryLoteCheque.insert();
-    dtm.qryLoteCheque.setValue("cod_associado", member);
+    dtm.qryLoteCheque().open();
+    dtm.qryLoteCheque().insert();
+    dtm.qryLoteCheque().setValue("cod_associado", member);
     dtm.salvaLote();
-    const int lote = dtm.qryLoteCheque.asInteger("cod_lote");
+    const int lote = dtm.qryLoteCheque().asInteger("cod_lote");
     constexpr int Cheques = 500;
     const Money largest = *Money::parse("999.999.999,99");
     {

@@ -1,6 +1,7 @@
 // The charts' figures against the cheque listings of the same periods, summed over the members;
 // the screen on an empty database; a chart exported to PDF.
 #include "DialogScript.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "core/Graficos.h"
 #include "dashboard/ufrmGraficos.h"
@@ -93,7 +94,7 @@ struct Base {
     QMap<QString, QPair<int, Money>> listagem(const char* letra, const QDate& de,
                                               const QDate& ate) {
         TdtmRelatorio dtm(&db.conn());
-        Dataset* q = dtm.qryRelatorioCheque;
+        Dataset* q = dtm.qryRelatorioCheque();
         QMap<QString, QPair<int, Money>> soma;
         for (int m : membros) {
             q->close();
@@ -200,13 +201,13 @@ void TestGraficos::emptyDatabase() {
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QCOMPARE(
-        screen.lblDepositos->text(),
+        widget<QLabel>(screen, "lblDepositos")->text(),
         "Período: 01/04/2024 a 31/03/2025\nNenhum cheque depositado ou custodiado no período.");
-    screen.tabGraficos->setCurrentIndex(1);
-    QCOMPARE(screen.lblDevolucoes->text(),
+    widget<QTabWidget>(screen, "tabGraficos")->setCurrentIndex(1);
+    QCOMPARE(widget<QLabel>(screen, "lblDevolucoes")->text(),
              "Período: 01/03/2025 a 20/03/2025\nNenhum cheque devolvido no período.");
-    screen.tabGraficos->setCurrentIndex(2);
-    QCOMPARE(screen.lblCapturas->text(),
+    widget<QTabWidget>(screen, "tabGraficos")->setCurrentIndex(2);
+    QCOMPARE(widget<QLabel>(screen, "lblCapturas")->text(),
              "Período: 01/03/2025 a 20/03/2025\nNenhum cheque capturado no período.");
     VERIFY_SCRIPT(script);
 }
@@ -223,8 +224,8 @@ void TestGraficos::pdfExport() {
     screen.setHoje(Hoje);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    screen.tabGraficos->setCurrentIndex(1);
-    QTest::mouseClick(screen.btnExportarPdf, Qt::LeftButton);
+    widget<QTabWidget>(screen, "tabGraficos")->setCurrentIndex(1);
+    QTest::mouseClick(widget<QPushButton>(screen, "btnExportarPdf"), Qt::LeftButton);
     VERIFY_SCRIPT(script);
     const QString t = pdfText(path).simplified();
     QVERIFY2(t.contains("Devoluções por alínea"), qPrintable(t));

@@ -3,6 +3,7 @@
 // entrar" stored and honoured after the login.
 #include "DialogScript.h"
 #include "Planilha.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
@@ -164,7 +165,7 @@ void TestResumo::figuras() {
     QCOMPARE(lotes, pendentes.rows[0][0].toInt());
     QCOMPARE(cheques, pendentes.rows[0][1].toInt());
     QCOMPARE(total, Money::fromVariant(pendentes.rows[0][2]));
-    QCOMPARE(resumo.grdLotes->rowCount(), int(dia.lotes.size()));
+    QCOMPARE(widget<QTableWidget>(resumo, "grdLotes")->rowCount(), int(dia.lotes.size()));
 
     // By reason, "" for a return without one.
     QMap<QString, std::pair<int, Money>> porAlinea;
@@ -186,7 +187,7 @@ void TestResumo::figuras() {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath("resumo.xlsx");
     script.save(xlsx).progress(QStringLiteral("Gravando a planilha..."));
-    QTest::mouseClick(resumo.btnPlanilha, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(resumo, "btnPlanilha"), Qt::LeftButton);
     VERIFY_SCRIPT(script);
     const QList<planilha::Aba> abas = planilha::le(xlsx);
     QCOMPARE(abas.size(), 4);
@@ -218,18 +219,19 @@ void TestResumo::figuras() {
         QCOMPARE(totais(abas[1]),
                  (QStringList{QString::number(chequesDevolvidos), devolvidos.format()}));
         QCOMPARE(abas[0].linhaCom(QStringLiteral("Total")) - abas[0].linhaCom("Associado") - 3,
-                 resumo.grdLotes->rowCount());
+                 widget<QTableWidget>(resumo, "grdLotes")->rowCount());
         const int alfa = abas[0].linhaCom(QStringLiteral("Alfa S/A"));
         QCOMPARE(abas[0].at(alfa, 4).data(), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
         QCOMPARE(abas[0].at(alfa, 1).tipo, QStringLiteral("n"));
     }
 
     if (vazio) {
-        QCOMPARE(resumo.lblLotes->text(),
+        QCOMPARE(widget<QLabel>(resumo, "lblLotes")->text(),
                  QStringLiteral("Nenhum lote aguardando geração de arquivo."));
-        QCOMPARE(resumo.lblDevolvidos->text(),
+        QCOMPARE(widget<QLabel>(resumo, "lblDevolvidos")->text(),
                  QStringLiteral("Nenhum cheque devolvido aguardando reapresentação."));
-        QCOMPARE(resumo.lblArquivos->text(), QStringLiteral("Nenhum arquivo gerado nesta semana."));
+        QCOMPARE(widget<QLabel>(resumo, "lblArquivos")->text(),
+                 QStringLiteral("Nenhum arquivo gerado nesta semana."));
     } else {
         QCOMPARE(porAlinea.size(), 3); // 11, 12 and none
         // The oldest lot of a member is the one a double click opens.
@@ -357,8 +359,8 @@ void TestResumo::duploClique() {
     QCOMPARE(recusas.rows.size(), 0);
     const int atual =
         tela == QLatin1String("geracao")
-            ? geracao.dtmGeraArqDepositoCustodia->codLoteAtual()
-            : devolucao.dtmDevolucaoCheque->qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
+            ? geracao.dataModule()->codLoteAtual()
+            : devolucao.dataModule()->qryLoteCheque().asInteger(QStringLiteral("cod_lote"));
     QCOMPARE(atual, esperado);
     TfrmResumo::abreLote = nullptr;
 }
@@ -408,15 +410,17 @@ void TestResumo::arquivos() {
     resumo.show();
     VERIFY_SCRIPT(script);
     QMap<QString, QString> situacao;
-    for (int r = 0; r < resumo.grdArquivos->rowCount(); ++r)
-        situacao[resumo.grdArquivos->item(r, 1)->text()] = resumo.grdArquivos->item(r, 6)->text();
+    for (int r = 0; r < widget<QTableWidget>(resumo, "grdArquivos")->rowCount(); ++r)
+        situacao[widget<QTableWidget>(resumo, "grdArquivos")->item(r, 1)->text()] =
+            widget<QTableWidget>(resumo, "grdArquivos")->item(r, 6)->text();
     const QMap<QString, QString> esperado{{QStringLiteral("Depósito/custódia"), "confere"},
                                           {QStringLiteral("Reapresentação"), "alterado"},
                                           {QStringLiteral("Salários"), "não encontrado"}};
     QCOMPARE(situacao, esperado);
-    QCOMPARE(resumo.grdArquivos->rowCount(), 3);
-    QCOMPARE(resumo.grdArquivos->item(0, 3)->text(), QStringLiteral("3"));
-    QCOMPARE(resumo.grdArquivos->item(0, 4)->text(), QStringLiteral("R$ 1.234,56"));
+    QCOMPARE(widget<QTableWidget>(resumo, "grdArquivos")->rowCount(), 3);
+    QCOMPARE(widget<QTableWidget>(resumo, "grdArquivos")->item(0, 3)->text(), QStringLiteral("3"));
+    QCOMPARE(widget<QTableWidget>(resumo, "grdArquivos")->item(0, 4)->text(),
+             QStringLiteral("R$ 1.234,56"));
 }
 
 // The box stores the user's choice, off by default; the login opens the panel only for a user
@@ -431,13 +435,13 @@ void TestResumo::mostrarAoEntrar() {
     auto* resumo = static_cast<TfrmResumo*>(TfrmPrincipal::screen(Screen::Resumo));
     QVERIFY(!resumo->isVisible());
     resumo->show();
-    QVERIFY(!resumo->chkMostrarAoEntrar->isChecked());
-    resumo->chkMostrarAoEntrar->click();
+    QVERIFY(!widget<QCheckBox>(resumo, "chkMostrarAoEntrar")->isChecked());
+    widget<QCheckBox>(resumo, "chkMostrarAoEntrar")->click();
     resumo->hide();
     QVERIFY(Resumo::mostraAoEntrar(c, Sessao::atual().codigo));
     abreResumoAoEntrar(c);
     QVERIFY(resumo->isVisible());
-    QVERIFY(resumo->chkMostrarAoEntrar->isChecked());
+    QVERIFY(widget<QCheckBox>(resumo, "chkMostrarAoEntrar")->isChecked());
     VERIFY_SCRIPT(script);
     TfrmPrincipal::destroyScreens();
     TfrmPrincipal::clearScreenFactories();

@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
     Sessao::define(
         {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
     TdtmGeraArqPagFuncionario dtm(&cnx);
-    dtm.qryAssociado.open();
-    dtm.qryLkpMovimento.open();
-    dtm.qryLkpMovimento.locate(QStringLiteral("num_cod_movimento"), QStringLiteral("01"));
-    dtm.codMovimento = dtm.qryLkpMovimento.value(QStringLiteral("cod_movimento"));
-    dtm.qryFuncionario.open();
-    out << "listed " << dtm.qryFuncionario.recordCount() << Qt::endl;
+    dtm.qryAssociado().open();
+    dtm.qryLkpMovimento().open();
+    dtm.qryLkpMovimento().locate(QStringLiteral("num_cod_movimento"), QStringLiteral("01"));
+    dtm.escolheMovimento(dtm.qryLkpMovimento().value(QStringLiteral("cod_movimento")));
+    dtm.qryFuncionario().open();
+    out << "listed " << dtm.qryFuncionario().recordCount() << Qt::endl;
 
     char go[16];
     if (!std::fgets(go, sizeof go, stdin))
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     p.dataDigitada = QStringLiteral("24/01/2007");
     p.mesReferencia = QStringLiteral("200701");
     p.tratamento = QStringLiteral("P");
-    for (int row = 0; row < dtm.qryFuncionario.recordCount(); ++row)
-        p.selecionados << dtm.qryFuncionario.bookmarkAt(row);
+    for (int row = 0; row < dtm.qryFuncionario().recordCount(); ++row)
+        p.selecionados << dtm.qryFuncionario().bookmarkAt(row);
     try {
         dtm.geraArquivo(p);
         out << "ok" << Qt::endl;

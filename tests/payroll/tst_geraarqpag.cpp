@@ -2,6 +2,7 @@
 // the year-month arrows, the selection menu and the button; the scripted dialogs; then the file
 // bytes and the database. Two connections for copies working at once.
 #include "DialogScript.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "core/Sessao.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
@@ -143,7 +144,7 @@ struct Tela {
     }
     // Drops the code box down and picks the entry with the keyboard.
     void escolheCodigo(const QString& dsc) {
-        DbLookupComboBox* c = frm.RxDBLookupCombo1;
+        DbLookupComboBox* c = widget<DbLookupComboBox>(frm, "cbMovimento");
         c->setFocus();
         c->showPopup();
         const int i = c->findText(dsc);
@@ -152,14 +153,14 @@ struct Tela {
         QTest::keyClick(c->view(), Qt::Key_Return);
     }
     void digitaData(const QString& digits) {
-        frm.DateEdit1->setFocus();
-        frm.DateEdit1->selectAll();
-        QTest::keyClick(frm.DateEdit1, Qt::Key_Backspace);
-        frm.DateEdit1->setCursorPosition(0);
-        QTest::keyClicks(frm.DateEdit1, digits);
+        widget<DbDateEdit>(frm, "edDataPagamento")->setFocus();
+        widget<DbDateEdit>(frm, "edDataPagamento")->selectAll();
+        QTest::keyClick(widget<DbDateEdit>(frm, "edDataPagamento"), Qt::Key_Backspace);
+        widget<DbDateEdit>(frm, "edDataPagamento")->setCursorPosition(0);
+        QTest::keyClicks(widget<DbDateEdit>(frm, "edDataPagamento"), digits);
     }
     void menu(const char* action) { frm.findChild<QAction*>(action)->trigger(); }
-    int linhas() const { return frm.RxDBGrid2->model()->rowCount(); }
+    int linhas() const { return widget<DbGrid>(frm, "gradeFuncionarios")->model()->rowCount(); }
     QString caminho(const QString& nome = "folha.txt") const { return dir.filePath(nome); }
     // Ready to generate: date, code, all selected.
     void prepara(const QString& data = "20012007") {
@@ -167,7 +168,7 @@ struct Tela {
         escolheCodigo("Folha");
         menu("Selecionartodos1");
     }
-    void gera() { QTest::mouseClick(frm.SpeedButton1, Qt::LeftButton); }
+    void gera() { QTest::mouseClick(widget<QPushButton>(frm, "btnGerar"), Qt::LeftButton); }
     void geraComSucesso(const QString& path) {
         script.dlg(Kind::Confirmation, Confirma, Button::Yes, SimNaoCancela);
         script.save(path);
@@ -196,22 +197,24 @@ void fotografa(Tela& t) {
     t.frm.grab().save(dir + "/tela-pagamento.png");
     if (QScreen* s = QGuiApplication::primaryScreen())
         s->grabWindow(0).save(dir + "/display.png");
-    const QPixmap am = t.frm.UAnoMes1->grab();
+    const QPixmap am = widget<TUAnoMes>(t.frm, "mesReferencia")->grab();
     am.scaled(am.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(dir + "/uanomes-6x.png");
     // A click on the lower half of the month arrow, caught while it shows sunken.
-    QTest::mouseRelease(t.frm.UAnoMes1->btnMes(), Qt::LeftButton, {}, QPoint(5, 18));
-    const QPixmap baixo = t.frm.UAnoMes1->grab();
+    QTest::mouseRelease(widget<TUAnoMes>(t.frm, "mesReferencia")->btnMes(), Qt::LeftButton, {},
+                        QPoint(5, 18));
+    const QPixmap baixo = widget<TUAnoMes>(t.frm, "mesReferencia")->grab();
     baixo.scaled(baixo.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(dir + "/uanomes-6x-pressed.png");
     QTest::qWait(200);
-    QTest::mouseRelease(t.frm.UAnoMes1->btnMes(), Qt::LeftButton, {}, QPoint(5, 1));
+    QTest::mouseRelease(widget<TUAnoMes>(t.frm, "mesReferencia")->btnMes(), Qt::LeftButton, {},
+                        QPoint(5, 1));
     QTest::qWait(200);
-    t.frm.UAnoMes1->setEnabled(false);
-    const QPixmap off = t.frm.UAnoMes1->grab();
+    widget<TUAnoMes>(t.frm, "mesReferencia")->setEnabled(false);
+    const QPixmap off = widget<TUAnoMes>(t.frm, "mesReferencia")->grab();
     off.scaled(off.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(dir + "/uanomes-6x-disabled.png");
-    t.frm.UAnoMes1->setEnabled(true);
+    widget<TUAnoMes>(t.frm, "mesReferencia")->setEnabled(true);
     t.digitaData("");
 }
 
@@ -250,17 +253,18 @@ void TestGeraArqPag::opening() {
     Tela t(engine);
     t.abre();
     QCOMPARE(t.frm.title(), QString(" Gerar Arquivo Pagamento Salário"));
-    QCOMPARE(t.frm.RxDBGrid1->model()->rowCount(), 2);
-    QCOMPARE(t.frm.RxDBGrid1->model()->index(0, 0).data().toString(), QString("Cooperativa Ana"));
-    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), esteMes());
-    QVERIFY(t.frm.UAnoMes1->ReadOnly());
-    QCOMPARE(t.frm.DateEdit1->displayText(), DateCodec::EmptyMask);
-    QCOMPARE(t.frm.ComboBox1->currentText(), QString("Próximo dia útil"));
-    QCOMPARE(t.frm.RxDBLookupCombo1->currentIndex(), -1);
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeAssociados")->model()->rowCount(), 2);
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeAssociados")->model()->index(0, 0).data().toString(),
+             QString("Cooperativa Ana"));
+    QCOMPARE(widget<TUAnoMes>(t.frm, "mesReferencia")->GetReferencia(), esteMes());
+    QVERIFY(widget<TUAnoMes>(t.frm, "mesReferencia")->ReadOnly());
+    QCOMPARE(widget<DbDateEdit>(t.frm, "edDataPagamento")->displayText(), DateCodec::EmptyMask);
+    QCOMPARE(widget<QComboBox>(t.frm, "cbTratamento")->currentText(), QString("Próximo dia útil"));
+    QCOMPARE(widget<DbLookupComboBox>(t.frm, "cbMovimento")->currentIndex(), -1);
     QCOMPARE(t.linhas(), 0);
-    QCOMPARE(QApplication::focusWidget(), t.frm.DateEdit1);
-    QCOMPARE(t.frm.barra->lblTotRegistros->text(), QString("0"));
-    QCOMPARE(t.frm.barra->lblRegistrosGerados->text(), QString("0"));
+    QCOMPARE(QApplication::focusWidget(), widget<DbDateEdit>(t.frm, "edDataPagamento"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblRegistrosGerados->text(), QString("0"));
     // Tab goes from the date to the button, which a stray Enter never presses.
     QList<QWidget*> stops;
     for (QWidget* at = QApplication::focusWidget(); at && !stops.contains(at);
@@ -268,28 +272,31 @@ void TestGeraArqPag::opening() {
         stops << at;
         QTest::keyClick(at, Qt::Key_Tab);
     }
-    QVERIFY(stops.contains(t.frm.SpeedButton1));
-    QVERIFY(!t.frm.SpeedButton1->autoDefault() && !t.frm.SpeedButton1->isDefault());
-    t.frm.DateEdit1->setFocus();
+    QVERIFY(stops.contains(widget<QPushButton>(t.frm, "btnGerar")));
+    QVERIFY(!widget<QPushButton>(t.frm, "btnGerar")->autoDefault() &&
+            !widget<QPushButton>(t.frm, "btnGerar")->isDefault());
+    widget<DbDateEdit>(t.frm, "edDataPagamento")->setFocus();
     // The code box lists the codes of the current member; choosing one lists its employees,
     // active and with a salary, by name.
     t.escolheCodigo("Folha");
     QCOMPARE(t.linhas(), 3);
-    QCOMPARE(t.frm.RxDBGrid2->model()->index(0, 1).data().toString(), QString("ANA MARIA"));
-    QCOMPARE(t.frm.RxDBGrid2->model()->index(2, 1).data().toString(),
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->model()->index(0, 1).data().toString(),
+             QString("ANA MARIA"));
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->model()->index(2, 1).data().toString(),
              QString::fromUtf8("CARLA CONCEIÇÃO"));
     t.menu("Selecionartodos1");
-    t.frm.RxDBGrid2->setRowSelected(1, false);
+    widget<DbGrid>(t.frm, "gradeFuncionarios")->setRowSelected(1, false);
     fotografa(t);
     t.escolheCodigo("Adiantamento");
     QCOMPARE(t.linhas(), 1);
     // The year-month keeps the last value the operator stepped to across openings.
-    QTest::mouseRelease(t.frm.UAnoMes1->btnMes(), Qt::LeftButton, {}, QPoint(5, 2));
+    QTest::mouseRelease(widget<TUAnoMes>(t.frm, "mesReferencia")->btnMes(), Qt::LeftButton, {},
+                        QPoint(5, 2));
     t.frm.close();
     t.abre();
-    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), mesSeguinte());
+    QCOMPARE(widget<TUAnoMes>(t.frm, "mesReferencia")->GetReferencia(), mesSeguinte());
     QCOMPARE(t.linhas(), 0);
-    QCOMPARE(t.frm.RxDBLookupCombo1->currentIndex(), -1);
+    QCOMPARE(widget<DbLookupComboBox>(t.frm, "cbMovimento")->currentIndex(), -1);
     VERIFY_SCRIPT(t.script);
 }
 
@@ -366,8 +373,9 @@ void TestGeraArqPag::checks() {
     QCOMPARE(Tela::le(t.caminho()), QByteArray("antigo"));
     // Nothing is reset by a stop: the list and its selection stay.
     QCOMPARE(t.linhas(), 3);
-    QCOMPARE(t.frm.RxDBGrid2->selectedCount(), seleciona ? 3 : 0);
-    QCOMPARE(t.frm.barra->lblTotRegistros->text(), QString::number(seleciona ? 3 : 0));
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedCount(), seleciona ? 3 : 0);
+    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblTotRegistros->text(),
+             QString::number(seleciona ? 3 : 0));
 }
 
 void TestGeraArqPag::generate_data() {
@@ -394,10 +402,11 @@ void TestGeraArqPag::generate() {
     Tela t(engine);
     t.abre();
     t.prepara(data);
-    t.frm.ComboBox1->setCurrentIndex(tratamento);
+    widget<QComboBox>(t.frm, "cbTratamento")->setCurrentIndex(tratamento);
     // One month up with the arrow.
-    QTest::mouseRelease(t.frm.UAnoMes1->btnMes(), Qt::LeftButton, {}, QPoint(5, 1));
-    QCOMPARE(t.frm.RxDBGrid2->selectedCount(), 3);
+    QTest::mouseRelease(widget<TUAnoMes>(t.frm, "mesReferencia")->btnMes(), Qt::LeftButton, {},
+                        QPoint(5, 1));
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedCount(), 3);
     t.geraComSucesso(t.caminho());
     VERIFY_SCRIPT(t.script);
 
@@ -440,14 +449,14 @@ void TestGeraArqPag::generate() {
     QVERIFY(log.rows[0][4].isNull());
     // The screen is ready for the next file.
     QCOMPARE(t.linhas(), 0);
-    QCOMPARE(t.frm.DateEdit1->displayText(), DateCodec::EmptyMask);
-    QCOMPARE(t.frm.RxDBLookupCombo1->currentIndex(), -1);
-    QCOMPARE(t.frm.ComboBox1->currentIndex(), 0);
-    QCOMPARE(t.frm.UAnoMes1->GetReferencia(), mesSeguinte());
-    QCOMPARE(QApplication::focusWidget(), t.frm.DateEdit1);
-    QCOMPARE(t.frm.barra->lblTotRegistros->text(), QString("0"));
-    QCOMPARE(t.frm.barra->lblRegistrosGerados->text(), QString("0"));
-    QCOMPARE(t.frm.barra->pgCont->value(), 0);
+    QCOMPARE(widget<DbDateEdit>(t.frm, "edDataPagamento")->displayText(), DateCodec::EmptyMask);
+    QCOMPARE(widget<DbLookupComboBox>(t.frm, "cbMovimento")->currentIndex(), -1);
+    QCOMPARE(widget<QComboBox>(t.frm, "cbTratamento")->currentIndex(), 0);
+    QCOMPARE(widget<TUAnoMes>(t.frm, "mesReferencia")->GetReferencia(), mesSeguinte());
+    QCOMPARE(QApplication::focusWidget(), widget<DbDateEdit>(t.frm, "edDataPagamento"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblRegistrosGerados->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->pgCont->value(), 0);
 }
 
 void TestGeraArqPag::someSelected() {
@@ -458,16 +467,19 @@ void TestGeraArqPag::someSelected() {
     t.escolheCodigo("Folha");
     // Carla, then Ana with Ctrl: the file keeps the list's order.
     const auto clique = [&](int row, Qt::KeyboardModifiers m) {
-        const QRect r = t.frm.RxDBGrid2->visualRect(t.frm.RxDBGrid2->model()->index(row, 0));
-        QTest::mouseClick(t.frm.RxDBGrid2->viewport(), Qt::LeftButton, m, r.center());
+        const QRect r =
+            widget<DbGrid>(t.frm, "gradeFuncionarios")
+                ->visualRect(widget<DbGrid>(t.frm, "gradeFuncionarios")->model()->index(row, 0));
+        QTest::mouseClick(widget<DbGrid>(t.frm, "gradeFuncionarios")->viewport(), Qt::LeftButton, m,
+                          r.center());
     };
     clique(2, Qt::NoModifier);
     clique(0, Qt::ControlModifier);
-    QCOMPARE(t.frm.RxDBGrid2->selectedCount(), 2);
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedCount(), 2);
     // Dropping the code box down and closing it without a pick keeps the list and selection.
-    t.frm.RxDBLookupCombo1->showPopup();
-    QTest::keyClick(t.frm.RxDBLookupCombo1->view(), Qt::Key_Escape);
-    QCOMPARE(t.frm.RxDBGrid2->selectedCount(), 2);
+    widget<DbLookupComboBox>(t.frm, "cbMovimento")->showPopup();
+    QTest::keyClick(widget<DbLookupComboBox>(t.frm, "cbMovimento")->view(), Qt::Key_Escape);
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedCount(), 2);
     t.geraComSucesso(t.caminho());
     VERIFY_SCRIPT(t.script);
     const QList<QByteArray> d = detalhesFolha();
@@ -483,10 +495,13 @@ void TestGeraArqPag::memberWithoutCodes() {
     t.escolheCodigo("Folha");
     QCOMPARE(t.linhas(), 3);
     // The member without codes: entering the grid and moving to it.
-    const QRect r = t.frm.RxDBGrid1->visualRect(t.frm.RxDBGrid1->model()->index(1, 0));
-    QTest::mouseClick(t.frm.RxDBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+    const QRect r =
+        widget<DbGrid>(t.frm, "gradeAssociados")
+            ->visualRect(widget<DbGrid>(t.frm, "gradeAssociados")->model()->index(1, 0));
+    QTest::mouseClick(widget<DbGrid>(t.frm, "gradeAssociados")->viewport(), Qt::LeftButton, {},
+                      r.center());
     QCOMPARE(t.linhas(), 0);
-    DbLookupComboBox* c = t.frm.RxDBLookupCombo1;
+    DbLookupComboBox* c = widget<DbLookupComboBox>(t.frm, "cbMovimento");
     c->setFocus();
     c->showPopup();
     QCOMPARE(c->count(), 0);
@@ -506,13 +521,13 @@ void TestGeraArqPag::enteringMemberGrid() {
     t.abre();
     t.prepara();
     QCOMPARE(t.linhas(), 3);
-    QCOMPARE(t.frm.RxDBLookupCombo1->currentText(), QString("Folha"));
-    t.frm.RxDBGrid1->setFocus(Qt::TabFocusReason);
+    QCOMPARE(widget<DbLookupComboBox>(t.frm, "cbMovimento")->currentText(), QString("Folha"));
+    widget<DbGrid>(t.frm, "gradeAssociados")->setFocus(Qt::TabFocusReason);
     QCOMPARE(t.linhas(), 0);
-    QCOMPARE(t.frm.RxDBLookupCombo1->currentIndex(), -1);
-    QCOMPARE(t.frm.RxDBLookupCombo1->currentText(), QString());
+    QCOMPARE(widget<DbLookupComboBox>(t.frm, "cbMovimento")->currentIndex(), -1);
+    QCOMPARE(widget<DbLookupComboBox>(t.frm, "cbMovimento")->currentText(), QString());
     // Closing the code box without a pick lists nothing: no code is chosen.
-    DbLookupComboBox* c = t.frm.RxDBLookupCombo1;
+    DbLookupComboBox* c = widget<DbLookupComboBox>(t.frm, "cbMovimento");
     c->setFocus();
     c->showPopup();
     QTest::keyClick(c->view(), Qt::Key_Escape);
@@ -535,9 +550,9 @@ void TestGeraArqPag::search() {
     Tela t(Engine::SQLite);
     t.abre();
     t.script.prompt("Digite o nome do associado", ok ? nome : QString(), ok);
-    t.menu("Pesquisar1");
+    t.menu("acaoPesquisar");
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.dtmGeraArqPagFuncionario->qryAssociado.asString("nom_associado"), atual);
+    QCOMPARE(t.frm.dataModule()->qryAssociado().asString("nom_associado"), atual);
 }
 
 void TestGeraArqPag::twice_data() {
@@ -566,8 +581,8 @@ void TestGeraArqPag::twice() {
     t.abre();
     t.prepara();
     if (primeiraSoAna) {
-        t.frm.RxDBGrid2->clearRowSelection();
-        t.frm.RxDBGrid2->setRowSelected(0, true);
+        widget<DbGrid>(t.frm, "gradeFuncionarios")->clearRowSelection();
+        widget<DbGrid>(t.frm, "gradeFuncionarios")->setRowSelected(0, true);
     }
     t.geraComSucesso(t.caminho("a.txt"));
     VERIFY_SCRIPT(t.script);
@@ -579,10 +594,10 @@ void TestGeraArqPag::twice() {
         p.dataDigitada = "20/01/2007";
         p.mesReferencia = esteMes();
         p.tratamento = "P";
-        p.selecionados = t.frm.RxDBGrid2->selectedRows();
+        p.selecionados = widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedRows();
         QString recusa;
         try {
-            t.frm.dtmGeraArqPagFuncionario->geraArquivo(p);
+            t.frm.dataModule()->geraArquivo(p);
         } catch (const RelacaoDesatualizada& e) {
             recusa = e.message();
         }
@@ -700,9 +715,9 @@ void TestGeraArqPag::faults() {
         QVERIFY(!QFile::exists(alvo));
     QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files), QStringList{"folha.txt"});
     // The inputs and the selection stay for another try; the progress is back at 0.
-    QCOMPARE(t.frm.RxDBGrid2->selectedCount(), 3);
-    QCOMPARE(t.frm.barra->pgCont->value(), 0);
-    QVERIFY(!t.frm.DateEdit1->isEmptyMask());
+    QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedCount(), 3);
+    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->pgCont->value(), 0);
+    QVERIFY(!widget<DbDateEdit>(t.frm, "edDataPagamento")->isEmptyMask());
 }
 
 void TestGeraArqPag::copiesAtOnce() {
@@ -717,20 +732,24 @@ void TestGeraArqPag::copiesAtOnce() {
     TfrmGeraArqPagFuncionario b(&cnxB);
     b.show();
     QVERIFY(QTest::qWaitForWindowExposed(&b));
-    b.DateEdit1->setFocus();
-    QTest::keyClicks(b.DateEdit1, "24012007");
-    b.RxDBLookupCombo1->showPopup();
-    b.RxDBLookupCombo1->view()->setCurrentIndex(
-        b.RxDBLookupCombo1->model()->index(b.RxDBLookupCombo1->findText("Folha"), 0));
-    QTest::keyClick(b.RxDBLookupCombo1->view(), Qt::Key_Return);
+    widget<DbDateEdit>(b, "edDataPagamento")->setFocus();
+    QTest::keyClicks(widget<DbDateEdit>(b, "edDataPagamento"), "24012007");
+    widget<DbLookupComboBox>(b, "cbMovimento")->showPopup();
+    widget<DbLookupComboBox>(b, "cbMovimento")
+        ->view()
+        ->setCurrentIndex(
+            widget<DbLookupComboBox>(b, "cbMovimento")
+                ->model()
+                ->index(widget<DbLookupComboBox>(b, "cbMovimento")->findText("Folha"), 0));
+    QTest::keyClick(widget<DbLookupComboBox>(b, "cbMovimento")->view(), Qt::Key_Return);
     b.findChild<QAction*>("Selecionartodos1")->trigger();
-    QCOMPARE(b.RxDBGrid2->selectedCount(), 3);
+    QCOMPARE(widget<DbGrid>(b, "gradeFuncionarios")->selectedCount(), 3);
 
     // B generates first; A's list was read before B recorded its payments.
     a.script.dlg(Kind::Confirmation, Confirma, Button::Yes, SimNaoCancela);
     a.script.save(a.caminho("b.txt"));
     a.script.box("Informação", Sucesso);
-    QTest::mouseClick(b.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(b, "btnGerar"), Qt::LeftButton);
     VERIFY_SCRIPT(a.script);
     QCOMPARE(a.pagamentos(), 3);
     // Told before anything is asked.
@@ -783,7 +802,7 @@ void TestGeraArqPag::refusedToOperator() {
     p.tratamento = "P";
     QString recusa;
     try {
-        t.frm.dtmGeraArqPagFuncionario->geraArquivo(p);
+        t.frm.dataModule()->geraArquivo(p);
     } catch (const AcessoNegado& e) {
         recusa = e.message();
     }
@@ -795,7 +814,7 @@ void TestGeraArqPag::refusedToOperator() {
     QCOMPARE(log.rows.size(), 1);
     QCOMPARE(log.rows[0], (QVariantList{"acao_recusada", ana, t.caminho(), recusa}));
     TfrmGeraArqPagFuncionario outra(&t.db.conn());
-    QVERIFY(!outra.SpeedButton1->isEnabled());
+    QVERIFY(!widget<QPushButton>(outra, "btnGerar")->isEnabled());
 }
 
 #include "tst_geraarqpag.moc"

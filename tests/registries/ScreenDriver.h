@@ -3,6 +3,7 @@
 // Helpers shared by the registry screen tests: rows put in with SQL, the toolbar's state in a
 // readable form, and the operator's gestures on the real controls.
 
+#include "ScreenWidgets.h"
 #include "platform/data/Connection.h"
 #include "platform/widgets/ufrmCadastro.h"
 
@@ -34,8 +35,11 @@ inline int insertDepartment(Connection& c, int member, const QString& name) {
 inline QString enabledButtons(const TfrmCadastro* w) {
     QStringList on;
     for (const QToolButton* b :
-         {w->btnInserir, w->btnPesquisar, w->btnCancelar, w->btnExcluir, w->btnSalvar,
-          w->btnPrimeiro, w->btnAnterior, w->btnProximo, w->btnUltimo})
+         {widget<QToolButton>(w, "btnInserir"), widget<QToolButton>(w, "btnPesquisar"),
+          widget<QToolButton>(w, "btnCancelar"), widget<QToolButton>(w, "btnExcluir"),
+          widget<QToolButton>(w, "btnSalvar"), widget<QToolButton>(w, "btnPrimeiro"),
+          widget<QToolButton>(w, "btnAnterior"), widget<QToolButton>(w, "btnProximo"),
+          widget<QToolButton>(w, "btnUltimo")})
         if (b->isEnabled())
             on << b->toolTip().section(QStringLiteral(" ("), 0, 0);
     return on.join(' ');
@@ -94,9 +98,15 @@ inline void clickRow(QAbstractItemView* grid, int row) {
 // gesture is not one of them.
 inline bool toolbar(TfrmCadastro* w, const QString& gesture) {
     const QList<QPair<const char*, QToolButton*>> buttons{
-        {"ins", w->btnInserir},  {"pes", w->btnPesquisar}, {"can", w->btnCancelar},
-        {"exc", w->btnExcluir},  {"sal", w->btnSalvar},    {"pri", w->btnPrimeiro},
-        {"ant", w->btnAnterior}, {"pro", w->btnProximo},   {"ult", w->btnUltimo}};
+        {"ins", widget<QToolButton>(w, "btnInserir")},
+        {"pes", widget<QToolButton>(w, "btnPesquisar")},
+        {"can", widget<QToolButton>(w, "btnCancelar")},
+        {"exc", widget<QToolButton>(w, "btnExcluir")},
+        {"sal", widget<QToolButton>(w, "btnSalvar")},
+        {"pri", widget<QToolButton>(w, "btnPrimeiro")},
+        {"ant", widget<QToolButton>(w, "btnAnterior")},
+        {"pro", widget<QToolButton>(w, "btnProximo")},
+        {"ult", widget<QToolButton>(w, "btnUltimo")}};
     for (const auto& [name, button] : buttons) {
         if (gesture == QLatin1String(name)) {
             button->click();

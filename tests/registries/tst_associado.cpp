@@ -2,6 +2,7 @@
 // the digits-only boxes, and the movement codes of the current member edited in their own list.
 #include "DialogScript.h"
 #include "ScreenDriver.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "platform/widgets/Colors.h"
 #include "registries/ufrmAssociado.h"
@@ -55,12 +56,12 @@ struct Fixture {
         screen = std::make_unique<TfrmAssociado>(&db.conn());
     }
     TfrmAssociado* w() const { return screen.get(); }
-    Dataset* members() const { return screen->dtmAssociado->qryAssociado; }
-    Dataset* movements() const { return screen->dtmAssociado->qryMovimento; }
+    Dataset* members() const { return screen->dataModule()->qryAssociado(); }
+    Dataset* movements() const { return screen->dataModule()->qryMovimento(); }
     // "code description" of the movement rows the list shows.
     QStringList listed() const {
         QStringList out;
-        const QAbstractItemModel* m = screen->RxDBGrid1->model();
+        const QAbstractItemModel* m = widget<DbGrid>(screen, "gradeMovimentos")->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString() + ' ' + m->index(r, 1).data().toString();
         return out;
@@ -84,8 +85,10 @@ struct Fixture {
 
 // The movement area as "on|off Cancelar Excluir Salvar" (the enabled buttons only).
 QString movementArea(const TfrmAssociado* w) {
-    QStringList s{w->RxDBGrid1->isEnabled() ? "on" : "off"};
-    for (const QToolButton* b : {w->btnCancelarMV, w->btnExcluirMV, w->btnSalvarMV})
+    QStringList s{widget<DbGrid>(w, "gradeMovimentos")->isEnabled() ? "on" : "off"};
+    for (const QToolButton* b :
+         {widget<QToolButton>(w, "btnCancelarMV"), widget<QToolButton>(w, "btnExcluirMV"),
+          widget<QToolButton>(w, "btnSalvarMV")})
         if (b->isEnabled())
             s << b->toolTip();
     return s.join(' ');
@@ -99,13 +102,14 @@ void keysHere(const QString& text) {
 
 // Makes a cell of the movement list current and types into it.
 void typeInCell(TfrmAssociado* w, int row, int column, const QString& text) {
-    w->RxDBGrid1->setFocus();
-    w->RxDBGrid1->setCurrentIndex(w->RxDBGrid1->model()->index(row, column));
+    widget<DbGrid>(w, "gradeMovimentos")->setFocus();
+    widget<DbGrid>(w, "gradeMovimentos")
+        ->setCurrentIndex(widget<DbGrid>(w, "gradeMovimentos")->model()->index(row, column));
     keysHere(text);
 }
 
 // Runs gestures separated by blanks: ins can sal pro ult (member toolbar), type:TEXT (into
-// DBEdit1), row:N (click a member), cell:R:C:TEXT (type into a movement cell), mvins (the
+// edNome), row:N (click a member), cell:R:C:TEXT (type into a movement cell), mvins (the
 // Insert key in the movement list), mvcan mvsal (movement toolbar).
 void run(TfrmAssociado* w, const QString& script) {
     for (const QString& op : script.split(' ', Qt::SkipEmptyParts)) {
@@ -113,19 +117,19 @@ void run(TfrmAssociado* w, const QString& script) {
         if (drv::toolbar(w, name))
             continue;
         if (name == "type")
-            drv::typeInto(w->DBEdit1, op.section(':', 1));
+            drv::typeInto(widget<DbEdit>(w, "edNome"), op.section(':', 1));
         else if (name == "row")
-            drv::clickRow(w->RxDBGrid2, op.section(':', 1).toInt());
+            drv::clickRow(widget<DbGrid>(w, "gradeAssociados"), op.section(':', 1).toInt());
         else if (name == "cell")
             typeInCell(w, op.section(':', 1, 1).toInt(), op.section(':', 2, 2).toInt(),
                        op.section(':', 3));
         else if (name == "mvins") {
-            w->RxDBGrid1->setFocus();
-            QTest::keyClick(w->RxDBGrid1, Qt::Key_Insert);
+            widget<DbGrid>(w, "gradeMovimentos")->setFocus();
+            QTest::keyClick(widget<DbGrid>(w, "gradeMovimentos"), Qt::Key_Insert);
         } else if (name == "mvcan")
-            w->btnCancelarMV->click();
+            widget<QToolButton>(w, "btnCancelarMV")->click();
         else if (name == "mvsal")
-            w->btnSalvarMV->click();
+            widget<QToolButton>(w, "btnSalvarMV")->click();
         else
             qFatal("unknown op %s", qPrintable(op));
     }
@@ -221,8 +225,9 @@ void TestAssociado::enabling() {
     QCOMPARE(drv::enabledButtons(f.w()), buttons);
     QCOMPARE(movementArea(f.w()), area);
     // Enabled: white; disabled: the button face.
-    const QColor face = f.w()->RxDBGrid1->palette().color(QPalette::Button);
-    QCOMPARE(f.w()->RxDBGrid1->backgroundColor(), area.startsWith("on") ? QColor(Qt::white) : face);
+    const QColor face = widget<DbGrid>(f.w(), "gradeMovimentos")->palette().color(QPalette::Button);
+    QCOMPARE(widget<DbGrid>(f.w(), "gradeMovimentos")->backgroundColor(),
+             area.startsWith("on") ? QColor(Qt::white) : face);
 }
 
 void TestAssociado::newMember() {
@@ -230,26 +235,26 @@ void TestAssociado::newMember() {
     Fixture f(engine, 1);
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
-    QCOMPARE(w->focusWidget(), w->DBEdit1);
-    QCOMPARE(w->RxDBComboBox2->currentText(), QString("Conta Corrente"));
-    w->DBEdit6->setFocus();
-    w->btnInserir->click();
-    QCOMPARE(w->focusWidget(), w->DBEdit1);
-    QCOMPARE(w->RxDBComboBox1->currentText(), QString());
-    QCOMPARE(w->RxDBComboBox2->currentText(), QString("Conta Corrente"));
-    QCOMPARE(w->DBEdit1->text(), QString());
+    QCOMPARE(w->focusWidget(), widget<DbEdit>(w, "edNome"));
+    QCOMPARE(widget<DbComboBox>(w, "cbDestino")->currentText(), QString("Conta Corrente"));
+    widget<DbEdit>(w, "edBanco")->setFocus();
+    widget<QToolButton>(w, "btnInserir")->click();
+    QCOMPARE(w->focusWidget(), widget<DbEdit>(w, "edNome"));
+    QCOMPARE(widget<DbComboBox>(w, "cbTipo")->currentText(), QString());
+    QCOMPARE(widget<DbComboBox>(w, "cbDestino")->currentText(), QString("Conta Corrente"));
+    QCOMPARE(widget<DbEdit>(w, "edNome")->text(), QString());
     QCOMPARE(f.listed(), QStringList()); // a new member has no movements
 
-    drv::typeInto(w->DBEdit1, "Novo");
-    QVERIFY(drv::pick(w->RxDBComboBox1, "Física"));
-    drv::typeInto(w->DBEdit2, Cpf);
-    drv::typeInto(w->DBEdit6, "756");
-    drv::typeInto(w->DBEdit3, "3001");
-    drv::typeInto(w->DBEdit5, "1234567");
+    drv::typeInto(widget<DbEdit>(w, "edNome"), "Novo");
+    QVERIFY(drv::pick(widget<DbComboBox>(w, "cbTipo"), "Física"));
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), Cpf);
+    drv::typeInto(widget<DbEdit>(w, "edBanco"), "756");
+    drv::typeInto(widget<DbEdit>(w, "edAgencia"), "3001");
+    drv::typeInto(widget<DbEdit>(w, "edConvenio"), "1234567");
     DialogScript s;
-    w->btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
-    QCOMPARE(w->focusWidget(), w->DBEdit1);
+    QCOMPARE(w->focusWidget(), widget<DbEdit>(w, "edNome"));
     const ResultSet rs = f.db.conn().select(
         "SELECT idt_tpo_associado, num_cgc_cpf, num_bancoob, num_ag_bancoob, num_conv_bancoob, "
         "idt_dst_mov_bancoob FROM associado WHERE nom_associado = 'Novo'");
@@ -259,14 +264,14 @@ void TestAssociado::newMember() {
         got << v.toString();
     QCOMPARE(got.join(','), QString("F,%1,756,3001,1234567,03").arg(Cpf));
     // The list shows the stored codes, not the captions.
-    const QAbstractItemModel* m = w->RxDBGrid2->model();
-    const int row = w->RxDBGrid2->currentIndex().row();
+    const QAbstractItemModel* m = widget<DbGrid>(w, "gradeAssociados")->model();
+    const int row = widget<DbGrid>(w, "gradeAssociados")->currentIndex().row();
     QCOMPARE(m->index(row, 1).data().toString(), QString("F"));
     QCOMPARE(m->index(row, 6).data().toString(), QString("03"));
     QCOMPARE(m->headerData(6, Qt::Horizontal).toString(), QString("Dest. mov."));
 
-    QVERIFY(drv::pick(w->RxDBComboBox2, "Título Descontado"));
-    w->btnSalvar->click();
+    QVERIFY(drv::pick(widget<DbComboBox>(w, "cbDestino"), "Título Descontado"));
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(f.db.conn()
                  .selectValue("SELECT idt_dst_mov_bancoob FROM associado WHERE nom_associado = "
@@ -331,29 +336,29 @@ void TestAssociado::saveChecks() {
     Fixture f(engine, 1);
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
-    w->btnInserir->click();
-    drv::typeInto(w->DBEdit1, name);
+    widget<QToolButton>(w, "btnInserir")->click();
+    drv::typeInto(widget<DbEdit>(w, "edNome"), name);
     if (!type.isEmpty())
-        QVERIFY(drv::pick(w->RxDBComboBox1, type));
-    drv::typeInto(w->DBEdit2, number);
-    drv::typeInto(w->DBEdit6, bank);
-    drv::typeInto(w->DBEdit3, agency);
+        QVERIFY(drv::pick(widget<DbComboBox>(w, "cbTipo"), type));
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), number);
+    drv::typeInto(widget<DbEdit>(w, "edBanco"), bank);
+    drv::typeInto(widget<DbEdit>(w, "edAgencia"), agency);
     QWidget* focused = w->focusWidget();
 
     DialogScript s;
     if (!message.isEmpty())
         s.box("Atenção", message);
-    w->btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     const int stored = f.db.conn().selectValue("SELECT count(*) FROM associado").toInt();
     if (!message.isEmpty()) {
         QCOMPARE(stored, 1);
         QCOMPARE(f.members()->state(), Dataset::State::Insert);
-        QCOMPARE(w->DBEdit1->text(), name);
-        QCOMPARE(w->RxDBComboBox1->currentText(), type);
-        QCOMPARE(w->DBEdit2->text(), number);
-        QCOMPARE(w->DBEdit6->text(), bank);
-        QCOMPARE(w->DBEdit3->text(), agency);
+        QCOMPARE(widget<DbEdit>(w, "edNome")->text(), name);
+        QCOMPARE(widget<DbComboBox>(w, "cbTipo")->currentText(), type);
+        QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), number);
+        QCOMPARE(widget<DbEdit>(w, "edBanco")->text(), bank);
+        QCOMPARE(widget<DbEdit>(w, "edAgencia")->text(), agency);
         QCOMPARE(w->focusWidget(), focused);
         QCOMPARE(movementArea(w), QString("off"));
         return;
@@ -365,7 +370,7 @@ void TestAssociado::saveChecks() {
     QCOMPARE(rs.rows.first().at(0).toString(), type.left(1) == "F" ? QString("F") : "J");
     QCOMPARE(rs.rows.first().at(1).toString(), number);
     QCOMPARE(f.members()->state(), Dataset::State::Browse);
-    QCOMPARE(w->focusWidget(), w->DBEdit1);
+    QCOMPARE(w->focusWidget(), widget<DbEdit>(w, "edNome"));
     QCOMPARE(movementArea(w), QString("on Excluir"));
 }
 
@@ -374,29 +379,29 @@ void TestAssociado::digitsOnly_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("number") << "DBEdit2"
+    QTest::newRow("number") << "edCgcCpf"
                             << "1-2 3"
                             << "123" << 2;
-    QTest::newRow("bank") << "DBEdit6"
+    QTest::newRow("bank") << "edBanco"
                           << "7x5.6"
                           << "756" << 2;
-    QTest::newRow("agency") << "DBEdit3"
+    QTest::newRow("agency") << "edAgencia"
                             << "-30,01"
                             << "3001" << 2;
-    QTest::newRow("agreement") << "DBEdit5"
+    QTest::newRow("agreement") << "edConvenio"
                                << "12/34"
                                << "1234" << 1;
-    QTest::newRow("bank limit") << "DBEdit6"
+    QTest::newRow("bank limit") << "edBanco"
                                 << "75612"
                                 << "756" << 0;
-    QTest::newRow("agency limit") << "DBEdit3"
+    QTest::newRow("agency limit") << "edAgencia"
                                   << "300123"
                                   << "3001" << 0;
     // The salary file has seven places for it.
-    QTest::newRow("agreement limit") << "DBEdit5"
+    QTest::newRow("agreement limit") << "edConvenio"
                                      << "123456789"
                                      << "1234567" << 0;
-    QTest::newRow("name takes anything") << "DBEdit1"
+    QTest::newRow("name takes anything") << "edNome"
                                          << "Ab 1.x"
                                          << "Ab 1.x" << 0;
 }
@@ -439,12 +444,12 @@ void TestAssociado::numberLimit() {
     Fixture f(Engine::SQLite, 1);
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
-    w->btnInserir->click();
+    widget<QToolButton>(w, "btnInserir")->click();
     for (const QString& p : picks)
-        QVERIFY(drv::pick(w->RxDBComboBox1, p));
-    drv::typeInto(w->DBEdit2, "1234567890123456");
-    QCOMPARE(w->DBEdit2->text(), shown);
-    QCOMPARE(w->DBEdit2->limit(), int(shown.size()));
+        QVERIFY(drv::pick(widget<DbComboBox>(w, "cbTipo"), p));
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), "1234567890123456");
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), shown);
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->limit(), int(shown.size()));
     QCOMPARE(f.members()->asString("num_cgc_cpf"), shown);
 }
 
@@ -455,27 +460,27 @@ void TestAssociado::numberLimitKept() {
     insertMember(db.conn(), "Beta", Cpf);
     TfrmAssociado w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    QCOMPARE(w.DBEdit2->text(), Cnpj);
-    w.btnProximo->click();
-    QVERIFY(drv::pick(w.RxDBComboBox1, "Física"));
-    w.btnCancelar->click();
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), Cnpj);
+    widget<QToolButton>(w, "btnProximo")->click();
+    QVERIFY(drv::pick(widget<DbComboBox>(w, "cbTipo"), "Física"));
+    widget<QToolButton>(w, "btnCancelar")->click();
     // Back on a company: its 14 digits are shown whole, and cannot grow.
-    w.btnPrimeiro->click();
-    QCOMPARE(w.DBEdit2->text(), Cnpj);
-    drv::typeInto(w.DBEdit2, "9");
-    QCOMPARE(w.DBEdit2->text(), Cnpj);
+    widget<QToolButton>(w, "btnPrimeiro")->click();
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), Cnpj);
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), "9");
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), Cnpj);
     // Shortened, it takes no more than a person's 11 digits again.
-    drv::typeInto(w.DBEdit2, Cpf, true);
-    drv::typeInto(w.DBEdit2, "123");
-    QCOMPARE(w.DBEdit2->text(), Cpf);
-    w.btnCancelar->click();
-    QCOMPARE(w.DBEdit2->text(), Cnpj);
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), Cpf, true);
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), "123");
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), Cpf);
+    widget<QToolButton>(w, "btnCancelar")->click();
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), Cnpj);
     // The limit outlives a closing of the screen.
-    QTest::keyClick(w.DBEdit1, Qt::Key_Escape);
+    QTest::keyClick(widget<DbEdit>(w, "edNome"), Qt::Key_Escape);
     QVERIFY(drv::showScreen(&w));
-    w.btnInserir->click();
-    drv::typeInto(w.DBEdit2, "1234567890123");
-    QCOMPARE(w.DBEdit2->text(), QString("12345678901"));
+    widget<QToolButton>(w, "btnInserir")->click();
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), "1234567890123");
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), QString("12345678901"));
 }
 
 void TestAssociado::longerStoredValues_data() {
@@ -484,11 +489,11 @@ void TestAssociado::longerStoredValues_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed"); // after the stored text
     // The agreement box takes 7 digits, the number box 11 after "Física": the columns hold more.
-    QTest::newRow("agreement number") << "DBEdit5"
+    QTest::newRow("agreement number") << "edConvenio"
                                       << "num_conv_bancoob"
                                       << "1234567890"
                                       << "1";
-    QTest::newRow("taxpayer number") << "DBEdit2"
+    QTest::newRow("taxpayer number") << "edCgcCpf"
                                      << "num_cgc_cpf" << Cnpj << "9";
 }
 
@@ -503,15 +508,15 @@ void TestAssociado::longerStoredValues() {
     f.db.conn().execute(QString("UPDATE associado SET %1 = ?").arg(column), {stored});
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
-    w->btnInserir->click();
-    QVERIFY(drv::pick(w->RxDBComboBox1, "Física"));
-    w->btnCancelar->click();
+    widget<QToolButton>(w, "btnInserir")->click();
+    QVERIFY(drv::pick(widget<DbComboBox>(w, "cbTipo"), "Física"));
+    widget<QToolButton>(w, "btnCancelar")->click();
     auto* edit = w->findChild<DbEdit*>(box);
     QCOMPARE(edit->text(), stored);
     drv::typeInto(edit, typed);
     QCOMPARE(edit->text(), stored);
-    drv::typeInto(w->DBEdit1, "X");
-    w->btnSalvar->click();
+    drv::typeInto(widget<DbEdit>(w, "edNome"), "X");
+    widget<QToolButton>(w, "btnSalvar")->click();
     QCOMPARE(f.db.conn().selectValue(QString("SELECT %1 FROM associado").arg(column)).toString(),
              stored);
     QCOMPARE(f.db.conn().selectValue("SELECT nom_associado FROM associado").toString(),
@@ -524,28 +529,29 @@ void TestAssociado::movementRows() {
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
     QCOMPARE(f.listed(), (QStringList{"01 Folha", "02 Adiantamento"}));
-    QCOMPARE(f.w()->RxDBGrid1->model()->headerData(0, Qt::Horizontal).toString(),
-             QString("Cod. movimento"));
+    QCOMPARE(
+        widget<DbGrid>(f.w(), "gradeMovimentos")->model()->headerData(0, Qt::Horizontal).toString(),
+        QString("Cod. movimento"));
 
     // Beta: the Insert key, the code, Tab to the description, saved from the toolbar.
-    drv::clickRow(w->RxDBGrid2, 1);
+    drv::clickRow(widget<DbGrid>(w, "gradeAssociados"), 1);
     QCOMPARE(f.listed(), QStringList{"05 Pro-labore"});
-    w->RxDBGrid1->setFocus();
-    QTest::keyClick(w->RxDBGrid1, Qt::Key_Insert);
+    widget<DbGrid>(w, "gradeMovimentos")->setFocus();
+    QTest::keyClick(widget<DbGrid>(w, "gradeMovimentos"), Qt::Key_Insert);
     QCOMPARE(f.movements()->state(), Dataset::State::Insert);
     keysHere("03");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     keysHere("Ferias");
     DialogScript s;
-    w->btnSalvarMV->click();
+    widget<QToolButton>(w, "btnSalvarMV")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(f.movements()->state(), Dataset::State::Browse);
 
     // Gama: moving down from the last (here no) row appends one.
-    drv::clickRow(w->RxDBGrid2, 2);
+    drv::clickRow(widget<DbGrid>(w, "gradeAssociados"), 2);
     QCOMPARE(f.listed(), QStringList());
-    w->RxDBGrid1->setFocus();
-    QTest::keyClick(w->RxDBGrid1, Qt::Key_Down);
+    widget<DbGrid>(w, "gradeMovimentos")->setFocus();
+    QTest::keyClick(widget<DbGrid>(w, "gradeMovimentos"), Qt::Key_Down);
     QCOMPARE(f.movements()->state(), Dataset::State::Insert);
     keysHere("9");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -554,21 +560,21 @@ void TestAssociado::movementRows() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(f.movements()->state(), Dataset::State::Insert);
     QCOMPARE(f.movements()->recordCount(), 2);
-    w->btnCancelarMV->click();
+    widget<QToolButton>(w, "btnCancelarMV")->click();
     QCOMPARE(f.movements()->recordCount(), 1);
 
     QCOMPARE(f.stored(), (QStringList{"Alfa:01 Folha", "Alfa:02 Adiantamento", "Beta:03 Ferias",
                                       "Beta:05 Pro-labore", "Gama:9 Bonus"}));
     QCOMPARE(f.listed(), QStringList{"9 Bonus"});
-    drv::clickRow(w->RxDBGrid2, 1);
+    drv::clickRow(widget<DbGrid>(w, "gradeAssociados"), 1);
     QCOMPARE(f.listed(), (QStringList{"03 Ferias", "05 Pro-labore"}));
-    drv::clickRow(w->RxDBGrid2, 0);
+    drv::clickRow(widget<DbGrid>(w, "gradeAssociados"), 0);
     QCOMPARE(f.listed(), (QStringList{"01 Folha", "02 Adiantamento"}));
 
     // A code takes two characters.
     typeInCell(w, 0, 0, "123");
     QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QString("12"));
-    w->btnSalvarMV->click();
+    widget<QToolButton>(w, "btnSalvarMV")->click();
     QCOMPARE(f.stored().first(), QString("Alfa:02 Adiantamento"));
     QVERIFY(f.stored().contains("Alfa:12 Folha"));
 }
@@ -581,13 +587,13 @@ void TestAssociado::movementDroppedOnMove() {
     DialogScript s; // dropped without a word
     typeInCell(w, 0, 1, "X");
     QCOMPARE(f.movements()->state(), Dataset::State::Edit);
-    drv::clickRow(w->RxDBGrid2, 1);
+    drv::clickRow(widget<DbGrid>(w, "gradeAssociados"), 1);
     QCOMPARE(f.listed(), QStringList{"05 Pro-labore"});
     // A row inserted and typed into, then the member toolbar moves on: dropped as well.
-    w->RxDBGrid1->setFocus();
-    QTest::keyClick(w->RxDBGrid1, Qt::Key_Insert);
+    widget<DbGrid>(w, "gradeMovimentos")->setFocus();
+    QTest::keyClick(widget<DbGrid>(w, "gradeMovimentos"), Qt::Key_Insert);
     keysHere("07");
-    w->btnPrimeiro->click();
+    widget<QToolButton>(w, "btnPrimeiro")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(f.listed(), (QStringList{"01 Folha", "02 Adiantamento"}));
     QCOMPARE(f.stored(),
@@ -634,7 +640,7 @@ void TestAssociado::movementDelete() {
     s.dlg(Kind::Confirmation, Confirm, answer, {Button::Yes, Button::No, Button::Cancel});
     if (inUse)
         s.box("Atenção", Linked);
-    w->btnExcluirMV->click();
+    widget<QToolButton>(w, "btnExcluirMV")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(f.listed().join(','), listed);
     QStringList stored;
@@ -677,17 +683,17 @@ void TestAssociado::refusedDelete() {
         f.db.conn().execute(child, {f.codes[2]});
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
-    w->btnUltimo->click();
+    widget<QToolButton>(w, "btnUltimo")->click();
     DialogScript s;
     s.dlg(Kind::Confirmation, Confirm, Button::Yes);
     if (!deleted)
         s.box("Atenção", Linked);
-    w->btnExcluir->click();
+    widget<QToolButton>(w, "btnExcluir")->click();
     VERIFY_SCRIPT(s);
     const int stored = f.db.conn().selectValue("SELECT count(*) FROM associado").toInt();
     QCOMPARE(stored, deleted ? 2 : 3);
     QCOMPARE(f.members()->recordCount(), stored);
-    QCOMPARE(w->RxDBGrid2->model()->rowCount(), stored);
+    QCOMPARE(widget<DbGrid>(w, "gradeAssociados")->model()->rowCount(), stored);
     QCOMPARE(f.members()->asString("nom_associado"), QString(deleted ? "Beta" : "Gama"));
     QCOMPARE(movementArea(w), QString("on Excluir"));
 }
@@ -702,10 +708,10 @@ void TestAssociado::tabOrder() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order.join(' '), QString("DBEdit1 RxDBComboBox1 DBEdit2 DBEdit6 DBEdit3 DBEdit5 "
-                                      "RxDBComboBox2 RxDBGrid2"));
+    QCOMPARE(order.join(' '), QString("edNome cbTipo edCgcCpf edBanco edAgencia edConvenio "
+                                      "cbDestino gradeAssociados"));
     QCOMPARE(w->title(), QString(" Cadastro de Associado"));
-    QCOMPARE(w->DBEdit1->limit(), 80);
+    QCOMPARE(widget<DbEdit>(w, "edNome")->limit(), 80);
 }
 
 void TestAssociado::companyLetters_data() {
@@ -756,16 +762,16 @@ void TestAssociado::companyLetters() {
     Fixture f(Engine::SQLite, 1);
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
-    w->btnInserir->click();
+    widget<QToolButton>(w, "btnInserir")->click();
     if (!type.isEmpty())
-        QVERIFY(drv::pick(w->RxDBComboBox1, type));
+        QVERIFY(drv::pick(widget<DbComboBox>(w, "cbTipo"), type));
     DialogScript s;
-    drv::typeInto(w->DBEdit2, typed.section('|', 0, 0));
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), typed.section('|', 0, 0));
     if (typed.contains('|')) {
-        QTest::keyClick(w->DBEdit2, Qt::Key_Home);
-        drv::keys(w->DBEdit2, typed.section('|', 1));
+        QTest::keyClick(widget<DbEdit>(w, "edCgcCpf"), Qt::Key_Home);
+        drv::keys(widget<DbEdit>(w, "edCgcCpf"), typed.section('|', 1));
     }
-    QCOMPARE(w->DBEdit2->text(), shown);
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), shown);
     QCOMPARE(s.beeps(), beeps);
     QCOMPARE(f.members()->asString("num_cgc_cpf"), shown);
     VERIFY_SCRIPT(s);
@@ -798,16 +804,16 @@ void TestAssociado::companyLettersSaved() {
     Fixture f(engine, 1);
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
-    w->btnInserir->click();
-    drv::typeInto(w->DBEdit1, "Empresa Nova");
-    QVERIFY(drv::pick(w->RxDBComboBox1, "Jurídica"));
-    drv::typeInto(w->DBEdit2, typed);
-    drv::typeInto(w->DBEdit6, "756");
-    drv::typeInto(w->DBEdit3, "3001");
+    widget<QToolButton>(w, "btnInserir")->click();
+    drv::typeInto(widget<DbEdit>(w, "edNome"), "Empresa Nova");
+    QVERIFY(drv::pick(widget<DbComboBox>(w, "cbTipo"), "Jurídica"));
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), typed);
+    drv::typeInto(widget<DbEdit>(w, "edBanco"), "756");
+    drv::typeInto(widget<DbEdit>(w, "edAgencia"), "3001");
     DialogScript s;
     if (stored.isEmpty())
         s.box("Atenção", "O Cgc informado é inválido!");
-    w->btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     const ResultSet rs = f.db.conn().select(
         "SELECT idt_tpo_associado, num_cgc_cpf FROM associado WHERE nom_associado = ?",
@@ -815,19 +821,19 @@ void TestAssociado::companyLettersSaved() {
     if (stored.isEmpty()) {
         QCOMPARE(rs.rows.size(), 0);
         QCOMPARE(f.members()->state(), Dataset::State::Insert);
-        QCOMPARE(w->DBEdit2->text(), typed.toUpper());
+        QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), typed.toUpper());
         return;
     }
     QCOMPARE(rs.rows.size(), 1);
     QCOMPARE(rs.rows.first().at(0).toString(), QString("J"));
     QCOMPARE(rs.rows.first().at(1).toString(), stored);
     QCOMPARE(f.members()->state(), Dataset::State::Browse);
-    QCOMPARE(w->DBEdit2->text(), stored);
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), stored);
     // Read back from the table, it is shown as it was typed in.
     w->hide();
     QVERIFY(drv::showScreen(w));
     QVERIFY(f.members()->locate("nom_associado", "Empresa Nova", 0));
-    QCOMPARE(w->DBEdit2->text(), stored);
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), stored);
 }
 
 void TestAssociado::companyLettersPasted_data() {
@@ -868,14 +874,14 @@ void TestAssociado::companyLettersPasted() {
     Fixture f(Engine::SQLite, 1);
     TfrmAssociado* w = f.w();
     QVERIFY(drv::showScreen(w));
-    w->btnInserir->click();
-    QVERIFY(drv::pick(w->RxDBComboBox1, type));
-    drv::typeInto(w->DBEdit2, before);
+    widget<QToolButton>(w, "btnInserir")->click();
+    QVERIFY(drv::pick(widget<DbComboBox>(w, "cbTipo"), type));
+    drv::typeInto(widget<DbEdit>(w, "edCgcCpf"), before);
     QApplication::clipboard()->setText(pasted);
     QCOMPARE(QApplication::clipboard()->text(), pasted);
     DialogScript s;
-    QTest::keyClick(w->DBEdit2, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w->DBEdit2->text(), shown);
+    QTest::keyClick(widget<DbEdit>(w, "edCgcCpf"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(widget<DbEdit>(w, "edCgcCpf")->text(), shown);
     QCOMPARE(s.beeps(), beeps);
     QCOMPARE(f.members()->asString("num_cgc_cpf"), shown);
     VERIFY_SCRIPT(s);

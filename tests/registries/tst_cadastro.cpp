@@ -2,6 +2,7 @@
 // screen (its plainest instance): enabling, navigation, search, delete, post on move, Esc.
 #include "DialogScript.h"
 #include "ScreenDriver.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "platform/data/DbError.h"
 #include "registries/udtmAssociado.h"
@@ -31,7 +32,7 @@ struct Fixture {
             drv::insertDepartment(db.conn(), member, n == "_" ? QString() : n);
         screen = std::make_unique<TfrmDepartamento>(&db.conn());
     }
-    Dataset* q() const { return screen->dtmDepartamento->qryDepartamento; }
+    Dataset* q() const { return screen->dataModule()->qryDepartamento(); }
     QString current() const {
         return q()->isEmpty() ? QStringLiteral("-") : q()->asString("nom_departamento");
     }
@@ -48,16 +49,16 @@ struct Fixture {
 };
 
 // Runs toolbar clicks and gestures separated by blanks:
-//   ins pes can exc sal pri ant pro ult (the buttons), type:TEXT (into DBEdit1), row:N (click)
+//   ins pes can exc sal pri ant pro ult (the buttons), type:TEXT (into the name box), row:N (click)
 void run(TfrmDepartamento* w, const QString& script) {
     for (const QString& op : script.split(' ', Qt::SkipEmptyParts)) {
         const QString name = op.section(':', 0, 0), arg = op.section(':', 1);
         if (drv::toolbar(w, name))
             continue;
         if (name == "type")
-            drv::typeInto(w->DBEdit1, arg);
+            drv::typeInto(widget<DbEdit>(w, "edNome"), arg);
         else if (name == "row")
-            drv::clickRow(w->RxDBGrid1, arg.toInt());
+            drv::clickRow(widget<DbGrid>(w, "gradeDepartamentos"), arg.toInt());
         else
             qFatal("unknown op %s", qPrintable(op));
     }
@@ -152,7 +153,8 @@ void TestCadastro::enabling() {
     QCOMPARE(f.current(), current == "-" ? QString("-") : current);
     // The list's current row is the record's.
     if (!f.q()->isEmpty())
-        QCOMPARE(f.screen->RxDBGrid1->currentIndex().row(), f.q()->currentRow());
+        QCOMPARE(widget<DbGrid>(f.screen, "gradeDepartamentos")->currentIndex().row(),
+                 f.q()->currentRow());
 }
 
 void TestCadastro::search_data() {
@@ -198,7 +200,7 @@ void TestCadastro::search() {
     run(f.screen.get(), before);
     DialogScript s;
     s.prompt("Digite o nome do departamento", typed, ok);
-    f.screen->btnPesquisar->click();
+    widget<QToolButton>(f.screen, "btnPesquisar")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(s.seen().first().text, QString("Departamento"));
     QCOMPARE(s.seen().first().initialText, QString());
@@ -250,7 +252,7 @@ void TestCadastro::remove() {
     run(f.screen.get(), before);
     DialogScript s;
     s.dlg(Kind::Confirmation, Confirm, answer, {Button::Yes, Button::No, Button::Cancel});
-    f.screen->btnExcluir->click();
+    widget<QToolButton>(f.screen, "btnExcluir")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(s.seen().first().title, QString("Confirmação"));
     QCOMPARE(s.seen().first().icon, Dialogs::Icon::Question);
@@ -268,23 +270,23 @@ void TestCadastro::refusedDelete() {
                         "nom_funcionario) VALUES (?, ?, 'Zé')",
                         {f.member, bia});
     QVERIFY(drv::showScreen(f.screen.get()));
-    f.screen->btnProximo->click();
+    widget<QToolButton>(f.screen, "btnProximo")->click();
     DialogScript s;
     s.dlg(Kind::Confirmation, Confirm, Button::Yes)
         .box("Atenção",
              "Não é possível excluir o registro, pois existem outros registros vinculados a ele!");
-    f.screen->btnExcluir->click();
+    widget<QToolButton>(f.screen, "btnExcluir")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(f.stored().join(','), QString("Ana,Bia"));
     QCOMPARE(f.current(), QString("Bia"));
     QCOMPARE(f.q()->recordCount(), 2);
-    QCOMPARE(f.screen->RxDBGrid1->model()->rowCount(), 2);
+    QCOMPARE(widget<DbGrid>(f.screen, "gradeDepartamentos")->model()->rowCount(), 2);
     QCOMPARE(drv::enabledButtons(f.screen.get()),
              QString("Inserir Pesquisar Excluir Primeiro Anterior Próximo Último"));
     // The unreferenced one still goes.
     s.dlg(Kind::Confirmation, Confirm, Button::Yes);
-    f.screen->btnAnterior->click();
-    f.screen->btnExcluir->click();
+    widget<QToolButton>(f.screen, "btnAnterior")->click();
+    widget<QToolButton>(f.screen, "btnExcluir")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(f.stored().join(','), QString("Bia"));
 }
@@ -294,17 +296,17 @@ void TestCadastro::postOnMove() {
     Fixture f(engine, "Ana,Bia,Caio");
     QVERIFY(drv::showScreen(f.screen.get()));
     // A blank name would not pass the save checks; a move posts it without them.
-    drv::typeInto(f.screen->DBEdit1, "", true);
+    drv::typeInto(widget<DbEdit>(f.screen, "edNome"), "", true);
     QCOMPARE(f.q()->state(), Dataset::State::Edit);
     DialogScript s; // no message expected
-    f.screen->btnProximo->click();
+    widget<QToolButton>(f.screen, "btnProximo")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(f.q()->state(), Dataset::State::Browse);
     QCOMPARE(f.stored().join(','), QString(",Bia,Caio"));
     QCOMPARE(f.current(), QString("Bia"));
     // An unchanged edit is dropped by a move: nothing written.
     f.q()->edit();
-    f.screen->btnProximo->click();
+    widget<QToolButton>(f.screen, "btnProximo")->click();
     QCOMPARE(f.q()->state(), Dataset::State::Browse);
     QCOMPARE(f.current(), QString("Caio"));
     QCOMPARE(f.stored().join(','), QString(",Bia,Caio"));
@@ -315,21 +317,21 @@ void TestCadastro::escWhileInserting() {
     Fixture f(engine, "Ana");
     TfrmDepartamento* w = f.screen.get();
     QVERIFY(drv::showScreen(w));
-    w->btnInserir->click();
-    QVERIFY(drv::pick(w->RxDBLookupCombo1, "Cooperado"));
-    drv::typeInto(w->DBEdit1, "Novo");
+    widget<QToolButton>(w, "btnInserir")->click();
+    QVERIFY(drv::pick(widget<DbLookupComboBox>(w, "cbAssociado"), "Cooperado"));
+    drv::typeInto(widget<DbEdit>(w, "edNome"), "Novo");
     QCOMPARE(f.q()->state(), Dataset::State::Insert);
     // Esc reaches the window whatever control has the focus: the record typed is dropped once
     // the operator agrees, and the screen stays for the next one.
     DialogScript s;
     s.dlg(Kind::Confirmation, TfrmCadastro::discardQuestion(), Button::Yes,
           {Button::Yes, Button::No});
-    QTest::keyClick(w->DBEdit1, Qt::Key_Escape);
+    QTest::keyClick(widget<DbEdit>(w, "edNome"), Qt::Key_Escape);
     VERIFY_SCRIPT(s);
     QCOMPARE(s.seen().first().defaultButton, Button::No);
     QVERIFY(w->isVisible());
     QCOMPARE(f.q()->state(), Dataset::State::Browse);
-    QTest::keyClick(w->DBEdit1, Qt::Key_Escape);
+    QTest::keyClick(widget<DbEdit>(w, "edNome"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
     QCOMPARE(w->result(), int(QDialog::Rejected));
     QCOMPARE(f.stored().join(','), QString("Ana"));
@@ -338,8 +340,8 @@ void TestCadastro::escWhileInserting() {
     QCOMPARE(f.q()->recordCount(), 1);
     QCOMPARE(f.current(), QString("Ana"));
     QCOMPARE(f.q()->state(), Dataset::State::Browse);
-    QCOMPARE(w->DBEdit1->text(), QString("Ana"));
-    QCOMPARE(w->focusWidget(), w->RxDBLookupCombo1);
+    QCOMPARE(widget<DbEdit>(w, "edNome")->text(), QString("Ana"));
+    QCOMPARE(w->focusWidget(), widget<DbLookupComboBox>(w, "cbAssociado"));
     QCOMPARE(drv::enabledButtons(w), QString("Inserir Pesquisar Excluir Próximo Último"));
 }
 
@@ -406,7 +408,7 @@ void TestCadastro::keyboard() {
             continue;
         }
         if (op == "@grid") {
-            w->RxDBGrid1->setFocus();
+            widget<DbGrid>(w, "gradeDepartamentos")->setFocus();
             continue;
         }
         QString key = op;
@@ -473,7 +475,7 @@ void TestCadastro::frame() {
     drv::insertDepartment(db.conn(), 1, "Vendas");
     QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(drv::showScreen(&w));
-    w.btnProximo->click();
+    widget<QToolButton>(w, "btnProximo")->click();
     QList<QWidget*> stops;
     for (QWidget* at = QApplication::focusWidget(); at && !stops.contains(at);
          at = QApplication::focusWidget()) {
@@ -482,10 +484,11 @@ void TestCadastro::frame() {
     }
     for (const auto& [button, key] : w.toolbarKeys())
         QVERIFY2(stops.contains(button) == button->isEnabled(), qPrintable(button->objectName()));
-    QVERIFY(stops.contains(w.RxDBGrid1) && stops.contains(w.DBEdit1));
+    QVERIFY(stops.contains(widget<DbGrid>(w, "gradeDepartamentos")) &&
+            stops.contains(widget<DbEdit>(w, "edNome")));
     // Esc from the list and from the lookup box, which have uses of their own for keys.
-    for (QWidget* focused :
-         {static_cast<QWidget*>(w.RxDBGrid1), static_cast<QWidget*>(w.RxDBLookupCombo1)}) {
+    for (QWidget* focused : {static_cast<QWidget*>(widget<DbGrid>(w, "gradeDepartamentos")),
+                             static_cast<QWidget*>(widget<DbLookupComboBox>(w, "cbAssociado"))}) {
         QVERIFY(drv::showScreen(&w));
         focused->setFocus();
         QTest::keyClick(focused, Qt::Key_Escape);
@@ -540,7 +543,7 @@ void TestCadastro::auditTrail() {
     Dataset* q = nullptr;
     switch (change) {
     case 0:
-        q = associado.qryAssociado;
+        q = associado.qryAssociado();
         q->open();
         q->append();
         q->setValue("idt_tpo_associado", "F");
@@ -550,7 +553,7 @@ void TestCadastro::auditTrail() {
     case 2:
         c.execute("DELETE FROM funcionario");
         c.execute("DELETE FROM departamento");
-        q = associado.qryAssociado;
+        q = associado.qryAssociado();
         q->open();
         if (change == 2) {
             q->remove();
@@ -561,21 +564,21 @@ void TestCadastro::auditTrail() {
         q->setValue("nom_associado", "Cooperada");
         break;
     case 3:
-        associado.qryAssociado->open();
-        q = associado.qryMovimento;
+        associado.qryAssociado()->open();
+        q = associado.qryMovimento();
         q->append();
         q->setValue("num_cod_movimento", "01");
         q->setValue("dsc_movimento", "Depósito");
         break;
     case 4:
-        q = funcionario.qryFuncionario;
+        q = funcionario.qryFuncionario();
         q->open();
         q->edit();
         q->setValue("cod_departamento", rh);
         q->setValue("vlr_salario", Money::fromCents(175050).toVariant());
         break;
     case 5:
-        q = feriado.qryFeriado;
+        q = feriado.qryFeriado();
         q->open();
         q->append();
         q->setValue("dat_feriado", QDate(2025, 12, 25));
@@ -583,7 +586,7 @@ void TestCadastro::auditTrail() {
         q->setValue("ind_dia_fixo", true);
         break;
     case 6:
-        q = departamento.qryDepartamento;
+        q = departamento.qryDepartamento();
         q->open();
         QVERIFY(q->locate("nom_departamento", "Vendas"));
         q->edit();

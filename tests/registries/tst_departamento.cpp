@@ -1,6 +1,7 @@
 // The department screen: its save checks, the member lookup and the list.
 #include "DialogScript.h"
 #include "ScreenDriver.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "registries/ufrmDepartamento.h"
 
@@ -49,27 +50,28 @@ void TestDepartamento::saveChecks() {
     const int beta = drv::insertMember(db.conn(), "Beta");
     TfrmDepartamento w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    w.btnInserir->click();
-    QCOMPARE(w.focusWidget(), w.RxDBLookupCombo1); // insert does not move the focus
+    widget<QToolButton>(w, "btnInserir")->click();
+    QCOMPARE(w.focusWidget(),
+             widget<DbLookupComboBox>(w, "cbAssociado")); // insert does not move the focus
     if (!member.isEmpty())
-        QVERIFY(drv::pick(w.RxDBLookupCombo1, member));
-    drv::typeInto(w.DBEdit1, name);
+        QVERIFY(drv::pick(widget<DbLookupComboBox>(w, "cbAssociado"), member));
+    drv::typeInto(widget<DbEdit>(w, "edNome"), name);
 
     DialogScript s;
     if (!message.isEmpty())
         s.box("Atenção", message);
-    w.btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     const int stored = db.conn().selectValue("SELECT count(*) FROM departamento").toInt();
-    Dataset* q = w.dtmDepartamento->qryDepartamento;
+    Dataset* q = w.dataModule()->qryDepartamento();
     if (!message.isEmpty()) {
         // Stopped at the first failing check: nothing written, the typed values still there.
         QCOMPARE(s.seen().size(), 1);
         QCOMPARE(stored, 0);
         QCOMPARE(q->state(), Dataset::State::Insert);
-        QCOMPARE(w.DBEdit1->text(), name);
-        QCOMPARE(w.RxDBLookupCombo1->currentText(), member);
-        QCOMPARE(w.focusWidget(), w.DBEdit1);
+        QCOMPARE(widget<DbEdit>(w, "edNome")->text(), name);
+        QCOMPARE(widget<DbLookupComboBox>(w, "cbAssociado")->currentText(), member);
+        QCOMPARE(w.focusWidget(), widget<DbEdit>(w, "edNome"));
         QCOMPARE(drv::enabledButtons(&w),
                  QString("Cancelar Salvar Primeiro Anterior Próximo Último"));
         return;
@@ -82,9 +84,10 @@ void TestDepartamento::saveChecks() {
     QCOMPARE(q->state(), Dataset::State::Browse);
     QCOMPARE(drv::enabledButtons(&w),
              QString("Inserir Pesquisar Excluir Primeiro Anterior Próximo Último"));
-    QCOMPARE(w.focusWidget(), w.DBEdit1); // the focus stays where it was
-    QCOMPARE(w.RxDBGrid1->model()->index(0, 0).data().toString(), member);
-    QCOMPARE(w.RxDBGrid1->model()->index(0, 1).data().toString(), name);
+    QCOMPARE(w.focusWidget(), widget<DbEdit>(w, "edNome")); // the focus stays where it was
+    QCOMPARE(widget<DbGrid>(w, "gradeDepartamentos")->model()->index(0, 0).data().toString(),
+             member);
+    QCOMPARE(widget<DbGrid>(w, "gradeDepartamentos")->model()->index(0, 1).data().toString(), name);
 }
 
 void TestDepartamento::editAndSave() {
@@ -96,13 +99,13 @@ void TestDepartamento::editAndSave() {
     const int compras = drv::insertDepartment(db.conn(), alfa, "Compras");
     TfrmDepartamento w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    QCOMPARE(w.DBEdit1->text(), QString("Compras"));
+    QCOMPARE(widget<DbEdit>(w, "edNome")->text(), QString("Compras"));
     // Moving the department to another member and renaming it.
-    QVERIFY(drv::pick(w.RxDBLookupCombo1, "Beta"));
-    QCOMPARE(w.dtmDepartamento->qryDepartamento->state(), Dataset::State::Edit);
-    drv::typeInto(w.DBEdit1, " e Suprimentos");
+    QVERIFY(drv::pick(widget<DbLookupComboBox>(w, "cbAssociado"), "Beta"));
+    QCOMPARE(w.dataModule()->qryDepartamento()->state(), Dataset::State::Edit);
+    drv::typeInto(widget<DbEdit>(w, "edNome"), " e Suprimentos");
     DialogScript s;
-    w.btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     const ResultSet rs = db.conn().select(
         "SELECT cod_associado, nom_departamento FROM departamento WHERE cod_departamento = ?",
@@ -122,7 +125,7 @@ void TestDepartamento::lookup() {
     TfrmDepartamento w(&db.conn());
     QVERIFY(drv::showScreen(&w));
     // Listed by department name, the member's name beside it; same names side by side.
-    QAbstractItemModel* m = w.RxDBGrid1->model();
+    QAbstractItemModel* m = widget<DbGrid>(w, "gradeDepartamentos")->model();
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QString("Associado"));
     QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("Departamento"));
     QStringList rows;
@@ -130,20 +133,20 @@ void TestDepartamento::lookup() {
         rows << m->index(r, 0).data().toString() + "/" + m->index(r, 1).data().toString();
     QCOMPARE(rows.join(','), QString("Zeta/Almoxarifado,Zeta/Vendas,Alfa/Vendas"));
     // The box shows the current department's member, and lists the members by name.
-    QCOMPARE(w.RxDBLookupCombo1->currentText(), QString("Zeta"));
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbAssociado")->currentText(), QString("Zeta"));
     QStringList offered;
-    for (int i = 0; i < w.RxDBLookupCombo1->count(); ++i)
-        offered << w.RxDBLookupCombo1->itemText(i);
+    for (int i = 0; i < widget<DbLookupComboBox>(w, "cbAssociado")->count(); ++i)
+        offered << widget<DbLookupComboBox>(w, "cbAssociado")->itemText(i);
     QCOMPARE(offered.join(','), QString("Alfa,Zeta"));
-    drv::clickRow(w.RxDBGrid1, 2);
-    QCOMPARE(w.RxDBLookupCombo1->currentText(), QString("Alfa"));
+    drv::clickRow(widget<DbGrid>(w, "gradeDepartamentos"), 2);
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbAssociado")->currentText(), QString("Alfa"));
 
     // A member added elsewhere is offered at the next opening.
     drv::insertMember(db.conn(), "Meio");
     w.hide();
     QVERIFY(drv::showScreen(&w));
-    QCOMPARE(w.RxDBLookupCombo1->count(), 3);
-    QCOMPARE(w.RxDBLookupCombo1->itemText(1), QString("Meio"));
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbAssociado")->count(), 3);
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbAssociado")->itemText(1), QString("Meio"));
 }
 
 QTEST_MAIN(TestDepartamento)

@@ -2,6 +2,7 @@
 // the action that adds a year's national holidays.
 #include "DialogScript.h"
 #include "ScreenDriver.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "core/Feriados.h"
 #include "platform/data/DateCodec.h"
@@ -30,7 +31,7 @@ void insertHolidays(Connection& c, const QString& rows) {
 
 QStringList listed(const TfrmFeriado& w) {
     QStringList out;
-    const QAbstractItemModel* m = w.RxDBGrid1->model();
+    const QAbstractItemModel* m = widget<DbGrid>(w, "gradeFeriados")->model();
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->index(r, 0).data().toString();
     return out;
@@ -122,7 +123,7 @@ void TestFeriado::order() {
     if (listed == "Um,Dois") // same key: either order
         got.sort(), got = QStringList{"Um", "Dois"};
     QCOMPARE(got.join(','), listed);
-    QCOMPARE(w.focusWidget(), w.DBEdit1);
+    QCOMPARE(w.focusWidget(), widget<DbEdit>(w, "edDescricao"));
 }
 
 void TestFeriado::saveChecks_data() {
@@ -159,28 +160,29 @@ void TestFeriado::saveChecks() {
     insertHolidays(db.conn(), "Outro 2000-01-01 N");
     TfrmFeriado w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    w.btnInserir->click();
-    QCOMPARE(w.focusWidget(), w.DBEdit1);
-    QCOMPARE(w.RxDBComboBox1->currentText(), QString()); // a new holiday has no choice
-    drv::typeInto(w.DBEdit1, description);
-    w.DBDateEdit1->setFocus();
-    w.DBDateEdit1->setCursorPosition(0);
-    QTest::keyClicks(w.DBDateEdit1, date);
+    widget<QToolButton>(w, "btnInserir")->click();
+    QCOMPARE(w.focusWidget(), widget<DbEdit>(w, "edDescricao"));
+    QCOMPARE(widget<DbComboBox>(w, "cbDataFixa")->currentText(),
+             QString()); // a new holiday has no choice
+    drv::typeInto(widget<DbEdit>(w, "edDescricao"), description);
+    widget<DbDateEdit>(w, "edData")->setFocus();
+    widget<DbDateEdit>(w, "edData")->setCursorPosition(0);
+    QTest::keyClicks(widget<DbDateEdit>(w, "edData"), date);
     if (!fixed.isEmpty())
-        QVERIFY(drv::pick(w.RxDBComboBox1, fixed));
+        QVERIFY(drv::pick(widget<DbComboBox>(w, "cbDataFixa"), fixed));
     QWidget* focused = w.focusWidget();
 
     DialogScript s;
     if (!message.isEmpty())
         s.box("Atenção", message);
-    w.btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     const int stored = db.conn().selectValue("SELECT count(*) FROM feriado").toInt();
     if (!message.isEmpty()) {
         QCOMPARE(stored, 1);
-        QCOMPARE(w.dtmFeriado->qryFeriado->state(), Dataset::State::Insert);
-        QCOMPARE(w.DBEdit1->text(), description);
-        QCOMPARE(w.RxDBComboBox1->currentText(), fixed);
+        QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Insert);
+        QCOMPARE(widget<DbEdit>(w, "edDescricao")->text(), description);
+        QCOMPARE(widget<DbComboBox>(w, "cbDataFixa")->currentText(), fixed);
         QCOMPARE(w.focusWidget(), focused);
         return;
     }
@@ -191,8 +193,8 @@ void TestFeriado::saveChecks() {
     QCOMPARE(DateCodec::fromDb(rs.rows.first().at(0)),
              QDateTime(QDate::fromString(date, "ddMMyyyy"), QTime(0, 0)));
     QCOMPARE(rs.rows.first().at(1).toBool(), fixed == "Sim");
-    QCOMPARE(w.dtmFeriado->qryFeriado->state(), Dataset::State::Browse);
-    QCOMPARE(w.focusWidget(), w.DBEdit1);
+    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Browse);
+    QCOMPARE(w.focusWidget(), widget<DbEdit>(w, "edDescricao"));
     QCOMPARE(drv::enabledButtons(&w),
              QString("Inserir Pesquisar Excluir Primeiro Anterior Próximo Último"));
 }
@@ -224,18 +226,18 @@ void TestFeriado::halfTypedDate() {
     insertHolidays(db.conn(), "Natal 2006-12-25 S, Eleicao 2006-10-01 N");
     TfrmFeriado w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    w.btnProximo->click();
-    w.DBDateEdit1->setFocus();
-    w.DBDateEdit1->selectAll();
-    QTest::keyClick(w.DBDateEdit1, Qt::Key_Backspace);
-    w.DBDateEdit1->setCursorPosition(0);
-    QTest::keyClicks(w.DBDateEdit1, digits);
-    const QString typed = w.DBDateEdit1->displayText();
+    widget<QToolButton>(w, "btnProximo")->click();
+    widget<DbDateEdit>(w, "edData")->setFocus();
+    widget<DbDateEdit>(w, "edData")->selectAll();
+    QTest::keyClick(widget<DbDateEdit>(w, "edData"), Qt::Key_Backspace);
+    widget<DbDateEdit>(w, "edData")->setCursorPosition(0);
+    QTest::keyClicks(widget<DbDateEdit>(w, "edData"), digits);
+    const QString typed = widget<DbDateEdit>(w, "edData")->displayText();
 
     DialogScript s;
     s.box("Atenção", "Data inválida no campo Data!");
     if (gesture == "row")
-        drv::clickRow(w.RxDBGrid1, 0);
+        drv::clickRow(widget<DbGrid>(w, "gradeFeriados"), 0);
     else if (gesture == "tab")
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     else
@@ -246,14 +248,14 @@ void TestFeriado::halfTypedDate() {
     QCOMPARE(DateCodec::fromDb(db.conn().selectValue(
                  "SELECT dat_feriado FROM feriado WHERE dsc_feriado = 'Eleicao'")),
              QDateTime(QDate(2006, 10, 1), QTime(0, 0)));
-    QCOMPARE(w.dtmFeriado->qryFeriado->state(), Dataset::State::Edit);
-    QCOMPARE(w.dtmFeriado->qryFeriado->asString("dsc_feriado"), QString("Eleicao"));
-    QCOMPARE(w.DBDateEdit1->displayText(), typed);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DBDateEdit1));
+    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Edit);
+    QCOMPARE(w.dataModule()->qryFeriado()->asString("dsc_feriado"), QString("Eleicao"));
+    QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), typed);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(widget<DbDateEdit>(w, "edData")));
     // Corrected, it saves.
-    w.DBDateEdit1->setCursorPosition(0);
-    QTest::keyClicks(w.DBDateEdit1, "25122020");
-    w.btnSalvar->click();
+    widget<DbDateEdit>(w, "edData")->setCursorPosition(0);
+    QTest::keyClicks(widget<DbDateEdit>(w, "edData"), "25122020");
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(DateCodec::fromDb(db.conn().selectValue(
                  "SELECT dat_feriado FROM feriado WHERE dsc_feriado = 'Eleicao'")),
@@ -266,38 +268,38 @@ void TestFeriado::dateBox() {
     insertHolidays(db.conn(), "Natal 2006-12-25 S, Eleicao 2006-10-01 N");
     TfrmFeriado w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    QCOMPARE(w.DBDateEdit1->displayText(), QString("25/12/2006"));
-    w.btnProximo->click();
-    QCOMPARE(w.DBDateEdit1->displayText(), QString("01/10/2006"));
-    w.btnInserir->click();
-    QCOMPARE(w.DBDateEdit1->displayText(), DateCodec::EmptyMask);
-    w.btnCancelar->click();
-    QCOMPARE(w.DBDateEdit1->displayText(), QString("01/10/2006"));
+    QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), QString("25/12/2006"));
+    widget<QToolButton>(w, "btnProximo")->click();
+    QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), QString("01/10/2006"));
+    widget<QToolButton>(w, "btnInserir")->click();
+    QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), DateCodec::EmptyMask);
+    widget<QToolButton>(w, "btnCancelar")->click();
+    QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), QString("01/10/2006"));
 
     // Emptied and moved away from: the date goes, no check asked.
-    w.DBDateEdit1->setFocus();
-    w.DBDateEdit1->selectAll();
-    QTest::keyClick(w.DBDateEdit1, Qt::Key_Backspace);
-    QCOMPARE(w.DBDateEdit1->displayText(), DateCodec::EmptyMask);
-    QVERIFY(w.dtmFeriado->qryFeriado->isNull("dat_feriado"));
-    w.btnPrimeiro->click();
+    widget<DbDateEdit>(w, "edData")->setFocus();
+    widget<DbDateEdit>(w, "edData")->selectAll();
+    QTest::keyClick(widget<DbDateEdit>(w, "edData"), Qt::Key_Backspace);
+    QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), DateCodec::EmptyMask);
+    QVERIFY(w.dataModule()->qryFeriado()->isNull("dat_feriado"));
+    widget<QToolButton>(w, "btnPrimeiro")->click();
     QVERIFY(db.conn()
                 .selectValue("SELECT dat_feriado FROM feriado WHERE dsc_feriado = "
                              "'Eleicao'")
                 .isNull());
 
     // Chosen in the calendar.
-    w.btnUltimo->click();
-    w.DBDateEdit1->showCalendar();
-    QCalendarWidget* cal = w.DBDateEdit1->calendar();
+    widget<QToolButton>(w, "btnUltimo")->click();
+    widget<DbDateEdit>(w, "edData")->showCalendar();
+    QCalendarWidget* cal = widget<DbDateEdit>(w, "edData")->calendar();
     QVERIFY(cal->isVisible());
     cal->setSelectedDate(QDate(2007, 9, 7));
     QTest::keyClick(cal->findChild<QTableView*>(), Qt::Key_Return);
     QVERIFY(!cal->isVisible());
-    QCOMPARE(w.DBDateEdit1->displayText(), QString("07/09/2007"));
-    QCOMPARE(w.dtmFeriado->qryFeriado->state(), Dataset::State::Edit);
+    QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), QString("07/09/2007"));
+    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Edit);
     DialogScript s;
-    w.btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(DateCodec::fromDb(db.conn().selectValue(
                  "SELECT dat_feriado FROM feriado WHERE dsc_feriado = 'Eleicao'")),
@@ -310,13 +312,13 @@ void TestFeriado::fixedChoice() {
     insertHolidays(db.conn(), "Natal 2006-12-25 S, Eleicao 2006-10-01 N");
     TfrmFeriado w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    QCOMPARE(w.RxDBComboBox1->currentText(), QString("Sim"));
-    w.btnProximo->click();
-    QCOMPARE(w.RxDBComboBox1->currentText(), QString("Não"));
-    QVERIFY(drv::pick(w.RxDBComboBox1, "Sim"));
-    QCOMPARE(w.dtmFeriado->qryFeriado->state(), Dataset::State::Edit);
+    QCOMPARE(widget<DbComboBox>(w, "cbDataFixa")->currentText(), QString("Sim"));
+    widget<QToolButton>(w, "btnProximo")->click();
+    QCOMPARE(widget<DbComboBox>(w, "cbDataFixa")->currentText(), QString("Não"));
+    QVERIFY(drv::pick(widget<DbComboBox>(w, "cbDataFixa"), "Sim"));
+    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Edit);
     DialogScript s;
-    w.btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(db.conn()
                  .selectValue("SELECT ind_dia_fixo FROM feriado WHERE dsc_feriado = 'Eleicao'")
@@ -333,7 +335,7 @@ void TestFeriado::checkBoxColumn() {
     insertHolidays(db.conn(), "Natal 2006-12-25 S, Carnaval 2006-02-28 N, Velho 2001-01-01 -");
     TfrmFeriado w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    QTableView* grid = w.RxDBGrid1;
+    QTableView* grid = widget<DbGrid>(w, "gradeFeriados");
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QString("Data fixa?"));
     // Rows: Natal (current), Velho, Carnaval. A tick where the flag is true, an empty box
     // otherwise, no "Sim"/"Não", on the cell's own background.
@@ -400,8 +402,8 @@ void TestFeriado::yearsHolidays() {
     const int before = storedHolidays(db.conn());
     TfrmFeriado w(&db.conn());
     QVERIFY(drv::showScreen(&w));
-    QCOMPARE(w.btnGerarFeriados->toolTip(), Gerar);
-    QVERIFY(w.btnGerarFeriados->isEnabled());
+    QCOMPARE(widget<QToolButton>(w, "btnGerarFeriados")->toolTip(), Gerar);
+    QVERIFY(widget<QToolButton>(w, "btnGerarFeriados")->isEnabled());
 
     DialogScript s;
     s.prompt(Gerar, typed, !typed.isNull());
@@ -410,7 +412,7 @@ void TestFeriado::yearsHolidays() {
     else if (!typed.isNull())
         s.dlg(Dialogs::Kind::Information, Feriados::descreveInclusao(added), Dialogs::Button::Ok,
               {Dialogs::Button::Ok});
-    w.btnGerarFeriados->click();
+    widget<QToolButton>(w, "btnGerarFeriados")->click();
     VERIFY_SCRIPT(s);
     // The year offered is the current one.
     QCOMPARE(s.seen().first().kind, Dialogs::Kind::InputPrompt);
@@ -418,8 +420,8 @@ void TestFeriado::yearsHolidays() {
     QCOMPARE(storedHolidays(db.conn()), before + qMax(added, 0));
     // The list shows what the table holds.
     QCOMPARE(listed(w).size(), before + qMax(added, 0));
-    QCOMPARE(w.dtmFeriado->qryFeriado->state(), Dataset::State::Browse);
-    QVERIFY(w.btnGerarFeriados->isEnabled());
+    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Browse);
+    QVERIFY(widget<QToolButton>(w, "btnGerarFeriados")->isEnabled());
 }
 
 void TestFeriado::yearsHolidaysTwice() {
@@ -430,7 +432,7 @@ void TestFeriado::yearsHolidaysTwice() {
     DialogScript s;
     s.prompt(Gerar, "2026");
     s.dlg(Dialogs::Kind::Information, "13 feriados incluídos.", Dialogs::Button::Ok);
-    w.btnGerarFeriados->click();
+    widget<QToolButton>(w, "btnGerarFeriados")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(storedHolidays(db.conn()), 13);
     QVERIFY(listed(w).contains("Sexta-feira da Paixão"));
@@ -439,25 +441,25 @@ void TestFeriado::yearsHolidaysTwice() {
     s.prompt(Gerar, "2026");
     s.dlg(Dialogs::Kind::Information, "Nenhum feriado incluído: todos já estavam cadastrados.",
           Dialogs::Button::Ok);
-    w.btnGerarFeriados->click();
+    widget<QToolButton>(w, "btnGerarFeriados")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(storedHolidays(db.conn()), 13);
 
     // The next year brings only its four moving holidays.
     s.prompt(Gerar, "2027");
     s.dlg(Dialogs::Kind::Information, "4 feriados incluídos.", Dialogs::Button::Ok);
-    w.btnGerarFeriados->click();
+    widget<QToolButton>(w, "btnGerarFeriados")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(storedHolidays(db.conn()), 17);
     QCOMPARE(listed(w).size(), 17);
 
     // Not while a holiday is being typed: the button is off, and the record stays as it is.
-    w.btnInserir->click();
-    QVERIFY(!w.btnGerarFeriados->isEnabled());
-    drv::typeInto(w.DBEdit1, "Aniversario");
-    QVERIFY(!w.btnGerarFeriados->isEnabled());
-    w.btnCancelar->click();
-    QVERIFY(w.btnGerarFeriados->isEnabled());
+    widget<QToolButton>(w, "btnInserir")->click();
+    QVERIFY(!widget<QToolButton>(w, "btnGerarFeriados")->isEnabled());
+    drv::typeInto(widget<DbEdit>(w, "edDescricao"), "Aniversario");
+    QVERIFY(!widget<QToolButton>(w, "btnGerarFeriados")->isEnabled());
+    widget<QToolButton>(w, "btnCancelar")->click();
+    QVERIFY(widget<QToolButton>(w, "btnGerarFeriados")->isEnabled());
     QCOMPARE(storedHolidays(db.conn()), 17);
 }
 
@@ -483,13 +485,13 @@ void TestFeriado::yearsHolidaysBusy() {
     QVERIFY_THROWS_EXCEPTION(DbError, w.btnGerarFeriadosClick());
     VERIFY_SCRIPT(s);
     QCOMPARE(listed(w).size(), 0);
-    QCOMPARE(w.dtmFeriado->qryFeriado->state(), Dataset::State::Browse);
-    QVERIFY(w.btnGerarFeriados->isEnabled());
+    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Browse);
+    QVERIFY(widget<QToolButton>(w, "btnGerarFeriados")->isEnabled());
 
     other.commit();
     s.prompt(Gerar, "2026");
     s.dlg(Dialogs::Kind::Information, "12 feriados incluídos.", Dialogs::Button::Ok);
-    w.btnGerarFeriados->click();
+    widget<QToolButton>(w, "btnGerarFeriados")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(storedHolidays(db.conn()), 13);
     QCOMPARE(listed(w).size(), 13);

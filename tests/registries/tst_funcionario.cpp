@@ -2,6 +2,7 @@
 // salary typed in the Brazilian form and kept exact, the date boxes and the list.
 #include "DialogScript.h"
 #include "ScreenDriver.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "platform/data/DateCodec.h"
 #include "registries/ufrmFuncionario.h"
@@ -45,7 +46,7 @@ struct Fixture {
             .toInt();
     }
     TfrmFuncionario* w() const { return screen.get(); }
-    Dataset* q() const { return screen->dtmFuncionario->qryFuncionario; }
+    Dataset* q() const { return screen->dataModule()->qryFuncionario(); }
     TestDb db;
     int alfa = 0, beta = 0, vendas = 0, folhaBeta = 0;
     std::unique_ptr<TfrmFuncionario> screen;
@@ -75,11 +76,11 @@ void typeDate(DbDateEdit* box, const QString& digits) {
 
 // Everything the save checks ask for.
 void fillRequired(TfrmFuncionario* w, const QString& name) {
-    drv::typeInto(w->DBEdit1, name);
-    drv::typeInto(w->DBEdit2, Cpf);
-    typeDate(w->DBDateEdit3, "01022024");
-    drv::typeInto(w->DBEdit4, "1.500,00");
-    drv::typeInto(w->DBEdit5, "778899");
+    drv::typeInto(widget<DbEdit>(w, "edNome"), name);
+    drv::typeInto(widget<DbEdit>(w, "edCpf"), Cpf);
+    typeDate(widget<DbDateEdit>(w, "edAdmissao"), "01022024");
+    drv::typeInto(widget<DbCurrencyEdit>(w, "edSalario"), "1.500,00");
+    drv::typeInto(widget<DbEdit>(w, "edConta"), "778899");
 }
 
 } // namespace
@@ -138,18 +139,19 @@ void TestFuncionario::enabling() {
     Fixture f(engine, employee);
     TfrmFuncionario* w = f.w();
     QVERIFY(drv::showScreen(w));
-    QCOMPARE(w->focusWidget(), w->RxDBLookupCombo1);
+    QCOMPARE(w->focusWidget(), widget<DbLookupComboBox>(w, "cbAssociado"));
     for (const QString& op : script.split(' ', Qt::SkipEmptyParts)) {
         if (op == "ins")
-            w->btnInserir->click();
+            widget<QToolButton>(w, "btnInserir")->click();
         else if (op == "can")
-            w->btnCancelar->click();
+            widget<QToolButton>(w, "btnCancelar")->click();
         else if (op == "type")
-            drv::typeInto(w->DBEdit3, "x");
+            drv::typeInto(widget<DbEdit>(w, "edIdentidade"), "x");
     }
     QCOMPARE(drv::enabledButtons(w), buttons);
     // Inserting does not move the focus.
-    QCOMPARE(w->focusWidget(), script == "type" ? (QWidget*)w->DBEdit3 : w->RxDBLookupCombo1);
+    QCOMPARE(w->focusWidget(), script == "type" ? (QWidget*)widget<DbEdit>(w, "edIdentidade")
+                                                : widget<DbLookupComboBox>(w, "cbAssociado"));
 }
 
 void TestFuncionario::saveChecks_data() {
@@ -205,31 +207,31 @@ void TestFuncionario::saveChecks() {
     Fixture f(engine, true);
     TfrmFuncionario* w = f.w();
     QVERIFY(drv::showScreen(w));
-    w->btnInserir->click();
-    drv::typeInto(w->DBEdit1, name);
-    drv::typeInto(w->DBEdit2, cpf);
-    typeDate(w->DBDateEdit3, admission);
-    drv::typeInto(w->DBEdit4, salary);
-    drv::typeInto(w->DBEdit5, account);
+    widget<QToolButton>(w, "btnInserir")->click();
+    drv::typeInto(widget<DbEdit>(w, "edNome"), name);
+    drv::typeInto(widget<DbEdit>(w, "edCpf"), cpf);
+    typeDate(widget<DbDateEdit>(w, "edAdmissao"), admission);
+    drv::typeInto(widget<DbCurrencyEdit>(w, "edSalario"), salary);
+    drv::typeInto(widget<DbEdit>(w, "edConta"), account);
     QWidget* focused = w->focusWidget();
 
     DialogScript s;
     if (!message.isEmpty())
         s.box("Atenção", message);
-    w->btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     const int stored = f.db.conn().selectValue("SELECT count(*) FROM funcionario").toInt();
     if (!message.isEmpty()) {
         QCOMPARE(stored, 1);
         QCOMPARE(f.q()->state(), Dataset::State::Insert);
-        QCOMPARE(w->DBEdit1->text(), name);
-        QCOMPARE(w->DBEdit2->text(), cpf);
-        QCOMPARE(w->DBEdit4->text(), salary);
-        QCOMPARE(w->DBEdit5->text(), account);
+        QCOMPARE(widget<DbEdit>(w, "edNome")->text(), name);
+        QCOMPARE(widget<DbEdit>(w, "edCpf")->text(), cpf);
+        QCOMPARE(widget<DbCurrencyEdit>(w, "edSalario")->text(), salary);
+        QCOMPARE(widget<DbEdit>(w, "edConta")->text(), account);
         // A half-typed date takes the focus back, its text kept for correction.
         if (message.startsWith("Data inválida")) {
-            QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->DBDateEdit3));
-            QCOMPARE(w->DBDateEdit3->displayText(), QString("01/02/    "));
+            QCOMPARE(w->focusWidget(), static_cast<QWidget*>(widget<DbDateEdit>(w, "edAdmissao")));
+            QCOMPARE(widget<DbDateEdit>(w, "edAdmissao")->displayText(), QString("01/02/    "));
         } else {
             QCOMPARE(w->focusWidget(), focused);
         }
@@ -237,7 +239,7 @@ void TestFuncionario::saveChecks() {
     }
     QCOMPARE(stored, 2);
     QCOMPARE(f.q()->state(), Dataset::State::Browse);
-    QCOMPARE(w->focusWidget(), w->RxDBLookupCombo1);
+    QCOMPARE(w->focusWidget(), widget<DbLookupComboBox>(w, "cbAssociado"));
     QCOMPARE(f.db.conn()
                  .selectValue("SELECT num_cpf FROM funcionario WHERE nom_funcionario = ?", {name})
                  .toString(),
@@ -284,24 +286,26 @@ void TestFuncionario::lookups() {
     QVERIFY(drv::showScreen(w));
     const QString allDepartments = "Compras,RH,Vendas";
     const QString allCodes = "Folha Alfa,Adiantamento Alfa,Folha Beta";
-    QCOMPARE(entries(w->RxDBLookupCombo2).join(','), allDepartments);
-    QCOMPARE(entries(w->RxDBLookupCombo3).join(','), allCodes);
+    QCOMPARE(entries(widget<DbLookupComboBox>(w, "cbDepartamento")).join(','), allDepartments);
+    QCOMPARE(entries(widget<DbLookupComboBox>(w, "cbMovimento")).join(','), allCodes);
 
-    w->btnInserir->click();
+    widget<QToolButton>(w, "btnInserir")->click();
     if (!member.isEmpty())
-        QVERIFY(drv::pick(w->RxDBLookupCombo1, member));
-    QCOMPARE(entries(w->RxDBLookupCombo2).join(','), allDepartments); // not before dropping
-    QCOMPARE(dropDown(w->RxDBLookupCombo2).join(','), departments);
-    QCOMPARE(dropDown(w->RxDBLookupCombo3).join(','), codes);
+        QVERIFY(drv::pick(widget<DbLookupComboBox>(w, "cbAssociado"), member));
+    QCOMPARE(entries(widget<DbLookupComboBox>(w, "cbDepartamento")).join(','),
+             allDepartments); // not before dropping
+    QCOMPARE(dropDown(widget<DbLookupComboBox>(w, "cbDepartamento")).join(','), departments);
+    QCOMPARE(dropDown(widget<DbLookupComboBox>(w, "cbMovimento")).join(','), codes);
     // Chosen from the narrowed lists.
     const QString department = departments.section(',', -1);
     const QString code = codes.section(',', -1);
-    QVERIFY(drv::pick(w->RxDBLookupCombo2, department));
-    QVERIFY(drv::pick(w->RxDBLookupCombo3, code));
-    QCOMPARE(entries(w->RxDBLookupCombo2).join(','), departments); // until saved or cancelled
+    QVERIFY(drv::pick(widget<DbLookupComboBox>(w, "cbDepartamento"), department));
+    QVERIFY(drv::pick(widget<DbLookupComboBox>(w, "cbMovimento"), code));
+    QCOMPARE(entries(widget<DbLookupComboBox>(w, "cbDepartamento")).join(','),
+             departments); // until saved or cancelled
     // The other employees' rows keep their department and code, whatever the boxes offer.
-    const QAbstractItemModel* m = w->RxDBGrid1->model();
-    const QStringList columns = w->RxDBGrid1->columns();
+    const QAbstractItemModel* m = widget<DbGrid>(w, "gradeFuncionarios")->model();
+    const QStringList columns = widget<DbGrid>(w, "gradeFuncionarios")->columns();
     QStringList others;
     for (int row = 0; row < m->rowCount(); ++row)
         if (row != f.q()->currentRow())
@@ -317,13 +321,13 @@ void TestFuncionario::lookups() {
     DialogScript s;
     if (save) {
         fillRequired(w, "Novo");
-        w->btnSalvar->click();
+        widget<QToolButton>(w, "btnSalvar")->click();
     } else {
-        w->btnCancelar->click();
+        widget<QToolButton>(w, "btnCancelar")->click();
     }
     VERIFY_SCRIPT(s);
-    QCOMPARE(entries(w->RxDBLookupCombo2).join(','), allDepartments);
-    QCOMPARE(entries(w->RxDBLookupCombo3).join(','), allCodes);
+    QCOMPARE(entries(widget<DbLookupComboBox>(w, "cbDepartamento")).join(','), allDepartments);
+    QCOMPARE(entries(widget<DbLookupComboBox>(w, "cbMovimento")).join(','), allCodes);
     if (!save)
         return;
     const ResultSet rs = f.db.conn().select(
@@ -336,8 +340,8 @@ void TestFuncionario::lookups() {
     QCOMPARE(rs.rows.first().at(1).toString(), department);
     QCOMPARE(rs.rows.first().at(2).toString(), code);
     // Shown with all members' rows again.
-    QCOMPARE(w->RxDBLookupCombo2->currentText(), department);
-    QCOMPARE(w->RxDBLookupCombo3->currentText(), code);
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbDepartamento")->currentText(), department);
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbMovimento")->currentText(), code);
 }
 
 void TestFuncionario::salary_data() {
@@ -383,20 +387,21 @@ void TestFuncionario::salary() {
     Fixture f(engine, true);
     TfrmFuncionario* w = f.w();
     QVERIFY(drv::showScreen(w));
-    QCOMPARE(w->DBEdit4->text(), QString("1.234,56"));
+    QCOMPARE(widget<DbCurrencyEdit>(w, "edSalario")->text(), QString("1.234,56"));
     DialogScript s;
-    drv::typeInto(w->DBEdit4, typed, true);
+    drv::typeInto(widget<DbCurrencyEdit>(w, "edSalario"), typed, true);
     QCOMPARE(s.beeps(), beeps);
-    w->btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     QCOMPARE(f.db.conn().selectValue("SELECT vlr_salario FROM funcionario").toLongLong(), units);
-    QCOMPARE(w->DBEdit4->text(), shown);
-    const int column = w->RxDBGrid1->columns().indexOf("vlr_salario");
-    QCOMPARE(w->RxDBGrid1->model()->index(0, column).data().toString(), shown);
+    QCOMPARE(widget<DbCurrencyEdit>(w, "edSalario")->text(), shown);
+    const int column = widget<DbGrid>(w, "gradeFuncionarios")->columns().indexOf("vlr_salario");
+    QCOMPARE(widget<DbGrid>(w, "gradeFuncionarios")->model()->index(0, column).data().toString(),
+             shown);
     // Read back afresh.
-    QTest::keyClick(w->DBEdit1, Qt::Key_Escape);
+    QTest::keyClick(widget<DbEdit>(w, "edNome"), Qt::Key_Escape);
     QVERIFY(drv::showScreen(w));
-    QCOMPARE(w->DBEdit4->text(), shown);
+    QCOMPARE(widget<DbCurrencyEdit>(w, "edSalario")->text(), shown);
 }
 
 void TestFuncionario::dates() {
@@ -404,17 +409,17 @@ void TestFuncionario::dates() {
     Fixture f(engine, true);
     TfrmFuncionario* w = f.w();
     QVERIFY(drv::showScreen(w));
-    QCOMPARE(w->DBDateEdit3->displayText(), QString("02/01/2020"));
-    QCOMPARE(w->DBDateEdit2->displayText(), DateCodec::EmptyMask);
-    QCOMPARE(w->DBDateEdit1->displayText(), DateCodec::EmptyMask);
+    QCOMPARE(widget<DbDateEdit>(w, "edAdmissao")->displayText(), QString("02/01/2020"));
+    QCOMPARE(widget<DbDateEdit>(w, "edNascimento")->displayText(), DateCodec::EmptyMask);
+    QCOMPARE(widget<DbDateEdit>(w, "edDemissao")->displayText(), DateCodec::EmptyMask);
 
-    w->btnInserir->click();
-    QCOMPARE(w->DBDateEdit3->displayText(), DateCodec::EmptyMask);
+    widget<QToolButton>(w, "btnInserir")->click();
+    QCOMPARE(widget<DbDateEdit>(w, "edAdmissao")->displayText(), DateCodec::EmptyMask);
     fillRequired(w, "Nova");
-    typeDate(w->DBDateEdit2, "29021988");
-    typeDate(w->DBDateEdit1, "31122024");
+    typeDate(widget<DbDateEdit>(w, "edNascimento"), "29021988");
+    typeDate(widget<DbDateEdit>(w, "edDemissao"), "31122024");
     DialogScript s;
-    w->btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     const ResultSet rs = f.db.conn().select("SELECT dat_nascimento, dat_admissao, dat_demissao "
                                             "FROM funcionario WHERE nom_funcionario = 'Nova'");
@@ -424,44 +429,50 @@ void TestFuncionario::dates() {
     QCOMPARE(DateCodec::fromDb(rs.rows.first().at(2)), QDateTime(QDate(2024, 12, 31), QTime()));
 
     // A dismissal typed with a two-digit year is refused, never stored as no date.
-    w->DBDateEdit1->setFocus();
-    w->DBDateEdit1->selectAll();
-    QTest::keyClick(w->DBDateEdit1, Qt::Key_Backspace);
-    typeDate(w->DBDateEdit1, "251220");
+    widget<DbDateEdit>(w, "edDemissao")->setFocus();
+    widget<DbDateEdit>(w, "edDemissao")->selectAll();
+    QTest::keyClick(widget<DbDateEdit>(w, "edDemissao"), Qt::Key_Backspace);
+    typeDate(widget<DbDateEdit>(w, "edDemissao"), "251220");
     s.box("Atenção", "Data inválida no campo Demissão!");
-    w->btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
-    QCOMPARE(w->DBDateEdit1->displayText(), QString("25/12/20  "));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->DBDateEdit1));
+    QCOMPARE(widget<DbDateEdit>(w, "edDemissao")->displayText(), QString("25/12/20  "));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(widget<DbDateEdit>(w, "edDemissao")));
     QCOMPARE(DateCodec::fromDb(f.db.conn().selectValue(
                  "SELECT dat_demissao FROM funcionario WHERE nom_funcionario = 'Nova'")),
              QDateTime(QDate(2024, 12, 31), QTime()));
     // A half-typed salary likewise.
-    w->DBDateEdit1->setCursorPosition(0);
-    QTest::keyClicks(w->DBDateEdit1, "31122024");
-    drv::typeInto(w->DBEdit4, "2.5", true);
+    widget<DbDateEdit>(w, "edDemissao")->setCursorPosition(0);
+    QTest::keyClicks(widget<DbDateEdit>(w, "edDemissao"), "31122024");
+    drv::typeInto(widget<DbCurrencyEdit>(w, "edSalario"), "2.5", true);
     s.box("Atenção", "Valor inválido no campo Salário!");
-    w->btnSalvar->click();
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->DBEdit4));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(widget<DbCurrencyEdit>(w, "edSalario")));
     QCOMPARE(f.db.conn()
                  .selectValue("SELECT vlr_salario FROM funcionario WHERE nom_funcionario = 'Nova'")
                  .toLongLong(),
              qlonglong(15000000));
-    drv::typeInto(w->DBEdit4, "1.500", true);
+    drv::typeInto(widget<DbCurrencyEdit>(w, "edSalario"), "1.500", true);
 
     // The dismissal emptied again stores no date.
-    w->DBDateEdit1->setFocus();
-    w->DBDateEdit1->selectAll();
-    QTest::keyClick(w->DBDateEdit1, Qt::Key_Backspace);
-    QCOMPARE(w->DBDateEdit1->displayText(), DateCodec::EmptyMask);
-    w->btnSalvar->click();
+    widget<DbDateEdit>(w, "edDemissao")->setFocus();
+    widget<DbDateEdit>(w, "edDemissao")->selectAll();
+    QTest::keyClick(widget<DbDateEdit>(w, "edDemissao"), Qt::Key_Backspace);
+    QCOMPARE(widget<DbDateEdit>(w, "edDemissao")->displayText(), DateCodec::EmptyMask);
+    widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     QVERIFY(f.db.conn()
                 .selectValue("SELECT dat_demissao FROM funcionario WHERE nom_funcionario = 'Nova'")
                 .isNull());
-    const int column = w->RxDBGrid1->columns().indexOf("dat_nascimento");
-    QCOMPARE(w->RxDBGrid1->model()->index(f.q()->currentRow(), column).data().toString(),
+    const int column = widget<DbGrid>(w, "gradeFuncionarios")->columns().indexOf("dat_nascimento");
+    QCOMPARE(widget<DbGrid>(w, "gradeFuncionarios")
+                 ->model()
+                 ->index(f.q()->currentRow(), column)
+                 .data()
+                 .toString(),
              QString("29/02/1988"));
 }
 
@@ -470,11 +481,11 @@ void TestFuncionario::cpfBox() {
     TfrmFuncionario* w = f.w();
     QVERIFY(drv::showScreen(w));
     DialogScript s;
-    drv::typeInto(w->DBEdit2, "5a29.98-2247 2599", true);
-    QCOMPARE(w->DBEdit2->text(), Cpf); // digits only, at most 11
+    drv::typeInto(widget<DbEdit>(w, "edCpf"), "5a29.98-2247 2599", true);
+    QCOMPARE(widget<DbEdit>(w, "edCpf")->text(), Cpf); // digits only, at most 11
     QCOMPARE(s.beeps(), 4);
-    QTest::keyClick(w->DBEdit2, Qt::Key_Backspace);
-    QCOMPARE(w->DBEdit2->text(), Cpf.chopped(1));
+    QTest::keyClick(widget<DbEdit>(w, "edCpf"), Qt::Key_Backspace);
+    QCOMPARE(widget<DbEdit>(w, "edCpf")->text(), Cpf.chopped(1));
     QCOMPARE(s.beeps(), 4);
     QCOMPARE(f.q()->asString("num_cpf"), Cpf.chopped(1));
     VERIFY_SCRIPT(s);
@@ -486,9 +497,9 @@ void TestFuncionario::longerStoredCpf() {
     f.db.conn().execute("UPDATE funcionario SET num_cpf = '12345678901234'");
     TfrmFuncionario* w = f.w();
     QVERIFY(drv::showScreen(w));
-    QCOMPARE(w->DBEdit2->text(), QString("12345678901234"));
-    drv::typeInto(w->DBEdit2, "5");
-    QCOMPARE(w->DBEdit2->text(), QString("12345678901234"));
+    QCOMPARE(widget<DbEdit>(w, "edCpf")->text(), QString("12345678901234"));
+    drv::typeInto(widget<DbEdit>(w, "edCpf"), "5");
+    QCOMPARE(widget<DbEdit>(w, "edCpf")->text(), QString("12345678901234"));
     QCOMPARE(f.q()->asString("num_cpf"), QString("12345678901234"));
 }
 
@@ -497,7 +508,7 @@ void TestFuncionario::list() {
     Fixture f(engine, true);
     TfrmFuncionario* w = f.w();
     QVERIFY(drv::showScreen(w));
-    const QAbstractItemModel* m = w->RxDBGrid1->model();
+    const QAbstractItemModel* m = widget<DbGrid>(w, "gradeFuncionarios")->model();
     QStringList titles, row;
     for (int c = 0; c < m->columnCount(); ++c) {
         titles << m->headerData(c, Qt::Horizontal).toString();
@@ -508,9 +519,9 @@ void TestFuncionario::list() {
     // The movement column shows the description, not the code.
     QCOMPARE(row.join('|'),
              QString("Beta|Vendas|Joao|%1|||02/01/2020||1.234,56|4455|Folha Beta").arg(Cpf));
-    QCOMPARE(w->RxDBLookupCombo1->currentText(), QString("Beta"));
-    QCOMPARE(w->RxDBLookupCombo2->currentText(), QString("Vendas"));
-    QCOMPARE(w->RxDBLookupCombo3->currentText(), QString("Folha Beta"));
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbAssociado")->currentText(), QString("Beta"));
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbDepartamento")->currentText(), QString("Vendas"));
+    QCOMPARE(widget<DbLookupComboBox>(w, "cbMovimento")->currentText(), QString("Folha Beta"));
 }
 
 // Every column shows its title and its longest text whole, however long the names are.
@@ -526,7 +537,7 @@ void TestFuncionario::listReadable() {
                         "'Maria Aparecida dos Santos Nogueira'");
     TfrmFuncionario* w = f.w();
     QVERIFY(drv::showScreen(w));
-    DbGrid* g = w->RxDBGrid1;
+    DbGrid* g = widget<DbGrid>(w, "gradeFuncionarios");
     const QAbstractItemModel* m = g->model();
     const QFontMetrics fm(g->font());
     for (int c = 0; c < m->columnCount(); ++c) {
@@ -564,12 +575,12 @@ void TestFuncionario::refusedDelete() {
     if (paid)
         s.box("Atenção", "Não é possível excluir o registro, pois existem outros registros "
                          "vinculados a ele!");
-    w->btnExcluir->click();
+    widget<QToolButton>(w, "btnExcluir")->click();
     VERIFY_SCRIPT(s);
     const int left = paid ? 1 : 0;
     QCOMPARE(f.db.conn().selectValue("SELECT count(*) FROM funcionario").toInt(), left);
     QCOMPARE(f.q()->recordCount(), left);
-    QCOMPARE(w->DBEdit1->text(), QString(paid ? "Joao" : ""));
+    QCOMPARE(widget<DbEdit>(w, "edNome")->text(), QString(paid ? "Joao" : ""));
 }
 
 QTEST_MAIN(TestFuncionario)

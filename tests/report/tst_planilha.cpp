@@ -8,6 +8,7 @@
 #include "DemoData.h"
 #include "DialogScript.h"
 #include "Planilha.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "audit/ufrmRelAuditoria.h"
 #include "core/Auditoria.h"
@@ -265,9 +266,9 @@ void TestPlanilha::listagens() {
                       "dsc_objeto", "dsc_detalhe", "dsc_resumo", "cod_auditoria", "dsc_cadeia"});
     } else {
         e.def = listagem == "funcionarios" ? relFuncionarios.sheet() : relCheques.sheet();
-        dados.qryLkpAssociado->open();
-        for (int i = 0; i < dados.qryLkpAssociado->recordCount(); ++i) {
-            const QVariant associado = dados.qryLkpAssociado->valueAt(i, "cod_associado");
+        dados.qryLkpAssociado()->open();
+        for (int i = 0; i < dados.qryLkpAssociado()->recordCount(); ++i) {
+            const QVariant associado = dados.qryLkpAssociado()->valueAt(i, "cod_associado");
             Dataset* q = listagem == "funcionarios" ? dados.abreFuncionarios(associado)
                                                     : dados.abreCheques(tipo, associado, De, Hoje);
             if (q->isEmpty())
@@ -335,11 +336,12 @@ void TestPlanilha::previa() {
     TfrmRelatorio screen(&d.db.conn());
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    const int i = screen.RxDBLookupCombo1->findText(associado);
-    screen.RxDBLookupCombo1->setCurrentIndex(i);
-    emit screen.RxDBLookupCombo1->activated(i);
-    screen.RadioGroup1Buttons->button(1)->click();
-    for (auto [box, date] : {std::pair{screen.DateEdit1, De}, {screen.DateEdit2, Hoje}}) {
+    const int i = widget<LookupBox>(screen, "cbAssociado")->findText(associado);
+    widget<LookupBox>(screen, "cbAssociado")->setCurrentIndex(i);
+    emit widget<LookupBox>(screen, "cbAssociado")->activated(i);
+    widget<QButtonGroup>(screen, "botoesTipo")->button(1)->click();
+    for (auto [box, date] : {std::pair{widget<DbDateEdit>(screen, "edDe"), De},
+                             {widget<DbDateEdit>(screen, "edAte"), Hoje}}) {
         box->setFocus();
         QTest::keyClicks(box, date.toString("ddMMyyyy"));
     }
@@ -378,7 +380,7 @@ void TestPlanilha::previa() {
         planilha->trigger();
         preview->close();
     });
-    QTest::mouseClick(screen.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(screen, "btnGerar"), Qt::LeftButton);
     VERIFY_SCRIPT(script);
     QVERIFY(lido);
     QVERIFY(acoes.indexOf("actPlanilha") > acoes.indexOf("actImprimir"));

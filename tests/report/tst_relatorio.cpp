@@ -3,6 +3,7 @@
 
 #include "DialogScript.h"
 #include "PageText.h"
+#include "ScreenWidgets.h"
 #include "TestDb.h"
 #include "platform/data/Money.h"
 #include "platform/report/ReportPreview.h"
@@ -106,7 +107,7 @@ public:
         emit box->activated(i);
         box->hidePopup();
     }
-    void kind(int index) { screen->RadioGroup1Buttons->button(index)->click(); }
+    void kind(int index) { widget<QButtonGroup>(screen, "botoesTipo")->button(index)->click(); }
     static void type(QLineEdit* box, const QString& text) {
         box->setFocus();
         box->selectAll();
@@ -115,15 +116,15 @@ public:
         QTest::keyClicks(box, text);
     }
     void criteria(const QString& start, const QString& end, const QString& lot = {}) {
-        pick(screen->RxDBLookupCombo1, "Padaria Pão Quente");
+        pick(widget<LookupBox>(screen, "cbAssociado"), "Padaria Pão Quente");
         if (!start.isEmpty())
-            type(screen->DateEdit1, start);
+            type(widget<DbDateEdit>(screen, "edDe"), start);
         if (!end.isEmpty())
-            type(screen->DateEdit2, end);
+            type(widget<DbDateEdit>(screen, "edAte"), end);
         if (!lot.isEmpty())
-            type(screen->CurrencyEdit1, lot);
+            type(widget<QLineEdit>(screen, "edLote"), lot);
     }
-    void generate() { QTest::mouseClick(screen->SpeedButton1, Qt::LeftButton); }
+    void generate() { QTest::mouseClick(widget<QPushButton>(screen, "btnGerar"), Qt::LeftButton); }
 
     TestDb db;
     int member = 0;
@@ -215,13 +216,13 @@ void TestRelatorio::checks() {
     QVERIFY(f.open());
     f.kind(kind);
     if (withMember)
-        Fixture::pick(f.screen->RxDBLookupCombo1, "Padaria Pão Quente");
+        Fixture::pick(widget<LookupBox>(f.screen, "cbAssociado"), "Padaria Pão Quente");
     if (!start.isEmpty())
-        Fixture::type(f.screen->DateEdit1, start);
+        Fixture::type(widget<DbDateEdit>(f.screen, "edDe"), start);
     if (!end.isEmpty())
-        Fixture::type(f.screen->DateEdit2, end);
+        Fixture::type(widget<DbDateEdit>(f.screen, "edAte"), end);
     if (!lot.isEmpty())
-        Fixture::type(f.screen->CurrencyEdit1, lot);
+        Fixture::type(widget<QLineEdit>(f.screen, "edLote"), lot);
     DialogScript script;
     script.box(Atencao, message);
     f.generate();
@@ -252,15 +253,15 @@ void TestRelatorio::kinds() {
     QVERIFY(f.open());
     for (int k : clicks) {
         // Whatever was typed goes when the kind changes.
-        Fixture::type(f.screen->DateEdit1, "01032024");
-        Fixture::type(f.screen->CurrencyEdit1, "12");
+        Fixture::type(widget<DbDateEdit>(f.screen, "edDe"), "01032024");
+        Fixture::type(widget<QLineEdit>(f.screen, "edLote"), "12");
         f.kind(k);
-        QCOMPARE(f.screen->DateEdit1->displayText(), QStringLiteral("  /  /    "));
-        QCOMPARE(f.screen->CurrencyEdit1->text(), QStringLiteral("0"));
+        QCOMPARE(widget<DbDateEdit>(f.screen, "edDe")->displayText(), QStringLiteral("  /  /    "));
+        QCOMPARE(widget<QLineEdit>(f.screen, "edLote")->text(), QStringLiteral("0"));
     }
-    QCOMPARE(f.screen->GroupBox1->title(), title);
-    QCOMPARE(f.screen->GroupBox1->isEnabled(), period);
-    QCOMPARE(f.screen->GroupBox2->isEnabled(), department);
+    QCOMPARE(widget<QGroupBox>(f.screen, "grpPeriodo")->title(), title);
+    QCOMPARE(widget<QGroupBox>(f.screen, "grpPeriodo")->isEnabled(), period);
+    QCOMPARE(widget<QGroupBox>(f.screen, "grpDepartamento")->isEnabled(), department);
     QCOMPARE(f.screen->windowTitle().isEmpty() ? f.screen->title() : f.screen->title(),
              QStringLiteral(" Relatórios"));
 }
@@ -289,11 +290,11 @@ void TestRelatorio::wholeEndDay() {
     QCOMPARE(pt::texts(m, "nom_associado"), QStringList{"Padaria Pão Quente"});
     QCOMPARE(pt::texts(m, "QRLabel3"), QStringList{"1/1"});
 
-    QCOMPARE(f.screen->RxDBLookupCombo1->currentText(), QString());
+    QCOMPARE(widget<LookupBox>(f.screen, "cbAssociado")->currentText(), QString());
     QCOMPARE(f.screen->itemIndex(), 0);
-    QCOMPARE(f.screen->DateEdit1->displayText(), QStringLiteral("  /  /    "));
-    QCOMPARE(f.screen->DateEdit2->displayText(), QStringLiteral("  /  /    "));
-    QCOMPARE(f.screen->CurrencyEdit1->text(), QStringLiteral("0"));
+    QCOMPARE(widget<DbDateEdit>(f.screen, "edDe")->displayText(), QStringLiteral("  /  /    "));
+    QCOMPARE(widget<DbDateEdit>(f.screen, "edAte")->displayText(), QStringLiteral("  /  /    "));
+    QCOMPARE(widget<QLineEdit>(f.screen, "edLote")->text(), QStringLiteral("0"));
 }
 
 void TestRelatorio::lotNumber() {
@@ -351,14 +352,15 @@ void TestRelatorio::invalidDate() {
     QVERIFY(f.open());
     f.screen->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
-    Fixture::type(f.screen->DateEdit1, "31022024");
+    Fixture::type(widget<DbDateEdit>(f.screen, "edDe"), "31022024");
     DialogScript script;
     script.box(Atencao, "Data inválida no campo Início!");
-    QTest::keyClick(f.screen->DateEdit1, Qt::Key_Tab);
+    QTest::keyClick(widget<DbDateEdit>(f.screen, "edDe"), Qt::Key_Tab);
     QTest::qWait(0);
     VERIFY_SCRIPT(script);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.screen->DateEdit1));
-    QCOMPARE(f.screen->DateEdit1->displayText(), QStringLiteral("31/02/2024"));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(widget<DbDateEdit>(f.screen, "edDe")));
+    QCOMPARE(widget<DbDateEdit>(f.screen, "edDe")->displayText(), QStringLiteral("31/02/2024"));
     QCOMPARE(f.shown.size(), 0);
 }
 
@@ -376,13 +378,13 @@ void TestRelatorio::employees() {
     f.employee(vendas, "Érica", Money::fromCents(50000).toVariant());
     QVERIFY(f.open());
     f.kind(3);
-    Fixture::pick(f.screen->RxDBLookupCombo1, "Padaria Pão Quente");
+    Fixture::pick(widget<LookupBox>(f.screen, "cbAssociado"), "Padaria Pão Quente");
     f.generate();
-    Fixture::pick(f.screen->RxDBLookupCombo2, "Vendas");
+    Fixture::pick(widget<LookupBox>(f.screen, "cbDepartamento"), "Vendas");
     f.generate();
-    f.screen->RxDBLookupCombo2->setFocus();
-    QTest::keyClick(f.screen->RxDBLookupCombo2, Qt::Key_Delete);
-    QCOMPARE(f.screen->RxDBLookupCombo2->currentText(), QString());
+    widget<LookupBox>(f.screen, "cbDepartamento")->setFocus();
+    QTest::keyClick(widget<LookupBox>(f.screen, "cbDepartamento"), Qt::Key_Delete);
+    QCOMPARE(widget<LookupBox>(f.screen, "cbDepartamento")->currentText(), QString());
     f.generate();
 
     QCOMPARE(f.shown.size(), 3);
@@ -397,12 +399,13 @@ void TestRelatorio::employees() {
     QCOMPARE(pt::texts(f.shown[2].pages, "nom_funcionario").size(), 5);
     // The inputs stay.
     QCOMPARE(f.screen->itemIndex(), 3);
-    QCOMPARE(f.screen->RxDBLookupCombo1->currentText(), QStringLiteral("Padaria Pão Quente"));
+    QCOMPARE(widget<LookupBox>(f.screen, "cbAssociado")->currentText(),
+             QStringLiteral("Padaria Pão Quente"));
     // The department list follows the member chosen.
-    Fixture::pick(f.screen->RxDBLookupCombo1, "Açougue Boi Bravo");
-    f.screen->RxDBLookupCombo2->showPopup();
-    QCOMPARE(f.screen->RxDBLookupCombo2->count(), 0);
-    f.screen->RxDBLookupCombo2->hidePopup();
+    Fixture::pick(widget<LookupBox>(f.screen, "cbAssociado"), "Açougue Boi Bravo");
+    widget<LookupBox>(f.screen, "cbDepartamento")->showPopup();
+    QCOMPARE(widget<LookupBox>(f.screen, "cbDepartamento")->count(), 0);
+    widget<LookupBox>(f.screen, "cbDepartamento")->hidePopup();
 }
 
 QTEST_MAIN(TestRelatorio)

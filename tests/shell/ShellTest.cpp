@@ -1,4 +1,5 @@
 #include "ShellTest.h"
+#include "ScreenWidgets.h"
 
 #include "core/Schema.h"
 #include "shell/uDMCap.h"
@@ -40,11 +41,11 @@ QString openError(const QString& target) {
 }
 
 void confirm(TfrmLogin& login, const QString& user, const QString& password) {
-    login.edtUsuario->clear();
-    login.edtSenha->clear();
-    QTest::keyClicks(login.edtUsuario, user);
-    QTest::keyClicks(login.edtSenha, password);
-    QTest::mouseClick(login.SpeedButton1, Qt::LeftButton);
+    widget<QLineEdit>(login, "edtUsuario")->clear();
+    widget<QLineEdit>(login, "edtSenha")->clear();
+    QTest::keyClicks(widget<QLineEdit>(login, "edtUsuario"), user);
+    QTest::keyClicks(widget<QLineEdit>(login, "edtSenha"), password);
+    QTest::mouseClick(widget<QToolButton>(login, "btnOk"), Qt::LeftButton);
 }
 
 QString rowName(Engine e, const QString& name) {

@@ -1,5 +1,6 @@
 // The login: the connection step run at every confirmation, the accounts, Enter and Esc.
 #include "DialogScript.h"
+#include "ScreenWidgets.h"
 #include "ShellTest.h"
 #include "core/Acesso.h"
 #include "core/LeituraCmc7.h"
@@ -62,7 +63,7 @@ struct Run {
 };
 
 bool connected() {
-    return DMCap && DMCap->CnxPrincipal.isOpen();
+    return DMCap && DMCap->CnxPrincipal().isOpen();
 }
 } // namespace
 
@@ -104,15 +105,16 @@ void TestLogin::appearance() {
     const QImage shot = login.grab().toImage();
     QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));
     QCOMPARE(shot.pixelColor(2, shot.height() - 3), QColor(224, 223, 227));
-    QCOMPARE(login.Panel8->palette().color(QPalette::WindowText), QColor(128, 128, 128));
-    QTest::keyClicks(login.edtSenha, QStringLiteral("abc"));
-    QCOMPARE(login.edtSenha->displayText(), QStringLiteral("***"));
+    QCOMPARE(widget<QLabel>(login, "lblTitulo")->palette().color(QPalette::WindowText),
+             QColor(128, 128, 128));
+    QTest::keyClicks(widget<QLineEdit>(login, "edtSenha"), QStringLiteral("abc"));
+    QCOMPARE(widget<QLineEdit>(login, "edtSenha")->displayText(), QStringLiteral("***"));
     // The focus moves between the two boxes only.
-    QCOMPARE(QApplication::focusWidget(), login.edtUsuario);
-    QTest::keyClick(login.edtUsuario, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), login.edtSenha);
-    QTest::keyClick(login.edtSenha, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), login.edtUsuario);
+    QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(login, "edtUsuario"));
+    QTest::keyClick(widget<QLineEdit>(login, "edtUsuario"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(login, "edtSenha"));
+    QTest::keyClick(widget<QLineEdit>(login, "edtSenha"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), widget<QLineEdit>(login, "edtUsuario"));
 }
 
 void TestLogin::caminho_data() {
@@ -172,9 +174,9 @@ void TestLogin::caminho() {
     QCOMPARE(r.waiting(), !opens);
     QCOMPARE(connected(), opens);
     if (opens) {
-        QCOMPARE(DMCap->CnxPrincipal.engine(), engine);
+        QCOMPARE(DMCap->CnxPrincipal().engine(), engine);
         QCOMPARE(
-            DMCap->CnxPrincipal.selectValue(QStringLiteral("SELECT count(*) FROM shell_probe")),
+            DMCap->CnxPrincipal().selectValue(QStringLiteral("SELECT count(*) FROM shell_probe")),
             QVariant(0));
     }
 }
@@ -259,7 +261,7 @@ void TestLogin::refused() {
     VERIFY_SCRIPT(r.s);
     QCOMPARE(r.s.seen().last().icon, icon);
     QVERIFY(r.waiting());
-    QVERIFY(DMCap && !DMCap->CnxPrincipal.isOpen());
+    QVERIFY(DMCap && !DMCap->CnxPrincipal().isOpen());
     if (kind == "missing file")
         QVERIFY(!QFile::exists(target)); // never a new empty database
 }
@@ -283,11 +285,11 @@ void TestLogin::olderSchema() {
     confirm(r.login, User, Password);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.waiting());
-    QVERIFY(!DMCap->CnxPrincipal.isOpen());
+    QVERIFY(!DMCap->CnxPrincipal().isOpen());
 
     Schema::atualiza(r.db.conn());
     r.expectDefaultChange();
-    QTest::mouseClick(r.login.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QToolButton>(r.login, "btnOk"), Qt::LeftButton);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.accepted());
     QVERIFY(connected());
@@ -310,7 +312,7 @@ void TestLogin::correctedWithoutRestart() {
     QVERIFY(r.waiting());
     r.cfg.writeCaminho(r.db.target());
     r.expectDefaultChange();
-    QTest::mouseClick(r.login.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(widget<QToolButton>(r.login, "btnOk"), Qt::LeftButton);
     VERIFY_SCRIPT(r.s);
     QVERIFY(r.accepted());
     QVERIFY(connected());
@@ -339,8 +341,9 @@ void TestLogin::reopenedAtEveryConfirmation() {
         if (!holder)
             holder = DMCap;
         QCOMPARE(DMCap, holder);
-        QVERIFY_THROWS_EXCEPTION(DbError, DMCap->CnxPrincipal.selectValue("SELECT 1 FROM sessao"));
-        DMCap->CnxPrincipal.execute(QStringLiteral("CREATE TEMPORARY TABLE sessao (id INTEGER)"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 DMCap->CnxPrincipal().selectValue("SELECT 1 FROM sessao"));
+        DMCap->CnxPrincipal().execute(QStringLiteral("CREATE TEMPORARY TABLE sessao (id INTEGER)"));
     }
     QVERIFY(r.accepted());
     QCOMPARE(QCoreApplication::instance()->findChildren<TDMCap*>().size(), 1);
@@ -406,7 +409,7 @@ void TestLogin::credentials() {
         r.expectBadLogin();
     else if (user == User)
         r.expectDefaultChange();
-    r.login.edtSenha->setFocus();
+    widget<QLineEdit>(r.login, "edtSenha")->setFocus();
     const int checks = Senha::conferencias();
     confirm(r.login, user, password);
     VERIFY_SCRIPT(r.s);
@@ -420,9 +423,9 @@ void TestLogin::credentials() {
     QCOMPARE(Senha::conferencias() - checks, sqlite ? 1 : 0);
     QCOMPARE(r.s.seen().last().icon, Icon::Information);
     QVERIFY(r.waiting());
-    QCOMPARE(r.login.edtUsuario->text(), user);
-    QCOMPARE(r.login.edtSenha->text(), password);
-    QCOMPARE(r.login.focusWidget(), r.login.edtSenha);
+    QCOMPARE(widget<QLineEdit>(r.login, "edtUsuario")->text(), user);
+    QCOMPARE(widget<QLineEdit>(r.login, "edtSenha")->text(), password);
+    QCOMPARE(r.login.focusWidget(), widget<QLineEdit>(r.login, "edtSenha"));
 }
 
 void TestLogin::lockout_data() {
@@ -652,9 +655,10 @@ void TestLogin::keys() {
         r.expectBadLogin();
     if (outcome == "in")
         r.expectDefaultChange();
-    QTest::keyClicks(r.login.edtUsuario, User);
-    QTest::keyClicks(r.login.edtSenha, password);
-    QLineEdit* box = action.startsWith("user") ? r.login.edtUsuario : r.login.edtSenha;
+    QTest::keyClicks(widget<QLineEdit>(r.login, "edtUsuario"), User);
+    QTest::keyClicks(widget<QLineEdit>(r.login, "edtSenha"), password);
+    QLineEdit* box = action.startsWith("user") ? widget<QLineEdit>(r.login, "edtUsuario")
+                                               : widget<QLineEdit>(r.login, "edtSenha");
     if (action.endsWith("Return"))
         QTest::keyClick(box, Qt::Key_Return);
     else if (action.endsWith("Enter"))
@@ -662,7 +666,7 @@ void TestLogin::keys() {
     else if (action.endsWith("Escape"))
         QTest::keyClick(box, Qt::Key_Escape);
     else if (action == "Sair")
-        QTest::mouseClick(r.login.SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(r.login, "btnSair"), Qt::LeftButton);
     else
         QVERIFY(r.login.close());
     VERIFY_SCRIPT(r.s);

@@ -1,6 +1,7 @@
 // The main menu (buttons, screens kept once opened, the exit confirmation) and the start-up
 // sequence around it.
 #include "DialogScript.h"
+#include "ScreenWidgets.h"
 #include "ShellTest.h"
 #include "accounts/ufrmUsuario.h"
 #include "audit/ufrmAuditoria.h"
@@ -111,18 +112,18 @@ void TestPrincipal::buttons_data() {
     QTest::addColumn<int>("screen"); // -1: leaves the program
     QTest::addColumn<int>("tab");    // Tab presses from the first button
     const QList<std::tuple<const char*, const char*, int, int, int>> rows{
-        {"SpeedButton1", "Cadastro de associado", 0, 0, int(Screen::Associado)},
-        {"SpeedButton4", "Cadastro de departamento", 0, 1, int(Screen::Departamento)},
-        {"SpeedButton2", "Cadastro de funcionário", 0, 2, int(Screen::Funcionario)},
-        {"SpeedButton3", "Cadastro de feriado", 0, 3, int(Screen::Feriado)},
-        {"SpeedButton5", "Captura de cheque", 0, 4, int(Screen::CapturaCheque)},
-        {"SpeedButton7", "Gerar arquivo depósito/custódia", 1, 0,
+        {"btnAssociado", "Cadastro de associado", 0, 0, int(Screen::Associado)},
+        {"btnDepartamento", "Cadastro de departamento", 0, 1, int(Screen::Departamento)},
+        {"btnFuncionario", "Cadastro de funcionário", 0, 2, int(Screen::Funcionario)},
+        {"btnFeriado", "Cadastro de feriado", 0, 3, int(Screen::Feriado)},
+        {"btnCaptura", "Captura de cheque", 0, 4, int(Screen::CapturaCheque)},
+        {"btnDepositoCustodia", "Gerar arquivo depósito/custódia", 1, 0,
          int(Screen::GeraArqDepositoCustodia)},
-        {"SpeedButton6", "Devolução cheque", 1, 1, int(Screen::DevolucaoCheque)},
-        {"SpeedButton8", "Gerar arquivo pagamento salário", 1, 2,
+        {"btnDevolucao", "Devolução cheque", 1, 1, int(Screen::DevolucaoCheque)},
+        {"btnPagamento", "Gerar arquivo pagamento salário", 1, 2,
          int(Screen::GeraArqPagFuncionario)},
-        {"SpeedButton9", "Relatórios", 1, 3, int(Screen::Relatorio)},
-        {"SpeedButton10", "Sair do sistema", 1, 4, -1},
+        {"btnRelatorios", "Relatórios", 1, 3, int(Screen::Relatorio)},
+        {"btnSair", "Sair do sistema", 1, 4, -1},
         {"btnAuditoria", "Auditoria", 0, 5, int(Screen::Auditoria)},
         {"btnUsuarios", "Usuários", 1, 5, int(Screen::Usuario)},
         {"btnResumo", "Resumo do dia", 0, 6, int(Screen::Resumo)},
@@ -168,7 +169,7 @@ void TestPrincipal::buttons() {
     QCOMPARE(tops.size(), 7);
     QCOMPARE(tops.indexOf(b->y()), row);
 
-    QCOMPARE(QApplication::focusWidget(), m->SpeedButton1);
+    QCOMPARE(QApplication::focusWidget(), widget<QPushButton>(m, "btnAssociado"));
     for (int i = 0; i < tab; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), b);
@@ -228,10 +229,10 @@ void TestPrincipal::disabledUntilPlugged() {
     auto* m = new TfrmPrincipal;
     for (int i = 0; i < ScreenCount; ++i)
         QVERIFY(!m->buttonFor(Screen(i))->isEnabled());
-    QVERIFY(m->SpeedButton10->isEnabled());
+    QVERIFY(widget<QPushButton>(m, "btnSair")->isEnabled());
     TfrmPrincipal::setScreenFactory(Screen::Feriado, [] { return new QDialog; });
-    QVERIFY(m->SpeedButton3->isEnabled());
-    QVERIFY(!m->SpeedButton1->isEnabled());
+    QVERIFY(widget<QPushButton>(m, "btnFeriado")->isEnabled());
+    QVERIFY(!widget<QPushButton>(m, "btnAssociado")->isEnabled());
 }
 
 void TestPrincipal::closing_data() {
@@ -253,14 +254,14 @@ void TestPrincipal::closing() {
     QPointer<TfrmPrincipal> m = new TfrmPrincipal;
     m->show();
     if (how == "Esc")
-        QTest::keyClick(m->SpeedButton1, Qt::Key_Escape);
+        QTest::keyClick(widget<QPushButton>(m, "btnAssociado"), Qt::Key_Escape);
     else if (how == "Sair do sistema")
-        QTest::mouseClick(m->SpeedButton10, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(m, "btnSair"), Qt::LeftButton);
     else if (how == "close button")
         m->close();
     else {
-        m->SpeedButton10->setFocus();
-        QTest::keyClick(m->SpeedButton10, Qt::Key_Return);
+        widget<QPushButton>(m, "btnSair")->setFocus();
+        QTest::keyClick(widget<QPushButton>(m, "btnSair"), Qt::Key_Return);
     }
     VERIFY_SCRIPT(s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -287,12 +288,12 @@ void TestPrincipal::loginLeftEndsProgram() {
     when([] { return qobject_cast<TfrmLogin*>(modal()); },
          [how] {
              auto* login = qobject_cast<TfrmLogin*>(modal());
-             QTest::keyClicks(login->edtUsuario, QStringLiteral("chefia"));
-             QTest::keyClicks(login->edtSenha, QStringLiteral("chavemax"));
+             QTest::keyClicks(widget<QLineEdit>(login, "edtUsuario"), QStringLiteral("chefia"));
+             QTest::keyClicks(widget<QLineEdit>(login, "edtSenha"), QStringLiteral("chavemax"));
              if (how == "esc")
-                 QTest::keyClick(login->edtSenha, Qt::Key_Escape);
+                 QTest::keyClick(widget<QLineEdit>(login, "edtSenha"), Qt::Key_Escape);
              else
-                 QTest::mouseClick(login->SpeedButton2, Qt::LeftButton);
+                 QTest::mouseClick(widget<QToolButton>(login, "btnSair"), Qt::LeftButton);
          });
     QTimer guard;
     watchdog(guard);
@@ -321,7 +322,7 @@ void TestPrincipal::loginRunsMenuUntilClosed() {
     when([] { return frmPrincipal && frmPrincipal->isVisible(); },
          [&] {
              // The login is gone; the menu is the window, on the open connection.
-             menuSeen = DMCap && DMCap->CnxPrincipal.isOpen() && !modal();
+             menuSeen = DMCap && DMCap->CnxPrincipal().isOpen() && !modal();
              for (QWidget* w : QApplication::topLevelWidgets())
                  menuSeen = menuSeen && !qobject_cast<TfrmLogin*>(w);
              // A screen opened and closed; then Esc and "Cancela"; then "Sair do sistema", OK.
@@ -330,12 +331,12 @@ void TestPrincipal::loginRunsMenuUntilClosed() {
                       screen = modal();
                       screen->reject();
                   });
-             QTest::mouseClick(frmPrincipal->SpeedButton1, Qt::LeftButton);
+             QTest::mouseClick(widget<QPushButton>(frmPrincipal, "btnAssociado"), Qt::LeftButton);
              s.dlg(Kind::Confirmation, LeaveQuestion, Button::Cancel);
-             QTest::keyClick(frmPrincipal->SpeedButton1, Qt::Key_Escape);
+             QTest::keyClick(widget<QPushButton>(frmPrincipal, "btnAssociado"), Qt::Key_Escape);
              menuSeen = menuSeen && frmPrincipal && frmPrincipal->isVisible();
              s.dlg(Kind::Confirmation, LeaveQuestion, Button::Ok);
-             QTest::mouseClick(frmPrincipal->SpeedButton10, Qt::LeftButton);
+             QTest::mouseClick(widget<QPushButton>(frmPrincipal, "btnSair"), Qt::LeftButton);
          });
     QTimer guard;
     watchdog(guard);
@@ -413,7 +414,7 @@ void TestPrincipal::ajuda() {
     if (!qEnvironmentVariableIsEmpty("CAP_SHOT_AJUDA") && QLatin1String(t.pagina) == "captura")
         QVERIFY(browser->window()->grab().save(qEnvironmentVariable("CAP_SHOT_AJUDA")));
     if (auto* menu = qobject_cast<TfrmPrincipal*>(w)) {
-        menu->btnAjuda->click();
+        widget<QPushButton>(menu, "btnAjuda")->click();
         QCOMPARE(QFileInfo(browser->source().toLocalFile()).completeBaseName(), Help::indexPage());
     }
     VERIFY_SCRIPT(script);

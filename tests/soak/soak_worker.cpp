@@ -141,9 +141,10 @@ public:
     Worker(Connection& c, QFile& log, const QString& folder, int id, quint32 seed)
         : m_log(log), m_folder(folder), m_id(id), m_rng(seed), m_cap(&c), m_ger(&c), m_dev(&c),
           m_pag(&c) {
-        m_cap.qryLkpAssociado.open();
-        for (int r = 0; r < m_cap.qryLkpAssociado.recordCount(); ++r)
-            m_membros << m_cap.qryLkpAssociado.valueAt(r, QStringLiteral("cod_associado")).toInt();
+        m_cap.qryLkpAssociado().open();
+        for (int r = 0; r < m_cap.qryLkpAssociado().recordCount(); ++r)
+            m_membros
+                << m_cap.qryLkpAssociado().valueAt(r, QStringLiteral("cod_associado")).toInt();
     }
 
     // One operation, chosen at random with the weights of an office's day.
@@ -226,7 +227,7 @@ private:
     // The capture screen's lot list read again, on a lot the operator picks: one still open
     // most of the time. False when there is none.
     bool loteDaCaptura() {
-        Dataset& lotes = m_cap.qryLoteCheque;
+        Dataset& lotes = m_cap.qryLoteCheque();
         lotes.close();
         lotes.open();
         if (lotes.isEmpty())
@@ -237,15 +238,15 @@ private:
         if (rows.isEmpty())
             return false;
         lotes.moveTo(rows.at(escolhe(int(rows.size()))));
-        m_cap.qryCheque.close();
-        m_cap.qryCheque.open();
+        m_cap.qryCheque().close();
+        m_cap.qryCheque().open();
         return true;
     }
 
     void novoLote() {
         Registro r(m_log, m_id, m_n, "lote");
         r.begin();
-        Dataset& lotes = m_cap.qryLoteCheque;
+        Dataset& lotes = m_cap.qryLoteCheque();
         try {
             if (!lotes.isOpen())
                 lotes.open();
@@ -269,7 +270,7 @@ private:
         if (!loteDaCaptura())
             return;
         Registro r(m_log, m_id, m_n, "captura");
-        const int lote = m_cap.qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
+        const int lote = m_cap.qryLoteCheque().asInteger(QStringLiteral("cod_lote"));
         const LinhaCheque l = proximaLinha();
         const qint64 centavos = 1 + qint64(m_rng.bounded(9999999));
         r.set("lote", lote);
@@ -282,7 +283,7 @@ private:
                 return r.end(QStringLiteral("enviado"), LoteEnviado);
             if (!m_cap.gravaCheque(l, Money::fromCents(centavos)))
                 return r.end(QStringLiteral("duplicado"), Duplicado);
-            r.set("cheque", m_cap.qryCheque.asInteger(QStringLiteral("cod_cheque")));
+            r.set("cheque", m_cap.qryCheque().asInteger(QStringLiteral("cod_cheque")));
             r.end(QStringLiteral("ok"));
         } catch (const DbError& e) {
             r.end(e);
@@ -290,12 +291,12 @@ private:
     }
 
     void exclusao() {
-        if (!loteDaCaptura() || m_cap.qryCheque.isEmpty())
+        if (!loteDaCaptura() || m_cap.qryCheque().isEmpty())
             return;
-        Dataset& q = m_cap.qryCheque;
+        Dataset& q = m_cap.qryCheque();
         q.moveTo(escolhe(q.recordCount()));
         Registro r(m_log, m_id, m_n, "exclusao");
-        const int lote = m_cap.qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
+        const int lote = m_cap.qryLoteCheque().asInteger(QStringLiteral("cod_lote"));
         r.set("lote", lote);
         r.set("cheque", q.asInteger(QStringLiteral("cod_cheque")));
         r.begin();
@@ -312,7 +313,7 @@ private:
     // The generation screen's lot list read again, on a lot the operator picks among those
     // generated (or not) whose cheque list is not empty. False when there is none.
     bool loteDaGeracao(bool gerado) {
-        Dataset& lotes = m_ger.qryLoteCheque;
+        Dataset& lotes = m_ger.qryLoteCheque();
         lotes.close();
         lotes.open();
         QList<int> rows;
@@ -322,8 +323,8 @@ private:
         if (rows.isEmpty())
             return false;
         lotes.moveTo(rows.at(escolhe(int(rows.size()))));
-        m_ger.qryCheque.close();
-        m_ger.qryCheque.open();
+        m_ger.qryCheque().close();
+        m_ger.qryCheque().open();
         return true;
     }
 
@@ -351,7 +352,7 @@ private:
     }
 
     void geracao() {
-        if (!loteDaGeracao(false) || m_ger.qryCheque.isEmpty())
+        if (!loteDaGeracao(false) || m_ger.qryCheque().isEmpty())
             return;
         Registro r(m_log, m_id, m_n, "geracao");
         const int lote = m_ger.codLoteAtual();
@@ -362,9 +363,9 @@ private:
     }
 
     void reapresentacao() {
-        if (!loteDaGeracao(true) || m_ger.qryCheque.isEmpty())
+        if (!loteDaGeracao(true) || m_ger.qryCheque().isEmpty())
             return;
-        Dataset& q = m_ger.qryCheque;
+        Dataset& q = m_ger.qryCheque();
         QList<int> codigos;
         for (int row : selecao(q.recordCount(), 4)) {
             q.moveTo(row);
@@ -398,13 +399,13 @@ private:
     }
 
     void devolucao() {
-        Dataset& lotes = m_dev.qryLoteCheque;
+        Dataset& lotes = m_dev.qryLoteCheque();
         lotes.close();
         lotes.open();
         if (lotes.isEmpty())
             return;
         lotes.moveTo(escolhe(lotes.recordCount()));
-        Dataset& q = m_dev.qryCheque;
+        Dataset& q = m_dev.qryCheque();
         q.close();
         q.open();
         if (q.isEmpty())
@@ -443,18 +444,18 @@ private:
         // The operation begins with the reading of the list: a payment another copy records
         // after that makes the list out of date.
         const qint64 inicio = agora();
-        Dataset& membros = m_pag.qryAssociado;
+        Dataset& membros = m_pag.qryAssociado();
         membros.close();
         membros.open();
         if (membros.isEmpty())
             return;
         membros.moveTo(escolhe(membros.recordCount()));
-        m_pag.qryLkpMovimento.close();
-        m_pag.qryLkpMovimento.open();
-        if (m_pag.qryLkpMovimento.isEmpty())
+        m_pag.qryLkpMovimento().close();
+        m_pag.qryLkpMovimento().open();
+        if (m_pag.qryLkpMovimento().isEmpty())
             return;
-        m_pag.codMovimento = m_pag.qryLkpMovimento.value(QStringLiteral("cod_movimento"));
-        Dataset& lista = m_pag.qryFuncionario;
+        m_pag.escolheMovimento(m_pag.qryLkpMovimento().value(QStringLiteral("cod_movimento")));
+        Dataset& lista = m_pag.qryFuncionario();
         lista.close();
         lista.open();
         if (lista.isEmpty())

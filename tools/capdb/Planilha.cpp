@@ -80,7 +80,7 @@ int planilha(const QString& target, const QString& listagem, const QDate& de, co
     w.begin(def);
     // A member's rows at a time, the members in the listing's order (by name): what is held is
     // one member's listing, never the whole office's.
-    Dataset* associados = dados.qryLkpAssociado;
+    Dataset* associados = dados.qryLkpAssociado();
     associados->open();
     int total = 0;
     for (int i = 0; i < associados->recordCount(); ++i) {

@@ -25,7 +25,7 @@ TfrmCadastro::TfrmCadastro(Connection* cnx, const QString& title, QWidget* paren
 
     m_grid = new DbGrid(this);
     m_grid->setObjectName(gridName);
-    m_grid->onDrawColumnCell = [this](DbGridCell& cell) { RxDBGrid1DrawColumnCell(cell); };
+    m_grid->onDrawColumnCell = [this](DbGridCell& cell) { pintaCelulaLista(cell); };
     m_grid->canLeaveRow = [this] { return boxesHoldValidText(); };
 
     m_toolbar = new QWidget(this);
@@ -307,16 +307,12 @@ void TfrmCadastro::btnUltimoClick() {
     HabilitaBotoes();
 }
 
-void TfrmCadastro::DBEdit2KeyPress(QChar& key) {
-    DbEdit::digitsOnlyKeyPress(key);
-}
-
 void TfrmCadastro::useDigitsOnly(DbEdit* box) {
     box->setDigitsOnly(true);
-    box->onKeyPress = [this](QChar& key) { DBEdit2KeyPress(key); };
+    box->onKeyPress = &DbEdit::digitsOnlyKeyPress;
 }
 
-void TfrmCadastro::RxDBGrid1DrawColumnCell(DbGridCell& cell) {
+void TfrmCadastro::pintaCelulaLista(DbGridCell& cell) {
     DbGrid::paintCurrentRow(cell);
 }
 

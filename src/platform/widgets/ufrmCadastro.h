@@ -46,18 +46,7 @@ public:
 
     Connection* connection() const { return m_cnx; }
 
-    // The toolbar, left to right.
-    QToolButton* btnInserir;
-    QToolButton* btnPesquisar;
-    QToolButton* btnCancelar;
-    QToolButton* btnExcluir;
-    QToolButton* btnSalvar;
-    QToolButton* btnPrimeiro;
-    QToolButton* btnAnterior;
-    QToolButton* btnProximo;
-    QToolButton* btnUltimo;
-
-    // The list of the main query (named RxDBGrid1 unless the screen says otherwise).
+    // The list of the main query, named as the screen says.
     DbGrid* mainGrid() const { return m_grid; }
     QWidget* editArea() const { return m_editArea; }
     // The row of the nine toolbar buttons.
@@ -92,8 +81,7 @@ protected:
     // screen may add more below. Custom: the screen places the three itself.
     enum class Arrangement { Standard, Custom };
 
-    TfrmCadastro(Connection* cnx, const QString& title, QWidget* parent = nullptr,
-                 const QString& gridName = QStringLiteral("RxDBGrid1"),
+    TfrmCadastro(Connection* cnx, const QString& title, QWidget* parent, const QString& gridName,
                  Arrangement arrangement = Arrangement::Standard);
 
     // --- What a screen provides ---
@@ -130,11 +118,10 @@ protected:
     // --- What the base offers a screen ---
 
     void HabilitaBotoes();
-    // The digits-only key filter, and the boxes it is attached to.
-    void DBEdit2KeyPress(QChar& key);
+    // Makes `box` take digits only.
     void useDigitsOnly(DbEdit* box);
     // The usual painting of the list's current row.
-    void RxDBGrid1DrawColumnCell(DbGridCell& cell);
+    void pintaCelulaLista(DbGridCell& cell);
     // A box is empty when its text is blank after trimming.
     static bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
     // The save checks' message box.
@@ -146,6 +133,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool FormKeyDown(QKeyEvent* key) override;
     bool screenShortcut(QKeyEvent* key) override;
+
+    // The toolbar, left to right.
+    QToolButton* btnInserir;
+    QToolButton* btnPesquisar;
+    QToolButton* btnCancelar;
+    QToolButton* btnExcluir;
+    QToolButton* btnSalvar;
+    QToolButton* btnPrimeiro;
+    QToolButton* btnAnterior;
+    QToolButton* btnProximo;
+    QToolButton* btnUltimo;
 
 private:
     QToolButton* makeButton(const char* name, const QString& hint, int glyph,
