@@ -67,8 +67,9 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     btnDevolver->setDefault(false);
     btnDevolver->setToolTip(
         QStringLiteral("Devolver os cheques selecionados pela alínea escolhida (Alt+D)"));
-    bar = new SelectionBar(QStringLiteral("Registros devolvidos:"), this);
-    bar->follow(gradeCheques);
+    barraSelecao = new SelectionBar(QStringLiteral("Registros devolvidos:"), this);
+    barraSelecao->setObjectName(QStringLiteral("barraSelecao"));
+    barraSelecao->follow(gradeCheques);
     cbAlinea = new QComboBox(this);
     cbAlinea->setObjectName(QStringLiteral("cbAlinea"));
     // Wide enough for a reason's number and text, read whole before "Devolver"; the list
@@ -84,7 +85,7 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     rodape->addWidget(lblAlinea);
     rodape->addWidget(cbAlinea);
     rodape->addSpacing(12);
-    rodape->addWidget(bar, 1);
+    rodape->addWidget(barraSelecao, 1);
     body()->addLayout(rodape);
     showStatus(QString());
 
@@ -164,7 +165,7 @@ void TfrmDevolucaoCheque::FormShow() {
             {45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
     }
     carregaAlineas();
-    bar->reset();
+    barraSelecao->reset();
     dtmDevolucaoCheque->qryLoteCheque().close();
     dtmDevolucaoCheque->qryLoteCheque().open();
     if (m_loteInicial != 0) {
@@ -201,7 +202,7 @@ void TfrmDevolucaoCheque::btnDevolverClick() {
         cbAlinea->setFocus();
         return;
     }
-    bar->start(int(selecionados.size()));
+    barraSelecao->start(int(selecionados.size()));
     // A cheque re-presented twice is passed over; the counter shows how many are accepted. The
     // cursor ends on the last selected cheque.
     QList<int> codigos;
@@ -209,14 +210,14 @@ void TfrmDevolucaoCheque::btnDevolverClick() {
         if (q.valueAt(row, QStringLiteral("dat_2reapresentacao")).isNull())
             codigos << q.valueAt(row, QStringLiteral("cod_cheque")).toInt();
     q.gotoBookmark(q.bookmarkAt(selecionados.last()));
-    bar->setProgress(int(selecionados.size()));
-    bar->setDone(int(codigos.size()));
+    barraSelecao->setProgress(int(selecionados.size()));
+    barraSelecao->setDone(int(codigos.size()));
     if (codigos.isEmpty()) {
         Dialogs::messageBox(this,
                             QStringLiteral("Os cheques selecionados excederam a\n\rquantidade "
                                            "limite de vezes para devolução!"),
                             QStringLiteral("Informação"));
-        bar->reset();
+        barraSelecao->reset();
         gradeCheques->clearRowSelection();
         edLinhaCheque->setFocus();
         return;
@@ -229,7 +230,7 @@ void TfrmDevolucaoCheque::btnDevolverClick() {
                 .arg(dtmDevolucaoCheque->qryLoteCheque().asString(QStringLiteral("num_lote")))
                 .arg(cbAlinea->currentText()),
             Dialogs::Kind::Confirmation, {Button::Yes, Button::No}, Button::No) != Button::Yes) {
-        bar->reset();
+        barraSelecao->reset();
         edLinhaCheque->setFocus();
         return;
     }
@@ -238,20 +239,20 @@ void TfrmDevolucaoCheque::btnDevolverClick() {
         dtmDevolucaoCheque->devolve(codigos, alineaEscolhida());
     } catch (const AlteradoPorOutraEstacao& e) {
         // The lot is no longer generated: it leaves the list.
-        bar->reset();
+        barraSelecao->reset();
         Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
         dtmDevolucaoCheque->qryLoteCheque().refreshRow();
         edLinhaCheque->setFocus();
         return;
     } catch (...) {
-        bar->reset();
+        barraSelecao->reset();
         throw; // the general error display tells what failed
     }
     Dialogs::messageBox(this, QStringLiteral("Alteração realizada com sucesso!!"),
                         QStringLiteral("Informação"));
     q.close();
     q.open();
-    bar->reset();
+    barraSelecao->reset();
     showStatus(QStringLiteral("%1 cheque(s) devolvido(s).").arg(codigos.size()));
     edLinhaCheque->setFocus();
 }

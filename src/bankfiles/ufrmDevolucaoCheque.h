@@ -61,5 +61,5 @@ private:
     DigitLineEdit* edLinhaCheque; // a cheque's line, typed or scanned
     QPushButton* btnDevolver;
     QComboBox* cbAlinea; // the reason recorded by "Devolver"; none until one is chosen
-    SelectionBar* bar;
+    SelectionBar* barraSelecao;
 };

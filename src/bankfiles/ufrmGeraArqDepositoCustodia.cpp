@@ -57,12 +57,13 @@ TfrmGeraArqDepositoCustodia::TfrmGeraArqDepositoCustodia(Connection* cnx, QWidge
     btnGerar->setAutoDefault(false);
     btnGerar->setToolTip(QStringLiteral("Gerar o arquivo do lote escolhido (Alt+G)"));
     btnGerar->setEnabled(false);
-    bar = new SelectionBar(QStringLiteral("Registros gerados:"), this);
+    barraSelecao = new SelectionBar(QStringLiteral("Registros gerados:"), this);
+    barraSelecao->setObjectName(QStringLiteral("barraSelecao"));
     rodape->addWidget(btnGerar);
     rodape->addSpacing(12);
-    rodape->addWidget(bar, 1);
+    rodape->addWidget(barraSelecao, 1);
     body()->addLayout(rodape);
-    bar->follow(gradeCheques);
+    barraSelecao->follow(gradeCheques);
 
     menuLotes = new QMenu(this);
     menuLotes->setObjectName(QStringLiteral("menuLotes"));
@@ -141,7 +142,7 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
         gradeCheques->setColumnWidths(
             {45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
     }
-    bar->reset();
+    barraSelecao->reset();
     dtmGeraArqDepositoCustodia->qryLoteCheque().close();
     dtmGeraArqDepositoCustodia->qryLoteCheque().open();
     if (m_loteInicial != 0) {
@@ -267,24 +268,24 @@ QString TfrmGeraArqDepositoCustodia::perguntaArquivo() {
 }
 
 void TfrmGeraArqDepositoCustodia::falhou(const QString& texto) {
-    bar->reset();
+    barraSelecao->reset();
     Dialogs::messageDlg(ErroGeracao + texto, Dialogs::Kind::Error, {Dialogs::Button::Ok});
 }
 
 void TfrmGeraArqDepositoCustodia::geraPrimeira() {
     TdtmGeraArqDepositoCustodia* dtm = dtmGeraArqDepositoCustodia;
     const int lote = dtm->codLoteAtual();
-    bar->start(dtm->qryCheque().recordCount());
+    barraSelecao->start(dtm->qryCheque().recordCount());
     const QString caminho = perguntaArquivo();
     if (caminho.isEmpty()) {
-        bar->reset();
+        barraSelecao->reset();
         return;
     }
     try {
         ScreenCursor::Busy busy;
-        dtm->geraPrimeira(lote, caminho, [this](int n) { bar->step(n); });
+        dtm->geraPrimeira(lote, caminho, [this](int n) { barraSelecao->step(n); });
     } catch (const AlteradoPorOutraEstacao& e) {
-        bar->reset();
+        barraSelecao->reset();
         Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
         dtm->recarregaLotes(lote);
         return;
@@ -298,7 +299,7 @@ void TfrmGeraArqDepositoCustodia::geraPrimeira() {
     // Told only now that the file is in place and the marking committed.
     Dialogs::messageBox(this, Sucesso, QStringLiteral("Informação"));
     dtm->recarregaLotes(lote);
-    bar->reset();
+    barraSelecao->reset();
 }
 
 void TfrmGeraArqDepositoCustodia::reapresenta() {
@@ -311,7 +312,7 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
         return;
     }
     const int lote = dtm->codLoteAtual();
-    bar->start(dtm->qryCheque().recordCount());
+    barraSelecao->start(dtm->qryCheque().recordCount());
     // The selected rows are read where they are, in the grid's order and in one pass; the list
     // stays on the operator's row. Nothing is counted as generated until the records are
     // written.
@@ -319,21 +320,21 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
     // A cheque the bank would refuse stops everything before the file is asked for.
     const QStringList recusados = dtm->recusadosPelaAlinea(codigos);
     if (!recusados.isEmpty()) {
-        bar->reset();
+        barraSelecao->reset();
         Dialogs::messageBox(this, TdtmGeraArqDepositoCustodia::mensagemRecusa(recusados),
                             QStringLiteral("Atenção"));
         return;
     }
     const QString caminho = perguntaArquivo();
     if (caminho.isEmpty()) {
-        bar->reset();
+        barraSelecao->reset();
         return;
     }
     try {
         ScreenCursor::Busy busy;
-        dtm->reapresenta(codigos, caminho, [this](int i) { bar->step(i); });
+        dtm->reapresenta(codigos, caminho, [this](int i) { barraSelecao->step(i); });
     } catch (const AlteradoPorOutraEstacao& e) {
-        bar->reset();
+        barraSelecao->reset();
         Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
         dtm->recarregaLotes(lote);
         return;
@@ -346,5 +347,5 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
     }
     Dialogs::messageBox(this, Sucesso, QStringLiteral("Informação"));
     dtm->recarregaLotes(lote);
-    bar->reset();
+    barraSelecao->reset();
 }

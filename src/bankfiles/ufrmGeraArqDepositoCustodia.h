@@ -59,5 +59,5 @@ private:
     QAction* acaoSelecionarTodos;
     QAction* acaoDesfazerSelecao;
     QPushButton* btnGerar;
-    SelectionBar* bar;
+    SelectionBar* barraSelecao;
 };

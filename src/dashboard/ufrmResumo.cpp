@@ -189,13 +189,18 @@ TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
     setHelpPage(QStringLiteral("resumo"));
 
     lblLotes = new QLabel(this);
+
+    lblLotes->setObjectName(QStringLiteral("lblLotes"));
     grdLotes = lista(QStringLiteral("grdLotes"), titulos(ColunasLotes), {0}, this);
     lblDevolvidos = new QLabel(this);
+    lblDevolvidos->setObjectName(QStringLiteral("lblDevolvidos"));
     grdDevolvidos =
         lista(QStringLiteral("grdDevolvidos"), titulos(ColunasDevolvidos), {0, 1}, this);
     lblArquivos = new QLabel(this);
+    lblArquivos->setObjectName(QStringLiteral("lblArquivos"));
     grdArquivos = lista(QStringLiteral("grdArquivos"), titulos(ColunasArquivos), {7}, this);
     lblSalarios = new QLabel(this);
+    lblSalarios->setObjectName(QStringLiteral("lblSalarios"));
     grdSalarios = lista(QStringLiteral("grdSalarios"), titulos(ColunasSalarios), {0}, this);
 
     auto* grade = new QGridLayout;

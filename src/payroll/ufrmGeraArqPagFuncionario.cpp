@@ -128,11 +128,12 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     btnGerar->setEnabled(Sessao::permite(Permissao::GerarArquivos));
     connect(btnGerar, &QPushButton::clicked, this,
             guard(this, &TfrmGeraArqPagFuncionario::btnGerarClick));
-    barra = new SelectionBar(QStringLiteral("Registros gerados:"), this);
-    barra->follow(gradeFuncionarios);
+    barraSelecao = new SelectionBar(QStringLiteral("Registros gerados:"), this);
+    barraSelecao->setObjectName(QStringLiteral("barraSelecao"));
+    barraSelecao->follow(gradeFuncionarios);
     rodape->addWidget(btnGerar);
     rodape->addSpacing(12);
-    rodape->addWidget(barra, 1);
+    rodape->addWidget(barraSelecao, 1);
     body()->addLayout(rodape);
 
     setTabOrder(edDataPagamento, cbMovimento);
@@ -263,7 +264,7 @@ void TfrmGeraArqPagFuncionario::informa(const QString& text) {
 void TfrmGeraArqPagFuncionario::btnGerarClick() {
     TdtmGeraArqPagFuncionario* d = dtmGeraArqPagFuncionario;
     const QList<Bookmark> selecionados = gradeFuncionarios->selectedRows();
-    barra->start(int(selecionados.size()));
+    barraSelecao->start(int(selecionados.size()));
     if (selecionados.isEmpty()) {
         informa(QStringLiteral("Selecione os funcionários a serem\n\rincluídos no arquivo de "
                                "pagamento!"));
@@ -320,25 +321,25 @@ void TfrmGeraArqPagFuncionario::btnGerarClick() {
     pedido.selecionados = selecionados;
     pedido.pagaMesNovamente = !jaPagos.isEmpty();
     pedido.progresso = [this](int i) {
-        barra->setProgress(i);
+        barraSelecao->setProgress(i);
         if (i > 0)
-            barra->setDone(i);
+            barraSelecao->setDone(i);
     };
     try {
         const ScreenCursor::Busy ampulheta;
         d->geraArquivo(pedido);
     } catch (const RelacaoDesatualizada& e) {
-        barra->setProgress(0);
+        barraSelecao->setProgress(0);
         informa(e.message());
         return;
     } catch (const std::exception& e) {
-        barra->setProgress(0);
+        barraSelecao->setProgress(0);
         Dialogs::messageDlg(QStringLiteral("Ocorreu um erro inesperado ao gerar o arquivo: ") +
                                 QString::fromStdString(e.what()),
                             Dialogs::Kind::Error, {Dialogs::Button::Ok});
         return;
     }
-    barra->reset();
+    barraSelecao->reset();
     informa(QStringLiteral("Arquivo gerado com sucesso!!"));
 
     d->qryFuncionario().close();

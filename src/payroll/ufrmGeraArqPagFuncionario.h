@@ -53,5 +53,5 @@ private:
     DbGrid* gradeFuncionarios;
     QMenu* menuFuncionarios;
     QPushButton* btnGerar;
-    SelectionBar* barra;
+    SelectionBar* barraSelecao;
 };

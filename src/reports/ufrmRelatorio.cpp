@@ -56,6 +56,7 @@ TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
     grpTipo = new QGroupBox(QStringLiteral(" Relatório desejado "), this);
     grpTipo->setObjectName(QStringLiteral("grpTipo"));
     botoesTipo = new QButtonGroup(this);
+    botoesTipo->setObjectName(QStringLiteral("botoesTipo"));
     auto* kinds = new QGridLayout(grpTipo);
     for (int i = 0; i < 4; ++i) {
         auto* b = new QRadioButton(QString::fromUtf8(Kinds[i]), grpTipo);

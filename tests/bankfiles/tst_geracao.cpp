@@ -259,8 +259,9 @@ void TestGeracao::vidaDoLote() {
     QVERIFY(widget<DbGrid>(t.gera, "gradeCheques")->multiSelect());
     QCOMPARE(widget<DbGrid>(t.gera, "gradeCheques")->popupMenu(),
              widget<QMenu>(t.gera, "menuCheques"));
-    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->lblTotRegistros->text(), QString("0"));
-    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->lblRegistrosGerados->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.gera, "barraSelecao")->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.gera, "barraSelecao")->lblRegistrosGerados->text(),
+             QString("0"));
     t.gera.hide();
 
     // Two cheques come back.
@@ -279,7 +280,8 @@ void TestGeracao::vidaDoLote() {
              QString("Não"));
     QCOMPARE(widget<DbGrid>(t.dev, "gradeCheques")->selectedCount(), 0);
     QCOMPARE(t.data("select dat_devolucao from cheque where cod_cheque = ?", {c3}), hoje);
-    QCOMPARE(widget<SelectionBar>(t.dev, "bar")->lblRegistrosGerados->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.dev, "barraSelecao")->lblRegistrosGerados->text(),
+             QString("0"));
     t.dev.hide();
 
     // Re-presentation of one of them: the list holds the two returned, the file the one
@@ -414,7 +416,7 @@ void TestGeracao::loteLiberadoNaDevolucao() {
     VERIFY_SCRIPT(t.script);
     QCOMPARE(lotes->recordCount(), 1);
     QCOMPARE(lotes->asInteger("cod_lote"), outro);
-    QCOMPARE(widget<SelectionBar>(t.dev, "bar")->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.dev, "barraSelecao")->lblTotRegistros->text(), QString("0"));
     QCOMPARE(t.campo("select count(*) from cheque where ind_devolvido = ? or dat_devolucao is "
                      "not null",
                      {true})
@@ -579,7 +581,7 @@ void TestGeracao::listasETelas() {
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.estado(), antes);
     QVERIFY(QDir(t.dir.path()).isEmpty());
-    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.gera, "barraSelecao")->lblTotRegistros->text(), QString("0"));
 
     // The return screen lists generated lots only; its search takes a prefix in any case.
     t.gerar("10.txt");
@@ -657,7 +659,7 @@ void TestGeracao::falhas() {
     QCOMPARE(t.estado(), antes);
     QCOMPARE(t.arquivo("saida.txt"), QByteArray("arquivo anterior\r\n"));
     QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saida.txt"});
-    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->pgCont->value(), 0);
+    QCOMPARE(widget<SelectionBar>(t.gera, "barraSelecao")->pgCont->value(), 0);
 }
 
 void TestGeracao::depositoECustodiaIguais() {
@@ -707,8 +709,8 @@ void TestGeracao::devolucaoLimite() {
     t.script.box("Informação", "Alteração realizada com sucesso!!");
     {
         Espia espia(&t.script, [&] {
-            contador = widget<SelectionBar>(t.dev, "bar")->lblTotRegistros->text() + "/" +
-                       widget<SelectionBar>(t.dev, "bar")->lblRegistrosGerados->text();
+            contador = widget<SelectionBar>(t.dev, "barraSelecao")->lblTotRegistros->text() + "/" +
+                       widget<SelectionBar>(t.dev, "barraSelecao")->lblRegistrosGerados->text();
         });
         QTest::mouseClick(widget<QPushButton>(t.dev, "btnDevolver"), Qt::LeftButton);
     }
@@ -847,9 +849,10 @@ void TestGeracao::linhaAtualESelecionadas() {
         QDialog* tela;
         DbGrid* grade;
         SelectionBar* bar;
-    } telas[] = {
-        {&t.gera, widget<DbGrid>(t.gera, "gradeCheques"), widget<SelectionBar>(t.gera, "bar")},
-        {&t.dev, widget<DbGrid>(t.dev, "gradeCheques"), widget<SelectionBar>(t.dev, "bar")}};
+    } telas[] = {{&t.gera, widget<DbGrid>(t.gera, "gradeCheques"),
+                  widget<SelectionBar>(t.gera, "barraSelecao")},
+                 {&t.dev, widget<DbGrid>(t.dev, "gradeCheques"),
+                  widget<SelectionBar>(t.dev, "barraSelecao")}};
     for (const auto& c : telas) {
         t.mostra(*c.tela);
         DbGrid* g = c.grade;
@@ -900,10 +903,11 @@ void TestGeracao::muitosSelecionados() {
     t.script.dlg(Kind::Confirmation, Confirma, Button::No);
     {
         Espia espia(&t.script, [&] {
-            naPergunta = QString("%1 %2/%3")
-                             .arg(g->dataset()->currentRow())
-                             .arg(widget<SelectionBar>(t.gera, "bar")->lblTotRegistros->text(),
-                                  widget<SelectionBar>(t.gera, "bar")->lblRegistrosGerados->text());
+            naPergunta =
+                QString("%1 %2/%3")
+                    .arg(g->dataset()->currentRow())
+                    .arg(widget<SelectionBar>(t.gera, "barraSelecao")->lblTotRegistros->text(),
+                         widget<SelectionBar>(t.gera, "barraSelecao")->lblRegistrosGerados->text());
         });
         QTest::mouseClick(widget<QPushButton>(t.gera, "btnGerar"), Qt::LeftButton);
     }
@@ -911,9 +915,9 @@ void TestGeracao::muitosSelecionados() {
     QCOMPARE(naPergunta, QString("2 %1/0").arg(n));
     QCOMPARE(t.estado(), antes);
     QCOMPARE(g->selectedCount(), n);
-    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->pgCont->value(), 0);
-    QCOMPARE(widget<SelectionBar>(t.gera, "bar")->lblTotRegistros->text() +
-                 widget<SelectionBar>(t.gera, "bar")->lblRegistrosGerados->text(),
+    QCOMPARE(widget<SelectionBar>(t.gera, "barraSelecao")->pgCont->value(), 0);
+    QCOMPARE(widget<SelectionBar>(t.gera, "barraSelecao")->lblTotRegistros->text() +
+                 widget<SelectionBar>(t.gera, "barraSelecao")->lblRegistrosGerados->text(),
              QString("00"));
 }
 

@@ -263,8 +263,9 @@ void TestGeraArqPag::opening() {
     QCOMPARE(widget<DbLookupComboBox>(t.frm, "cbMovimento")->currentIndex(), -1);
     QCOMPARE(t.linhas(), 0);
     QCOMPARE(QApplication::focusWidget(), widget<DbDateEdit>(t.frm, "edDataPagamento"));
-    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblTotRegistros->text(), QString("0"));
-    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblRegistrosGerados->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barraSelecao")->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barraSelecao")->lblRegistrosGerados->text(),
+             QString("0"));
     // Tab goes from the date to the button, which a stray Enter never presses.
     QList<QWidget*> stops;
     for (QWidget* at = QApplication::focusWidget(); at && !stops.contains(at);
@@ -374,7 +375,7 @@ void TestGeraArqPag::checks() {
     // Nothing is reset by a stop: the list and its selection stay.
     QCOMPARE(t.linhas(), 3);
     QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedCount(), seleciona ? 3 : 0);
-    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblTotRegistros->text(),
+    QCOMPARE(widget<SelectionBar>(t.frm, "barraSelecao")->lblTotRegistros->text(),
              QString::number(seleciona ? 3 : 0));
 }
 
@@ -454,9 +455,10 @@ void TestGeraArqPag::generate() {
     QCOMPARE(widget<QComboBox>(t.frm, "cbTratamento")->currentIndex(), 0);
     QCOMPARE(widget<TUAnoMes>(t.frm, "mesReferencia")->GetReferencia(), mesSeguinte());
     QCOMPARE(QApplication::focusWidget(), widget<DbDateEdit>(t.frm, "edDataPagamento"));
-    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblTotRegistros->text(), QString("0"));
-    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->lblRegistrosGerados->text(), QString("0"));
-    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->pgCont->value(), 0);
+    QCOMPARE(widget<SelectionBar>(t.frm, "barraSelecao")->lblTotRegistros->text(), QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barraSelecao")->lblRegistrosGerados->text(),
+             QString("0"));
+    QCOMPARE(widget<SelectionBar>(t.frm, "barraSelecao")->pgCont->value(), 0);
 }
 
 void TestGeraArqPag::someSelected() {
@@ -716,7 +718,7 @@ void TestGeraArqPag::faults() {
     QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files), QStringList{"folha.txt"});
     // The inputs and the selection stay for another try; the progress is back at 0.
     QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedCount(), 3);
-    QCOMPARE(widget<SelectionBar>(t.frm, "barra")->pgCont->value(), 0);
+    QCOMPARE(widget<SelectionBar>(t.frm, "barraSelecao")->pgCont->value(), 0);
     QVERIFY(!widget<DbDateEdit>(t.frm, "edDataPagamento")->isEmptyMask());
 }
 
