@@ -1,8 +1,8 @@
 #include "BenchBase.h"
 
 #include "capture/uCapturaCheque.h"
+#include "core/LinhaCheque.h"
 #include "core/Schema.h"
-#include "core/uBib.h"
 #include "platform/data/Connection.h"
 
 #include <QDate>

@@ -12,8 +12,8 @@
 
 #include "capture/uCapturaCheque.h"
 #include "core/Auditoria.h"
+#include "core/LinhaCheque.h"
 #include "core/Sessao.h"
-#include "core/uBib.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 #include "platform/dialogs/Dialogs.h"

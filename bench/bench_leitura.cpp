@@ -8,8 +8,8 @@
 #include "ScreenWidgets.h"
 
 #include "bankfiles/ufrmDevolucaoCheque.h"
+#include "core/LinhaCheque.h"
 #include "core/Schema.h"
-#include "core/uBib.h"
 #include "platform/data/Connection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/DbGrid.h"

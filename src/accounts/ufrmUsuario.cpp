@@ -78,12 +78,6 @@ TfrmUsuario::TfrmUsuario(Connection* cnx, QWidget* parent)
     body()->addLayout(botoes);
 }
 
-void TfrmUsuario::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
-}
-
 void TfrmUsuario::FormShow() {
     if (!dtmUsuario) {
         dtmUsuario = new TdtmUsuario(m_cnx, this);

@@ -27,10 +27,8 @@ public:
     void btnDesbloquearClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     // The boxes and buttons follow the current user (or the new one being typed).
     void mostraAtual();
     // Opens the list again, `codigo` current.

@@ -146,12 +146,6 @@ TfrmAuditoria::~TfrmAuditoria() {
     disconnectChildren();
 }
 
-void TfrmAuditoria::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
-}
-
 // Opens on this month's entries, every user and action.
 void TfrmAuditoria::FormShow() {
     const QDate hoje = QDate::currentDate();

@@ -28,10 +28,8 @@ public slots:
     void btnPlanilhaClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     // The filter the boxes hold; false (after saying why) when a date is missing or wrong.
     bool filtro(AuditoriaLeitura::Filtro& f);
     QString descreve(const AuditoriaLeitura::Filtro& f) const;

@@ -3,7 +3,6 @@
 #include "bankformats/VerificaArquivo.h"
 #include "core/Auditoria.h"
 #include "core/Schema.h"
-#include "core/uGlobal.h"
 #include "platform/data/CodeLists.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
@@ -223,6 +222,14 @@ bool TdtmGeraArqDepositoCustodia::loteGerado() const {
            m_qryLoteCheque.asBoolean(QStringLiteral("ind_gerado"));
 }
 
+int TdtmGeraArqDepositoCustodia::quantidadeCheques() const {
+    return m_qryCheque.isOpen() ? m_qryCheque.recordCount() : 0;
+}
+
+void TdtmGeraArqDepositoCustodia::localizaLote(const QString& numLote) {
+    m_qryLoteCheque.locate(QStringLiteral("num_lote"), numLote);
+}
+
 int TdtmGeraArqDepositoCustodia::codLoteAtual() const {
     return m_qryLoteCheque.isOpen() && !m_qryLoteCheque.isEmpty()
                ? m_qryLoteCheque.asInteger(QStringLiteral("cod_lote"))
@@ -407,10 +414,11 @@ QString TdtmGeraArqDepositoCustodia::mensagemRecusa(const QStringList& recusados
 }
 
 bool TdtmGeraArqDepositoCustodia::temDevolvido(int codLote) const {
-    return ConsultaCampo(QStringLiteral("select count(*) from cheque where cod_lote = ? and "
-                                        "(ind_devolvido = ? or dat_reapresentacao is not null or "
-                                        "dat_2reapresentacao is not null)"),
-                         *m_cnx, 0, {codLote, true})
+    return m_cnx
+               ->selectValue(QStringLiteral("select count(*) from cheque where cod_lote = ? and "
+                                            "(ind_devolvido = ? or dat_reapresentacao is not null "
+                                            "or dat_2reapresentacao is not null)"),
+                             {codLote, true})
                .toInt() != 0;
 }
 
@@ -436,9 +444,10 @@ bool TdtmGeraArqDepositoCustodia::regeraLote(int codLote) {
                   {codLote});
     if (temDevolvido(codLote))
         return false;
-    ExecutaSQL(QStringLiteral(
-                   "update lote_cheque set ind_gerado = ?, dat_gerado = null where cod_lote = ?"),
-               *m_cnx, {false, codLote});
+    m_cnx->execute(
+        QStringLiteral(
+            "update lote_cheque set ind_gerado = ?, dat_gerado = null where cod_lote = ?"),
+        {false, codLote});
     Auditoria::registra(*m_cnx, {Auditoria::Acao::LoteLiberado, objeto, numLote, {}, {}});
     tx.commit();
     return true;

@@ -37,7 +37,12 @@ public:
 
     // Whether the current lot's file was generated, as the lot list holds it.
     bool loteGerado() const;
+    // The current lot's code; 0 with no lot listed.
     int codLoteAtual() const;
+    // How many cheques the current lot lists; 0 before they are read.
+    int quantidadeCheques() const;
+    // Moves the lot list to lot number `numLote`, when it lists it.
+    void localizaLote(const QString& numLote);
     // Reads lot `codLote` again (the current one) with its cheques, or moves to it.
     void recarregaLotes(int codLote);
 

@@ -105,8 +105,6 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
 
 void TfrmDevolucaoCheque::showEvent(QShowEvent* event) {
     ScreenFrame::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
     // The office's reader: a typing one's frames come as keys, a serial one's from its port.
     const LeituraCmc7::Configuracao& leitora = LeituraCmc7::atual();
     keyboard()->setReader(leitora.prefixo, QLatin1Char(':'),

@@ -45,7 +45,7 @@ private:
     void linhaLida(const QString& digitos);
     // A read that cannot be a cheque's line: a beep and the status line.
     void leituraRecusada(const QString& texto);
-    void FormShow();
+    void FormShow() override;
     void carregaAlineas();
     // Shows a warning about the line in the box; the box keeps the focus.
     void recusaLinha(const QString& texto, bool limpa);

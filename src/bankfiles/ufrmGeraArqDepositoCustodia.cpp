@@ -116,12 +116,6 @@ void TfrmGeraArqDepositoCustodia::drawCell(DbGridCell& cell) const {
                            Money::fromVariant(v).formatTotal());
 }
 
-void TfrmGeraArqDepositoCustodia::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
-}
-
 void TfrmGeraArqDepositoCustodia::FormShow() {
     if (!dtmGeraArqDepositoCustodia) {
         dtmGeraArqDepositoCustodia = new TdtmGeraArqDepositoCustodia(m_cnx, this);
@@ -154,19 +148,17 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
 }
 
 void TfrmGeraArqDepositoCustodia::chequesLidos() {
-    const Dataset& cheques = dtmGeraArqDepositoCustodia->qryCheque();
     // The data module refuses a role without the permission too; the controls say it first.
     const bool pode = Sessao::permite(Permissao::GerarArquivos);
-    btnGerar->setEnabled(pode && cheques.isOpen() && !cheques.isEmpty());
+    btnGerar->setEnabled(pode && dtmGeraArqDepositoCustodia->quantidadeCheques() > 0);
     acaoRegerar->setEnabled(pode && dtmGeraArqDepositoCustodia->loteGerado());
     ajustaModo();
 }
 
 void TfrmGeraArqDepositoCustodia::ajustaModo() {
-    const Dataset& lotes = dtmGeraArqDepositoCustodia->qryLoteCheque();
-    if (!lotes.isOpen() || lotes.isEmpty())
-        return;
     const int lote = dtmGeraArqDepositoCustodia->codLoteAtual();
+    if (lote == 0)
+        return;
     const bool gerado = dtmGeraArqDepositoCustodia->loteGerado();
     // The mode is kept while the list stays on the same lot in the same state, so that reading
     // the list again keeps what the operator selected. A lot whose state changed (generated
@@ -187,14 +179,14 @@ void TfrmGeraArqDepositoCustodia::pesquisaLote() {
         Dialogs::inputBox(QStringLiteral("Digite o número do lote"), QStringLiteral("Lote"));
     if (texto.isEmpty())
         return;
-    dtmGeraArqDepositoCustodia->qryLoteCheque().locate(QStringLiteral("num_lote"), texto);
+    dtmGeraArqDepositoCustodia->localizaLote(texto);
 }
 
 void TfrmGeraArqDepositoCustodia::regeraLote() {
     TdtmGeraArqDepositoCustodia* dtm = dtmGeraArqDepositoCustodia;
-    if (dtm->qryLoteCheque().isEmpty())
-        return;
     const int lote = dtm->codLoteAtual();
+    if (lote == 0)
+        return;
     const QString recusa = QStringLiteral("Não foi possível disponibilizar este lote para nova\n\r"
                                           "geração, pois o mesmo já possui cheque devolvido!");
     if (dtm->temDevolvido(lote)) {
@@ -275,31 +267,14 @@ void TfrmGeraArqDepositoCustodia::falhou(const QString& texto) {
 void TfrmGeraArqDepositoCustodia::geraPrimeira() {
     TdtmGeraArqDepositoCustodia* dtm = dtmGeraArqDepositoCustodia;
     const int lote = dtm->codLoteAtual();
-    barraSelecao->start(dtm->qryCheque().recordCount());
+    barraSelecao->start(dtm->quantidadeCheques());
     const QString caminho = perguntaArquivo();
     if (caminho.isEmpty()) {
         barraSelecao->reset();
         return;
     }
-    try {
-        ScreenCursor::Busy busy;
-        dtm->geraPrimeira(lote, caminho, [this](int n) { barraSelecao->step(n); });
-    } catch (const AlteradoPorOutraEstacao& e) {
-        barraSelecao->reset();
-        Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
-        dtm->recarregaLotes(lote);
-        return;
-    } catch (const RecordError& e) {
-        return falhou(e.message());
-    } catch (const FileError& e) {
-        return falhou(e.message());
-    } catch (const DbError& e) {
-        return falhou(e.message());
-    }
-    // Told only now that the file is in place and the marking committed.
-    Dialogs::messageBox(this, Sucesso, QStringLiteral("Informação"));
-    dtm->recarregaLotes(lote);
-    barraSelecao->reset();
+    gravaArquivo(
+        lote, [&] { dtm->geraPrimeira(lote, caminho, [this](int n) { barraSelecao->step(n); }); });
 }
 
 void TfrmGeraArqDepositoCustodia::reapresenta() {
@@ -312,7 +287,7 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
         return;
     }
     const int lote = dtm->codLoteAtual();
-    barraSelecao->start(dtm->qryCheque().recordCount());
+    barraSelecao->start(dtm->quantidadeCheques());
     // The selected rows are read where they are, in the grid's order and in one pass; the list
     // stays on the operator's row. Nothing is counted as generated until the records are
     // written.
@@ -330,9 +305,16 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
         barraSelecao->reset();
         return;
     }
+    gravaArquivo(lote, [&] {
+        dtm->reapresenta(codigos, caminho, [this](int i) { barraSelecao->step(i); });
+    });
+}
+
+void TfrmGeraArqDepositoCustodia::gravaArquivo(int lote, const std::function<void()>& grava) {
+    TdtmGeraArqDepositoCustodia* dtm = dtmGeraArqDepositoCustodia;
     try {
         ScreenCursor::Busy busy;
-        dtm->reapresenta(codigos, caminho, [this](int i) { barraSelecao->step(i); });
+        grava();
     } catch (const AlteradoPorOutraEstacao& e) {
         barraSelecao->reset();
         Dialogs::messageBox(this, e.message(), QStringLiteral("Atenção"));
@@ -345,6 +327,7 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
     } catch (const DbError& e) {
         return falhou(e.message());
     }
+    // Told only now that the file is in place and the marking committed.
     Dialogs::messageBox(this, Sucesso, QStringLiteral("Informação"));
     dtm->recarregaLotes(lote);
     barraSelecao->reset();

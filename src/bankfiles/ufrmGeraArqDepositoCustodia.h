@@ -3,6 +3,8 @@
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 #include "platform/widgets/ScreenFrame.h"
 
+#include <functional>
+
 class DbGrid;
 class QAction;
 class QMenu;
@@ -31,14 +33,15 @@ public slots:
     void desfazSelecao();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void chequesLidos();
     void ajustaModo();
     void geraPrimeira();
     void reapresenta();
+    // Writes the file with `grava`: the hourglass meanwhile, a refusal or failure told, success
+    // told only once the file is in place; the lot list read again on lot `lote`.
+    void gravaArquivo(int lote, const std::function<void()>& grava);
     // The confirmation and the save dialog; the chosen path, or empty to stop.
     QString perguntaArquivo();
     void falhou(const QString& texto);

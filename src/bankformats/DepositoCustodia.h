@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/Money.h"
 #include "platform/data/OperatorError.h"
 

@@ -1,6 +1,6 @@
 #include "bankformats/VerificaArquivo.h"
 
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/Money.h"
 #include "platform/files/RecordFile.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/LeitoraSerial.h"
 #include "core/LeituraCmc7.h"
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/DbComboBox.h"

@@ -2,7 +2,6 @@
 
 #include "core/Auditoria.h"
 #include "core/Schema.h"
-#include "core/uGlobal.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
 
@@ -125,8 +124,9 @@ void TdtmCapturaCheque::qryChequeBeforeOpen() {
 }
 
 bool TdtmCapturaCheque::loteEnviado(int codLote) const {
-    return ConsultaCampo(QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?"),
-                         *m_cnx, 0, {codLote})
+    return m_cnx
+        ->selectValue(QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?"),
+                      {codLote})
         .toBool();
 }
 
@@ -144,10 +144,9 @@ TdtmCapturaCheque::Totais TdtmCapturaCheque::totaisLote(int codLote) const {
 }
 
 qint64 TdtmCapturaCheque::proximoNumeroLote() const {
-    const QVariant max =
-        ConsultaCampo(QStringLiteral("select max(%1) from lote_cheque")
-                          .arg(Dialect::castInteger(m_cnx->engine(), QStringLiteral("num_lote"))),
-                      *m_cnx);
+    const QVariant max = m_cnx->selectValue(
+        QStringLiteral("select max(%1) from lote_cheque")
+            .arg(Dialect::castInteger(m_cnx->engine(), QStringLiteral("num_lote"))));
     return max.isNull() ? 1 : max.toLongLong() + 1;
 }
 
@@ -189,8 +188,9 @@ void TdtmCapturaCheque::naTransacao(const std::function<void()>& trabalho) {
         // any longer: the list is read again, on the lot that followed it (or preceded it).
         try {
             if (!lote.isNull() &&
-                ConsultaCampo(QStringLiteral("select count(*) from lote_cheque where cod_lote = ?"),
-                              *m_cnx, 0, {lote})
+                m_cnx->selectValue(
+                         QStringLiteral("select count(*) from lote_cheque where cod_lote = ?"),
+                         {lote})
                         .toInt() == 0) {
                 const QVariant depois = chave(atual + 1), antes = chave(atual - 1);
                 m_qryLoteCheque.open();
@@ -305,9 +305,11 @@ void TdtmCapturaCheque::excluiCheque() {
     // cheque is deleted before a generation reads its lot, or refused once the lot is sent.
     try {
         TransactionGuard tx(*m_cnx);
-        if (ConsultaCampo(QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?") +
-                              Dialect::forShare(m_cnx->engine()),
-                          *m_cnx, 0, {m_qryCheque.asInteger(QStringLiteral("cod_lote"))})
+        if (m_cnx
+                ->selectValue(
+                    QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?") +
+                        Dialect::forShare(m_cnx->engine()),
+                    {m_qryCheque.asInteger(QStringLiteral("cod_lote"))})
                 .toBool())
             throw DbError(LoteJaEnviado);
         LinhaCheque l;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Auditoria.h"
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/Dataset.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "core/Feriados.h"
 
-#include "core/uGlobal.h"
+#include "core/DiasUteis.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/TransactionGuard.h"
 

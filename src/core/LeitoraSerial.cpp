@@ -1,6 +1,6 @@
 #include "core/LeitoraSerial.h"
 
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/OperatorError.h"
 #include "platform/devices/SerialFrameReader.h"
 

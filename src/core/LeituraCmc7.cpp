@@ -1,6 +1,6 @@
 #include "core/LeituraCmc7.h"
 
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 
 #include "platform/data/OperatorError.h"
 #include "platform/files/IniFile.h"

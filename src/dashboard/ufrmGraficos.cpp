@@ -163,13 +163,12 @@ TfrmGraficos::~TfrmGraficos() {
     disconnectChildren();
 }
 
-void TfrmGraficos::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    // Every showing starts from what the database holds; the returns from this month so far.
+// Every showing starts from what the database holds; the returns from this month so far.
+void TfrmGraficos::FormShow() {
     edtDe->setText(DateCodec::toText(QDate(m_hoje.year(), m_hoje.month(), 1)));
     edtAte->setText(DateCodec::toText(m_hoje));
     m_lidos = {false, false, false};
-    guarded([this] { atualiza(); });
+    atualiza();
 }
 
 // Each chart is read when its tab is first shown: on a decade of data each takes most of a

@@ -35,7 +35,7 @@ public slots:
     void btnExportarPdfClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void mostraDepositos();

@@ -247,10 +247,8 @@ TfrmResumo::~TfrmResumo() {
     disconnectChildren();
 }
 
-void TfrmResumo::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { btnAtualizarClick(); });
+void TfrmResumo::FormShow() {
+    btnAtualizarClick();
 }
 
 void TfrmResumo::btnAtualizarClick() {

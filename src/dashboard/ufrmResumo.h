@@ -43,7 +43,7 @@ public slots:
     void chkMostrarAoEntrarClick(bool mostra);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void mostraLotes();

@@ -2,8 +2,8 @@
 
 #include "bankformats/VerificaArquivo.h"
 #include "core/Auditoria.h"
+#include "core/DiasUteis.h"
 #include "core/Schema.h"
-#include "core/uGlobal.h"
 #include "platform/data/CodeLists.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"

@@ -155,11 +155,6 @@ TfrmGeraArqPagFuncionario::~TfrmGeraArqPagFuncionario() {
     disconnectChildren();
 }
 
-void TfrmGeraArqPagFuncionario::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    guarded([this] { FormShow(); });
-}
-
 void TfrmGeraArqPagFuncionario::FormShow() {
     if (!dtmGeraArqPagFuncionario) {
         dtmGeraArqPagFuncionario = new TdtmGeraArqPagFuncionario(m_cnx, this);

@@ -30,11 +30,10 @@ public slots:
     void btnGerarClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void gradeAssociadosEnter();
     void cbMovimentoDropDown();
     void cbMovimentoCloseUp();

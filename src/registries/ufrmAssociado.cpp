@@ -1,6 +1,6 @@
 #include "registries/ufrmAssociado.h"
 
-#include "core/uGlobal.h"
+#include "core/Documentos.h"
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Colors.h"

@@ -1,6 +1,6 @@
 #include "registries/ufrmFuncionario.h"
 
-#include "core/uGlobal.h"
+#include "core/Documentos.h"
 #include "platform/data/DateCodec.h"
 #include "platform/widgets/Guarded.h"
 

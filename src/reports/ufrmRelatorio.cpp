@@ -140,12 +140,6 @@ TfrmRelatorio::~TfrmRelatorio() {
     disconnectChildren();
 }
 
-void TfrmRelatorio::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
-}
-
 void TfrmRelatorio::FormShow() {
     if (!dtmRelatorio) {
         dtmRelatorio = new TdtmRelatorio(m_cnx, this);

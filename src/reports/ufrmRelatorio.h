@@ -33,11 +33,10 @@ public slots:
     void btnGerarClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void tipoEscolhido();
     void cbDepartamentoDropDown();
     void LimpaCampos(const QString& todos);

@@ -6,7 +6,7 @@
 #include "TestDb.h"
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/DigitLineEdit.h"
 

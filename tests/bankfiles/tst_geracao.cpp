@@ -9,15 +9,15 @@
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "capture/uCapturaCheque.h"
 #include "core/CadeiaAuditoria.h"
+#include "core/LinhaCheque.h"
 #include "core/Sessao.h"
-#include "core/uBib.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/SelectionBar.h"
 
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>

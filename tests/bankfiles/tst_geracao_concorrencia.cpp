@@ -4,7 +4,7 @@
 #include "bankfiles/udtmDevolucaoCheque.h"
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 #include "capture/udtmCapturaCheque.h"
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/DbError.h"
 #include "platform/files/RecordFile.h"
 

@@ -1,5 +1,5 @@
 #include "TestDb.h"
-#include "core/uGlobal.h"
+#include "core/DiasUteis.h"
 
 #include <QTest>
 #include <map>
@@ -24,9 +24,9 @@ private:
 
 namespace {
 void addHoliday(const Connection& c, const QDateTime& when, bool yearly) {
-    ExecutaSQL(QStringLiteral("insert into feriado (dat_feriado, dsc_feriado, ind_dia_fixo) "
-                              "values (?, ?, ?)"),
-               c, {when, QStringLiteral("feriado"), yearly});
+    c.execute(QStringLiteral("insert into feriado (dat_feriado, dsc_feriado, ind_dia_fixo) "
+                             "values (?, ?, ?)"),
+              {when, QStringLiteral("feriado"), yearly});
 }
 
 void addHoliday(const Connection& c, const char* date, bool yearly, QTime time = QTime(0, 0)) {

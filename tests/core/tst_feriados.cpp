@@ -1,6 +1,6 @@
 #include "TestDb.h"
+#include "core/DiasUteis.h"
 #include "core/Feriados.h"
-#include "core/uGlobal.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "core/LeitoraSerial.h"
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/OperatorError.h"
 
 #include <QScopeGuard>

@@ -13,7 +13,7 @@
 #include "audit/ufrmRelAuditoria.h"
 #include "core/Auditoria.h"
 #include "core/AuditoriaLeitura.h"
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/TransactionGuard.h"
 #include "platform/report/ReportPreview.h"

@@ -1,9 +1,9 @@
 #include "Consistency.h"
 
 #include "core/CadeiaAuditoria.h"
+#include "core/Documentos.h"
+#include "core/LinhaCheque.h"
 #include "core/Schema.h"
-#include "core/uBib.h"
-#include "core/uGlobal.h"
 #include "platform/data/DateCodec.h"
 #include "platform/data/Money.h"
 

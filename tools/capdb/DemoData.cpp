@@ -1,8 +1,8 @@
 #include "DemoData.h"
 
+#include "core/Documentos.h"
 #include "core/Feriados.h"
-#include "core/uBib.h"
-#include "core/uGlobal.h"
+#include "core/LinhaCheque.h"
 #include "platform/data/Money.h"
 
 #include <QSet>

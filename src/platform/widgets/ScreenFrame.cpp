@@ -140,6 +140,8 @@ void ScreenFrame::showEvent(QShowEvent* event) {
     if (windowHandle() && windowTitle().isEmpty())
         windowHandle()->setTitle(QStringLiteral(" "));
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
 }
 
 void ScreenFrame::releaseOnHide(Dataset* list) {

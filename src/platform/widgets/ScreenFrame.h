@@ -42,6 +42,10 @@ protected:
     // A list whose rows the screen no longer needs once it is closed: they are released then
     // (the current row kept) and read again as the screen moves through them.
     void releaseOnHide(Dataset* list);
+    // What the screen does each time it is shown (not when the window is merely restored): it
+    // runs guarded, after the frame is centred, so an error it raises is shown and the screen
+    // stays open.
+    virtual void FormShow() {}
     // Every key-down of the window, before the focused control; true when it was handled.
     virtual bool FormKeyDown(QKeyEvent* key);
     // A key of the whole screen (a toolbar's shortcut), looked at before FormKeyDown, so that a

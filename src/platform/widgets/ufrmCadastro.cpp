@@ -154,12 +154,6 @@ void TfrmCadastro::reject() {
     ScreenFrame::reject();
 }
 
-void TfrmCadastro::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    if (!event->spontaneous())
-        guarded([this] { FormShow(); });
-}
-
 void TfrmCadastro::connectMainSource() {
     DataSource* src = mainSource();
     if (src == m_connectedSource)

@@ -62,7 +62,7 @@ public:
     static QString discardQuestion();
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void btnInserirClick();
     void btnPesquisarClick();
     void btnCancelarClick();
@@ -130,7 +130,6 @@ protected:
     // half-typed date or amount); the first that does not says so and takes the focus.
     bool boxesHoldValidText();
 
-    void showEvent(QShowEvent* event) override;
     bool FormKeyDown(QKeyEvent* key) override;
     bool screenShortcut(QKeyEvent* key) override;
 

@@ -1,4 +1,4 @@
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 
 #include <QTest>
 
@@ -17,7 +17,7 @@ QString with(QString line, std::initializer_list<std::pair<int, char>> changes) 
 }
 } // namespace
 
-class TstUBib : public QObject {
+class TstLinhaCheque : public QObject {
     Q_OBJECT
 
 private slots:
@@ -31,7 +31,7 @@ private slots:
     void mensagem();
 };
 
-void TstUBib::modulo10_data() {
+void TstLinhaCheque::modulo10_data() {
     QTest::addColumn<QString>("digits");
     QTest::addColumn<int>("expected");
     QTest::newRow("1234567") << "1234567" << 4;
@@ -45,13 +45,13 @@ void TstUBib::modulo10_data() {
     QTest::newRow("not a digit") << "12a4567" << -1;
 }
 
-void TstUBib::modulo10() {
+void TstLinhaCheque::modulo10() {
     QFETCH(QString, digits);
     QFETCH(int, expected);
     QCOMPARE(CalculaDVModulo10(digits), expected);
 }
 
-void TstUBib::validaLinha_data() {
+void TstLinhaCheque::validaLinha_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("expected");
     QTest::newRow("valid") << Valid << "0";
@@ -85,13 +85,13 @@ void TstUBib::validaLinha_data() {
     QTest::newRow("short of the account") << Valid.left(25) << "3";
 }
 
-void TstUBib::validaLinha() {
+void TstLinhaCheque::validaLinha() {
     QFETCH(QString, line);
     QFETCH(QString, expected);
     QCOMPARE(QString(ValidaLinhaCheque(line)), expected);
 }
 
-void TstUBib::separaLinha_data() {
+void TstLinhaCheque::separaLinha_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<QString>("formatted");
@@ -105,7 +105,7 @@ void TstUBib::separaLinha_data() {
         << "75630020 0900001095 000000070490";
 }
 
-void TstUBib::separaLinha() {
+void TstLinhaCheque::separaLinha() {
     QFETCH(QString, line);
     QFETCH(QStringList, groups);
     QFETCH(QString, formatted);
@@ -117,7 +117,7 @@ void TstUBib::separaLinha() {
     QCOMPARE(c.formatted(), formatted);
 }
 
-void TstUBib::mensagem_data() {
+void TstLinhaCheque::mensagem_data() {
     QTest::addColumn<QChar>("code");
     QTest::addColumn<QString>("expected");
     QTest::newRow("0") << QChar(u'0') << QString();
@@ -126,11 +126,11 @@ void TstUBib::mensagem_data() {
     QTest::newRow("3") << QChar(u'3') << "DV-3 Inválido. Verifique!!";
 }
 
-void TstUBib::mensagem() {
+void TstLinhaCheque::mensagem() {
     QFETCH(QChar, code);
     QFETCH(QString, expected);
     QCOMPARE(MensagemLinhaCheque(code), expected);
 }
 
-QTEST_GUILESS_MAIN(TstUBib)
-#include "tst_ubib.moc"
+QTEST_GUILESS_MAIN(TstLinhaCheque)
+#include "tst_linhacheque.moc"

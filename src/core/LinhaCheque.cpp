@@ -1,4 +1,4 @@
-#include "core/uBib.h"
+#include "core/LinhaCheque.h"
 
 #include <QStringList>
 

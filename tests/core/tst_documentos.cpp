@@ -1,11 +1,12 @@
 #include "TestDb.h"
-#include "core/uGlobal.h"
+#include "core/Documentos.h"
+#include "core/TextoFixo.h"
 
 #include <QTest>
 #include <map>
 #include <memory>
 
-class TstUGlobal : public QObject {
+class TstDocumentos : public QObject {
     Q_OBJECT
 
 private slots:
@@ -27,7 +28,7 @@ private:
     std::map<Engine, std::unique_ptr<TestDb>> m_dbs;
 };
 
-void TstUGlobal::fill_data() {
+void TstDocumentos::fill_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
     QTest::addColumn<QChar>("fill");
@@ -49,7 +50,7 @@ void TstUGlobal::fill_data() {
                                     << "ab";
 }
 
-void TstUGlobal::fill() {
+void TstDocumentos::fill() {
     QFETCH(QString, text);
     QFETCH(int, width);
     QFETCH(QChar, fill);
@@ -89,7 +90,7 @@ void addTaxNumberRows(const QString& valid) {
 }
 } // namespace
 
-void TstUGlobal::validaCpf_data() {
+void TstDocumentos::validaCpf_data() {
     addTaxNumberRows(QStringLiteral("31415926590"));
     QTest::newRow("first check digit 0") << "10000612308" << true;
     QTest::newRow("second check digit 0") << "10000912360" << true;
@@ -97,13 +98,13 @@ void TstUGlobal::validaCpf_data() {
     QTest::newRow("capital letter") << "3141592A590" << false;
 }
 
-void TstUGlobal::validaCpf() {
+void TstDocumentos::validaCpf() {
     QFETCH(QString, number);
     QFETCH(bool, expected);
     QCOMPARE(ValidaCPF(number), expected);
 }
 
-void TstUGlobal::validaCnpj_data() {
+void TstDocumentos::validaCnpj_data() {
     addTaxNumberRows(QStringLiteral("31415926000171"));
     QTest::newRow("other valid") << "11222333000181" << true;
     QTest::newRow("first check digit 0") << "10000070000101" << true;
@@ -120,7 +121,7 @@ void TstUGlobal::validaCnpj_data() {
     QTest::newRow("alphanumeric, an accented letter") << "12ÁBC34501DE35" << false;
 }
 
-void TstUGlobal::validaCnpj() {
+void TstDocumentos::validaCnpj() {
     QFETCH(QString, number);
     QFETCH(bool, expected);
     QCOMPARE(ValidaCNPJ(number), expected);
@@ -128,11 +129,10 @@ void TstUGlobal::validaCnpj() {
 
 namespace {
 void createTable(const Connection& c) {
-    ExecutaSQL(QStringLiteral("create table regra (k integer primary key, v varchar(10) not null)"),
-               c);
+    c.execute(QStringLiteral("create table regra (k integer primary key, v varchar(10) not null)"));
     for (const auto& [k, v] : {std::pair{1, "a"}, {2, "b"}, {3, "o'x"}})
-        ExecutaSQL(QStringLiteral("insert into regra (k, v) values (?, ?)"), c,
-                   {k, QString::fromUtf8(v)});
+        c.execute(QStringLiteral("insert into regra (k, v) values (?, ?)"),
+                  {k, QString::fromUtf8(v)});
 }
 
 QString rowName(Engine e, const QString& name) {
@@ -140,14 +140,14 @@ QString rowName(Engine e, const QString& name) {
 }
 } // namespace
 
-void TstUGlobal::initTestCase() {
+void TstDocumentos::initTestCase() {
     for (Engine e : TestDb::engines()) {
         m_dbs[e] = std::make_unique<TestDb>(e, false);
         createTable(m_dbs[e]->conn());
     }
 }
 
-void TstUGlobal::consultaCampo_data() {
+void TstDocumentos::consultaCampo_data() {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("field");
@@ -179,7 +179,7 @@ void TstUGlobal::consultaCampo_data() {
                 << QString::fromLatin1(c.expected);
 }
 
-void TstUGlobal::consultaCampo() {
+void TstDocumentos::consultaCampo() {
     QFETCH(Engine, engine);
     QFETCH(QString, sql);
     QFETCH(int, field);
@@ -187,7 +187,7 @@ void TstUGlobal::consultaCampo() {
     QFETCH(QString, expected);
     QString got;
     try {
-        const QVariant v = ConsultaCampo(sql, m_dbs.at(engine)->conn(), field, params);
+        const QVariant v = m_dbs.at(engine)->conn().selectValue(sql, params, field);
         // PostgreSQL hands NULL back typed, so that toString() reads "0".
         got = v.isNull() ? QStringLiteral("NULL") : v.toString();
     } catch (const DbError&) {
@@ -196,7 +196,7 @@ void TstUGlobal::consultaCampo() {
     QCOMPARE(got, expected);
 }
 
-void TstUGlobal::executaSqlRejeitada_data() {
+void TstDocumentos::executaSqlRejeitada_data() {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("inTransaction");
     QTest::addColumn<QVariantList>("params");
@@ -213,7 +213,7 @@ void TstUGlobal::executaSqlRejeitada_data() {
                     << e << inTransaction << params;
 }
 
-void TstUGlobal::executaSqlRejeitada() {
+void TstDocumentos::executaSqlRejeitada() {
     QFETCH(Engine, engine);
     QFETCH(bool, inTransaction);
     QFETCH(QVariantList, params);
@@ -222,20 +222,20 @@ void TstUGlobal::executaSqlRejeitada() {
     createTable(c);
     if (inTransaction)
         c.beginTransaction();
-    ExecutaSQL(QStringLiteral("update regra set v = ? where k = ?"), c, {"novo", 2});
+    c.execute(QStringLiteral("update regra set v = ? where k = ?"), {"novo", 2});
     bool raised = false;
     try {
-        ExecutaSQL(QStringLiteral("insert into regra (k, v) values (?, ?), (?, ?)"), c, params);
+        c.execute(QStringLiteral("insert into regra (k, v) values (?, ?), (?, ?)"), params);
     } catch (const DbError&) {
         raised = true;
     }
     if (inTransaction)
         c.commit();
     QCOMPARE(raised, true);
-    QCOMPARE(ConsultaCampo(QStringLiteral("select count(*) from regra"), c).toInt(), 3);
-    QCOMPARE(ConsultaCampo(QStringLiteral("select v from regra where k = ?"), c, 0, {2}).toString(),
+    QCOMPARE(c.selectValue(QStringLiteral("select count(*) from regra")).toInt(), 3);
+    QCOMPARE(c.selectValue(QStringLiteral("select v from regra where k = ?"), {2}).toString(),
              QStringLiteral("novo"));
 }
 
-QTEST_GUILESS_MAIN(TstUGlobal)
-#include "tst_uglobal.moc"
+QTEST_GUILESS_MAIN(TstDocumentos)
+#include "tst_documentos.moc"
