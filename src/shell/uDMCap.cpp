@@ -103,6 +103,7 @@ void ConectaBanco(const QString& login, const QString& senha) {
         RecordFile::recover(DMCap->CnxPrincipal());
     } catch (const FileError& e) {
         Dialogs::messageDlg(e.message(), Dialogs::Kind::Warning, {Dialogs::Button::Ok});
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        qWarning("Arquivos pendentes não conferidos na entrada: %s", qPrintable(e.message()));
     }
 }

@@ -6,6 +6,8 @@
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
 
+#include <QSignalSpy>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -182,7 +184,10 @@ void TestLostServer::listWhileAway() {
     const QString aside = m_sqlite + QStringLiteral(".fora");
     QVERIFY(pg ? m_server->pause() : QFile::rename(m_sqlite, aside));
     QVERIFY(grade.canFetchMore({}));
+    QSignalSpy told(&grade, &DatasetModel::blockReadFailed);
     grade.fetchMore({});
+    QCOMPARE(told.size(), 1);
+    QVERIFY(!told.first().first().toString().isEmpty());
     QCOMPARE(grade.rowCount(), 100);
     QVERIFY(!grade.canFetchMore({}));
     QCOMPARE(lista.valueAt(99, QStringLiteral("nome")).toString(), QStringLiteral("nome 100"));

@@ -147,6 +147,10 @@ public:
     void beginTransaction();
     void commit();
     void rollback();
+    // Logs, as a defect, a failure to put something back that the caller cannot raise, such as
+    // a ROLLBACK failing while an error is already on its way (but for a lost connection, whose
+    // server undoes the transaction itself).
+    static void reportUndoFailure(const char* what, const std::exception& e);
     bool inTransaction() const { return m_inTransaction; }
     // Changes to the program's memory that only stand if the transaction commits (a record
     // cursor's rows and state): `undo` puts them back. Run, latest first, when the transaction
@@ -234,9 +238,6 @@ private:
     // when it was lost outside.
     void findSession() const;
     void runUndos();
-    // Logs, as a defect, a failure to put something back that the caller cannot raise (but for
-    // a lost connection, whose server undoes the transaction itself).
-    static void reportUndoFailure(const char* what, const std::exception& e);
 
     mutable std::unique_ptr<EngineSession> m_session;
     QString m_name;

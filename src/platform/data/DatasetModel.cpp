@@ -104,6 +104,7 @@ void DatasetModel::fetchMore(const QModelIndex& parent) {
         return;
     try {
         m_ds->fetchAfter();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        emit blockReadFailed(e.message());
     }
 }

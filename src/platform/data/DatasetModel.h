@@ -25,9 +25,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // A paged list's next block, read as the view scrolls to its end. A block that cannot be
-    // read leaves the list as it is: the operator's next move meets the failure and says so.
+    // read leaves the list as it is and is told by blockReadFailed (the view's scrolling cannot
+    // take an error).
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+
+signals:
+    void blockReadFailed(const QString& message);
 
 private:
     Dataset* m_ds;

@@ -10,7 +10,8 @@ public:
         if (!m_done) {
             try {
                 m_c.rollback();
-            } catch (...) {
+            } catch (const std::exception& e) {
+                Connection::reportUndoFailure("ROLLBACK", e);
             }
         }
     }

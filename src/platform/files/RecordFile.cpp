@@ -213,7 +213,8 @@ void writeInTransaction(Connection& conn, const QString& target,
     } catch (...) {
         try {
             conn.rollback();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            Connection::reportUndoFailure("ROLLBACK", e);
         }
         // A commit whose answer was lost may have happened: the row says. When it cannot be
         // read, the row and the file stay for recover().

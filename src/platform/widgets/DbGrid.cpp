@@ -1,5 +1,6 @@
 #include "platform/widgets/DbGrid.h"
 
+#include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/Guarded.h"
 
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QValidator>
 
 namespace {
@@ -191,6 +193,14 @@ void DbGrid::setDataSource(DataSource* source) {
     DatasetModel* old = m_model;
     m_model = ds ? new DatasetModel(ds, this) : nullptr;
     if (m_model) {
+        // Told once the scrolling that asked for the block is over.
+        connect(m_model, &DatasetModel::blockReadFailed, this, [this](const QString& message) {
+            QTimer::singleShot(0, this, [this, message] {
+                Dialogs::messageBox(
+                    this, QStringLiteral("Não foi possível ler o restante da lista.\n\r") + message,
+                    QStringLiteral("Atenção"));
+            });
+        });
         m_model->setColumns(m_columns);
         m_model->setEditable(m_editable);
         // While rows come and go the view moves its current index by itself; that is not the
