@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     // The floor of the listing: the month's entries read through the engine's C API, newest
     // first, as the listing reads them.
     const QDate hoje = QDate::currentDate();
-    const QByteArray mes =
+    const QByteArray sqlMes =
         QStringLiteral("select a.cod_auditoria, a.dat_evento, u.nom_login, a.nom_estacao, "
                        "a.idt_acao, a.num_lote, a.dsc_objeto, a.dsc_detalhe, "
                        "a.dsc_resumo, a.dsc_cadeia from auditoria a join usuario u on "
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     else
         floor = std::make_unique<SqliteFloor>(path);
     int lidas = 0;
-    const double floorMs = timeMs([&] { lidas = floor->rows(mes.constData()); });
+    const double floorMs = timeMs([&] { lidas = floor->rows(sqlMes.constData()); });
     floor.reset();
     printf("floor: the month's %d entries read through the C API in %.0f ms\n", lidas, floorMs);
     resultado("auditoria", "floor_listing", floorMs);
