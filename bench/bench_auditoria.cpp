@@ -11,6 +11,7 @@
 
 #include "audit/udtmAuditoria.h"
 #include "audit/ufrmAuditoria.h"
+#include "audit/ufrmRelAuditoria.h"
 #include "core/Schema.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DateCodec.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace Bench;
 
@@ -113,6 +115,15 @@ struct GravaPdf : ConfirmaTudo {
         return ConfirmaTudo::handle(r);
     }
 };
+
+// The processor time this thread has used, in ms: what a figure costs whatever else the machine
+// runs at the time.
+double cpuMs() {
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+           (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
 
 // The peak resident memory starts again from what is resident now.
 void recomecaPico() {
@@ -218,6 +229,26 @@ int main(int argc, char** argv) {
     printf("floor: the month's %d entries read through the C API in %.0f ms\n", lidas, floorMs);
     resultado("auditoria", "floor_listing", floorMs);
 
+    // The parts of the listing: the rows (the first block read and the entries counted), the
+    // counting pass over every entry (read a block at a time), and one page laid out.
+    {
+        TfrmAuditoria tela(&cnx);
+        AuditoriaLeitura::Filtro f;
+        f.de = QDate(hoje.year(), hoje.month(), 1);
+        f.ate = hoje;
+        std::unique_ptr<EntradasDoFiltro> linhas;
+        const double abre = timeMs([&] { linhas = tela.dtmAuditoria->todas(f); });
+        TfrmRelAuditoria rel;
+        Report::Document doc;
+        const double cpu = cpuMs();
+        const double conta = timeMs([&] { doc = rel.prepare(*linhas); });
+        const double contaCpu = cpuMs() - cpu;
+        const double pagina = timeMs([&] { doc.page(doc.pageCount() / 2); });
+        printf("listing's parts: rows %.0f ms (%d entries), counting pass %.0f ms (processor "
+               "%.0f ms; %d pages), a page in the middle %.1f ms\n",
+               abre, linhas->count(), conta, contaCpu, doc.pageCount(), pagina);
+    }
+
     // The listing of the month through the real preview: "Imprimir" pressed; the clock stops
     // when the preview is up with the pages in view drawn. Then "Exportar PDF" writes it.
     {
@@ -229,7 +260,7 @@ int main(int argc, char** argv) {
         const long antes = statusMb("VmRSS");
         recomecaPico();
         QElapsedTimer t;
-        double primeira = -1, pdfMs = -1;
+        double primeira = -1, primeiraCpu = -1, pdfMs = -1, cpu = 0;
         long picoPreview = -1, picoPdf = -1;
         int paginas = 0;
         QTimer poll;
@@ -240,6 +271,7 @@ int main(int argc, char** argv) {
             poll.stop();
             p->grab(); // the pages in view drawn, as the screen shows them
             primeira = t.nsecsElapsed() / 1e6;
+            primeiraCpu = cpuMs() - cpu;
             picoPreview = statusMb("VmHWM");
             if (auto* s = p->findChild<QSpinBox*>(QStringLiteral("spnPagina")))
                 paginas = s->maximum();
@@ -250,6 +282,7 @@ int main(int argc, char** argv) {
             p->reject();
         });
         poll.start(0);
+        cpu = cpuMs();
         t.start();
         tela.btnImprimirClick();
         poll.stop();
@@ -258,14 +291,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         printf("listing of the month: %d pages; resident before %ld MB\n", paginas, antes);
-        printf("  \"Imprimir\" to the first page drawn: %.0f ms, peak %ld MB\n", primeira,
-               picoPreview);
+        printf("  \"Imprimir\" to the first page drawn: %.0f ms (processor %.0f ms), peak %ld MB\n",
+               primeira, primeiraCpu, picoPreview);
         printf("  \"Exportar PDF\" of every page: %.1f s, peak %ld MB, %lld KB written\n",
                pdfMs / 1000, picoPdf, QFileInfo(operador.pdf).size() / 1024);
         resultado("auditoria", "listing_first_page", primeira);
         resultado("auditoria", "listing_pdf", pdfMs);
-        resultado("auditoria", "listing_preview_mb", double(picoPreview));
-        resultado("auditoria", "listing_pdf_mb", double(picoPdf));
+        resultado("auditoria", "memory_preview_mb", double(picoPreview));
+        resultado("auditoria", "memory_pdf_mb", double(picoPdf));
     }
     printf("peak memory of the whole session %ld MB\n", peakMb());
     return 0;

@@ -261,7 +261,7 @@ void TfrmRelatorio::geraRelatorioCheque() {
     rel.qrlPeriodo = DateEdit1->displayText() + QStringLiteral("  a  ") + DateEdit2->displayText();
     rel.qrlLote = QString::number(lote);
     const Report::DatasetRows rows(*q);
-    const Report::PageModel pages = rel.prepare(rows);
+    const Report::Document pages = rel.prepare(rows);
     ScreenCursor::normal();
     rel.preview(pages, rows, this);
     LimpaCampos(QStringLiteral("S"));
@@ -276,7 +276,7 @@ void TfrmRelatorio::geraRelatorioFuncionario() {
         return;
     TfrmRelFuncionario rel;
     const Report::DatasetRows rows(*q);
-    const Report::PageModel pages = rel.prepare(rows);
+    const Report::Document pages = rel.prepare(rows);
     ScreenCursor::normal();
     rel.preview(pages, rows, this);
 }
