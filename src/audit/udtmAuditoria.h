@@ -44,7 +44,7 @@ private:
     // Where each block read so far starts: the key (time and number) of the entry before it.
     mutable QList<AuditoriaLeitura::Entrada> m_inicios;
     mutable Lido m_lidos[2];
-    mutable int m_ultimo = 0; // the one of m_lidos read last
+    mutable int m_ultimo = 0;                // the one of m_lidos read last
     mutable QHash<QString, QString> m_acoes; // the actions' descriptions by their codes
 };
 
