@@ -7,6 +7,7 @@
 // page, each with the peak resident memory it reached.
 //
 //   bench_auditoria [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
+//                   [--listing]   (the listing alone, in a process of its own)
 #include "BenchBase.h"
 
 #include "audit/udtmAuditoria.h"
@@ -153,57 +154,64 @@ int main(int argc, char** argv) {
     Sessao::define(
         {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
 
-    // The first showing, the month of today listed; then each search pressed again.
-    std::vector<double> show, mes, usuario, acao, lote;
-    for (int r = 0; r < runs; ++r) {
-        TfrmAuditoria frm(&cnx);
-        show.push_back(timeMs([&] {
-            frm.show();
-            QCoreApplication::processEvents();
-        }));
-        if (frm.dtmAuditoria->rowCount() != TdtmAuditoria::Pagina) {
-            fprintf(stderr, "the month was not listed\n");
-            return 1;
-        }
-        const auto busca = [&](std::vector<double>& v) {
-            v.push_back(timeMs([&] {
-                frm.btnPesquisarClick();
+    // With --listing, the listing alone: its memory is then the process's own, not what the
+    // screen's pages read before it left behind.
+    bool soListagem = false;
+    for (int i = 1; i < argc; ++i)
+        soListagem = soListagem || QByteArray(argv[i]) == "--listing";
+    if (!soListagem) {
+        // The first showing, the month of today listed; then each search pressed again.
+        std::vector<double> show, mes, usuario, acao, lote;
+        for (int r = 0; r < runs; ++r) {
+            TfrmAuditoria frm(&cnx);
+            show.push_back(timeMs([&] {
+                frm.show();
                 QCoreApplication::processEvents();
             }));
-        };
-        busca(mes);
-        frm.cmbUsuario->setCurrentIndex(frm.cmbUsuario->findText(QStringLiteral("op3")));
-        busca(usuario);
-        frm.cmbUsuario->setCurrentIndex(0);
-        frm.cmbAcao->setCurrentIndex(frm.cmbAcao->findText(QStringLiteral("Arquivo de depósito/"
-                                                                          "custódia gerado")));
-        busca(acao);
-        frm.cmbAcao->setCurrentIndex(0);
-        frm.edtLote->setText(QString::number(100000 + r * 97));
-        busca(lote);
-    }
-    printf("first showing, the month listed: median %.1f ms, max %.1f ms\n", median(show),
-           *std::max_element(show.begin(), show.end()));
-    printf("search of the month again: median %.1f ms\n", median(mes));
-    printf("search of one user of %d: median %.1f ms\n", Usuarios, median(usuario));
-    printf("search of one action of four: median %.1f ms\n", median(acao));
-    printf("search of a lot's history: median %.1f ms\n", median(lote));
+            if (frm.dtmAuditoria->rowCount() != TdtmAuditoria::Pagina) {
+                fprintf(stderr, "the month was not listed\n");
+                return 1;
+            }
+            const auto busca = [&](std::vector<double>& v) {
+                v.push_back(timeMs([&] {
+                    frm.btnPesquisarClick();
+                    QCoreApplication::processEvents();
+                }));
+            };
+            busca(mes);
+            frm.cmbUsuario->setCurrentIndex(frm.cmbUsuario->findText(QStringLiteral("op3")));
+            busca(usuario);
+            frm.cmbUsuario->setCurrentIndex(0);
+            frm.cmbAcao->setCurrentIndex(frm.cmbAcao->findText(QStringLiteral("Arquivo de depósito/"
+                                                                              "custódia gerado")));
+            busca(acao);
+            frm.cmbAcao->setCurrentIndex(0);
+            frm.edtLote->setText(QString::number(100000 + r * 97));
+            busca(lote);
+        }
+        printf("first showing, the month listed: median %.1f ms, max %.1f ms\n", median(show),
+               *std::max_element(show.begin(), show.end()));
+        printf("search of the month again: median %.1f ms\n", median(mes));
+        printf("search of one user of %d: median %.1f ms\n", Usuarios, median(usuario));
+        printf("search of one action of four: median %.1f ms\n", median(acao));
+        printf("search of a lot's history: median %.1f ms\n", median(lote));
 
-    // The whole month, page after page, as the list scrolled to its end would read it.
-    {
-        TfrmAuditoria frm(&cnx);
-        frm.show();
-        QCoreApplication::processEvents();
-        TdtmAuditoria& m = *frm.dtmAuditoria;
-        const double todo = timeMs([&] {
-            while (m.canFetchMore({}))
-                m.fetchMore({});
-        });
-        printf("whole month read in pages of %d: %d entries in %.1f s (%.2f ms a page)\n",
-               TdtmAuditoria::Pagina, m.rowCount(), todo / 1000,
-               todo / (double(m.rowCount()) / TdtmAuditoria::Pagina));
+        // The whole month, page after page, as the list scrolled to its end would read it.
+        {
+            TfrmAuditoria frm(&cnx);
+            frm.show();
+            QCoreApplication::processEvents();
+            TdtmAuditoria& m = *frm.dtmAuditoria;
+            const double todo = timeMs([&] {
+                while (m.canFetchMore({}))
+                    m.fetchMore({});
+            });
+            printf("whole month read in pages of %d: %d entries in %.1f s (%.2f ms a page)\n",
+                   TdtmAuditoria::Pagina, m.rowCount(), todo / 1000,
+                   todo / (double(m.rowCount()) / TdtmAuditoria::Pagina));
+        }
+        printf("peak memory %ld MB\n", peakMb());
     }
-    printf("peak memory %ld MB\n", peakMb());
 
     // The floor of the listing: the month's entries read through the engine's C API, newest
     // first, as the listing reads them.
@@ -260,7 +268,7 @@ int main(int argc, char** argv) {
         const long antes = statusMb("VmRSS");
         recomecaPico();
         QElapsedTimer t;
-        double primeira = -1, primeiraCpu = -1, pdfMs = -1, cpu = 0;
+        double primeira = -1, primeiraCpu = -1, pdfMs = -1, pdfCpu = -1, cpu = 0;
         long picoPreview = -1, picoPdf = -1;
         int paginas = 0;
         QTimer poll;
@@ -277,7 +285,9 @@ int main(int argc, char** argv) {
                 paginas = s->maximum();
             recomecaPico();
             QAction* pdf = p->findChild<QAction*>(QStringLiteral("actExportarPdf"));
+            const double antesPdf = cpuMs();
             pdfMs = timeMs([&] { pdf->trigger(); });
+            pdfCpu = cpuMs() - antesPdf;
             picoPdf = statusMb("VmHWM");
             p->reject();
         });
@@ -293,8 +303,9 @@ int main(int argc, char** argv) {
         printf("listing of the month: %d pages; resident before %ld MB\n", paginas, antes);
         printf("  \"Imprimir\" to the first page drawn: %.0f ms (processor %.0f ms), peak %ld MB\n",
                primeira, primeiraCpu, picoPreview);
-        printf("  \"Exportar PDF\" of every page: %.1f s, peak %ld MB, %lld KB written\n",
-               pdfMs / 1000, picoPdf, QFileInfo(operador.pdf).size() / 1024);
+        printf("  \"Exportar PDF\" of every page: %.1f s (processor %.1f s), peak %ld MB, %lld "
+               "bytes written\n",
+               pdfMs / 1000, pdfCpu / 1000, picoPdf, QFileInfo(operador.pdf).size());
         resultado("auditoria", "listing_first_page", primeira);
         resultado("auditoria", "listing_pdf", pdfMs);
         resultado("auditoria", "memory_preview_mb", double(picoPreview));

@@ -194,12 +194,15 @@ private:
             if (row > 0)
                 closeGroups(level, row - 1);
             // A group header is never left alone at the foot of a page: the headers that
-            // start here and one detail row go together.
-            int needed = height(m_detail, context(row));
-            for (int l = level; l < levels; ++l)
-                needed += height(m_groups[l].header, context(row));
-            if (level < levels && !fits(needed))
-                newPage(row);
+            // start here and one detail row go together. (Measured only where a header
+            // starts: measuring is most of the counting pass.)
+            if (level < levels) {
+                int needed = height(m_detail, context(row));
+                for (int l = level; l < levels; ++l)
+                    needed += height(m_groups[l].header, context(row));
+                if (!fits(needed))
+                    newPage(row);
+            }
             for (int l = level; l < levels; ++l) {
                 print(m_groups[l].header, context(row), row);
                 m_open = l + 1;
