@@ -2,24 +2,38 @@
 // month in the trail: 300,000 entries this month and as many over the eleven months before.
 // Times the screen's first showing (this month's newest entries listed), a search again, a
 // search of one user, of one action and of a lot's history, and the reading of the whole month
-// page after page as if the list were scrolled to its end.
+// page after page as if the list were scrolled to its end. Then the listing of the month: the
+// press of "Imprimir" to the preview up with its first page drawn, and "Exportar PDF" of every
+// page, each with the peak resident memory it reached.
 //
 //   bench_auditoria [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
+//                   [--listing]   (the listing alone, in a process of its own)
 #include "BenchBase.h"
 #include "ScreenWidgets.h"
 
 #include "audit/udtmAuditoria.h"
 #include "audit/ufrmAuditoria.h"
+#include "audit/ufrmRelAuditoria.h"
 #include "core/Schema.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DateCodec.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
+#include <sys/resource.h>
 
 using namespace Bench;
 
@@ -94,12 +108,38 @@ void enche(Connection& c) {
         c.execute(QStringLiteral("analyze"));
 }
 
+// Answers the save dialog of "Exportar PDF" with `pdf`, every confirmation with "Sim".
+struct GravaPdf : ConfirmaTudo {
+    QString pdf;
+    Dialogs::Answer handle(const Dialogs::Request& r) override {
+        if (r.kind == Dialogs::Kind::SaveFile)
+            return {Dialogs::Button::Ok, pdf};
+        return ConfirmaTudo::handle(r);
+    }
+};
+
+// The processor time this thread has used, in ms: what a figure costs whatever else the machine
+// runs at the time.
+double cpuMs() {
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+           (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+// The peak resident memory starts again from what is resident now.
+void recomecaPico() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ConfirmaTudo operador;
+    GravaPdf operador;
     Dialogs::setHandler(&operador);
     int runs = 11;
     bool postgres = false;
@@ -115,6 +155,7 @@ int main(int argc, char** argv) {
     Sessao::define(
         {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
 
+<<<<<<< HEAD
     // The first showing, the month of today listed; then each search pressed again.
     std::vector<double> show, mes, usuario, acao, lote;
     for (int r = 0; r < runs; ++r) {
@@ -168,5 +209,165 @@ int main(int argc, char** argv) {
            TdtmAuditoria::Pagina, m.rowCount(), todo / 1000,
            todo / (double(m.rowCount()) / TdtmAuditoria::Pagina));
     printf("peak memory %ld MB\n", peakMb());
+=======
+    // With --listing, the listing alone: its memory is then the process's own, not what the
+    // screen's pages read before it left behind.
+    bool soListagem = false;
+    for (int i = 1; i < argc; ++i)
+        soListagem = soListagem || QByteArray(argv[i]) == "--listing";
+    if (!soListagem) {
+        // The first showing, the month of today listed; then each search pressed again.
+        std::vector<double> show, mes, usuario, acao, lote;
+        for (int r = 0; r < runs; ++r) {
+            TfrmAuditoria frm(&cnx);
+            show.push_back(timeMs([&] {
+                frm.show();
+                QCoreApplication::processEvents();
+            }));
+            if (frm.dtmAuditoria->rowCount() != TdtmAuditoria::Pagina) {
+                fprintf(stderr, "the month was not listed\n");
+                return 1;
+            }
+            const auto busca = [&](std::vector<double>& v) {
+                v.push_back(timeMs([&] {
+                    frm.btnPesquisarClick();
+                    QCoreApplication::processEvents();
+                }));
+            };
+            busca(mes);
+            frm.cmbUsuario->setCurrentIndex(frm.cmbUsuario->findText(QStringLiteral("op3")));
+            busca(usuario);
+            frm.cmbUsuario->setCurrentIndex(0);
+            frm.cmbAcao->setCurrentIndex(frm.cmbAcao->findText(QStringLiteral("Arquivo de depósito/"
+                                                                              "custódia gerado")));
+            busca(acao);
+            frm.cmbAcao->setCurrentIndex(0);
+            frm.edtLote->setText(QString::number(100000 + r * 97));
+            busca(lote);
+        }
+        printf("first showing, the month listed: median %.1f ms, max %.1f ms\n", median(show),
+               *std::max_element(show.begin(), show.end()));
+        printf("search of the month again: median %.1f ms\n", median(mes));
+        printf("search of one user of %d: median %.1f ms\n", Usuarios, median(usuario));
+        printf("search of one action of four: median %.1f ms\n", median(acao));
+        printf("search of a lot's history: median %.1f ms\n", median(lote));
+
+        // The whole month, page after page, as the list scrolled to its end would read it.
+        {
+            TfrmAuditoria frm(&cnx);
+            frm.show();
+            QCoreApplication::processEvents();
+            TdtmAuditoria& m = *frm.dtmAuditoria;
+            const double todo = timeMs([&] {
+                while (m.canFetchMore({}))
+                    m.fetchMore({});
+            });
+            printf("whole month read in pages of %d: %d entries in %.1f s (%.2f ms a page)\n",
+                   TdtmAuditoria::Pagina, m.rowCount(), todo / 1000,
+                   todo / (double(m.rowCount()) / TdtmAuditoria::Pagina));
+        }
+        printf("peak memory %ld MB\n", peakMb());
+    }
+
+    // The floor of the listing: the month's entries read through the engine's C API, newest
+    // first, as the listing reads them.
+    const QDate hoje = QDate::currentDate();
+    const QByteArray sqlMes =
+        QStringLiteral("select a.cod_auditoria, a.dat_evento, u.nom_login, a.nom_estacao, "
+                       "a.idt_acao, a.num_lote, a.dsc_objeto, a.dsc_detalhe, "
+                       "a.dsc_resumo, a.dsc_cadeia from auditoria a join usuario u on "
+                       "u.cod_usuario = a.cod_usuario where a.dat_evento >= '%1' and "
+                       "a.dat_evento < '%2' order by a.dat_evento desc, a.cod_auditoria "
+                       "desc")
+            .arg(QDate(hoje.year(), hoje.month(), 1).toString(Qt::ISODate),
+                 hoje.addDays(1).toString(Qt::ISODate))
+            .toUtf8();
+    std::unique_ptr<Floor> floor;
+    if (postgres)
+        floor = std::make_unique<PgFloor>(path);
+    else
+        floor = std::make_unique<SqliteFloor>(path);
+    int lidas = 0;
+    const double floorMs = timeMs([&] { lidas = floor->rows(sqlMes.constData()); });
+    floor.reset();
+    printf("floor: the month's %d entries read through the C API in %.0f ms\n", lidas, floorMs);
+    resultado("auditoria", "floor_listing", floorMs);
+
+    // The parts of the listing: the rows (the first block read and the entries counted), the
+    // counting pass over every entry (read a block at a time), and one page laid out.
+    {
+        TfrmAuditoria tela(&cnx);
+        AuditoriaLeitura::Filtro f;
+        f.de = QDate(hoje.year(), hoje.month(), 1);
+        f.ate = hoje;
+        std::unique_ptr<EntradasDoFiltro> linhas;
+        const double abre = timeMs([&] { linhas = tela.dtmAuditoria->todas(f); });
+        TfrmRelAuditoria rel;
+        Report::Document doc;
+        const double cpu = cpuMs();
+        const double conta = timeMs([&] { doc = rel.prepare(*linhas); });
+        const double contaCpu = cpuMs() - cpu;
+        const double pagina = timeMs([&] { doc.page(doc.pageCount() / 2); });
+        printf("listing's parts: rows %.0f ms (%d entries), counting pass %.0f ms (processor "
+               "%.0f ms; %d pages), a page in the middle %.1f ms\n",
+               abre, linhas->count(), conta, contaCpu, doc.pageCount(), pagina);
+    }
+
+    // The listing of the month through the real preview: "Imprimir" pressed; the clock stops
+    // when the preview is up with the pages in view drawn. Then "Exportar PDF" writes it.
+    {
+        QTemporaryDir dir;
+        operador.pdf = dir.filePath(QStringLiteral("auditoria.pdf"));
+        TfrmAuditoria tela(&cnx);
+        tela.show();
+        QCoreApplication::processEvents();
+        const long antes = statusMb("VmRSS");
+        recomecaPico();
+        QElapsedTimer t;
+        double primeira = -1, primeiraCpu = -1, pdfMs = -1, pdfCpu = -1, cpu = 0;
+        long picoPreview = -1, picoPdf = -1;
+        int paginas = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* p = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!p || p->objectName() != QLatin1String("frmPreview") || !p->isVisible())
+                return;
+            poll.stop();
+            p->grab(); // the pages in view drawn, as the screen shows them
+            primeira = t.nsecsElapsed() / 1e6;
+            primeiraCpu = cpuMs() - cpu;
+            picoPreview = statusMb("VmHWM");
+            if (auto* s = p->findChild<QSpinBox*>(QStringLiteral("spnPagina")))
+                paginas = s->maximum();
+            recomecaPico();
+            QAction* pdf = p->findChild<QAction*>(QStringLiteral("actExportarPdf"));
+            const double antesPdf = cpuMs();
+            pdfMs = timeMs([&] { pdf->trigger(); });
+            pdfCpu = cpuMs() - antesPdf;
+            picoPdf = statusMb("VmHWM");
+            p->reject();
+        });
+        poll.start(0);
+        cpu = cpuMs();
+        t.start();
+        tela.btnImprimirClick();
+        poll.stop();
+        if (primeira < 0 || pdfMs < 0) {
+            fprintf(stderr, "the preview of the month did not come up\n");
+            return 1;
+        }
+        printf("listing of the month: %d pages; resident before %ld MB\n", paginas, antes);
+        printf("  \"Imprimir\" to the first page drawn: %.0f ms (processor %.0f ms), peak %ld MB\n",
+               primeira, primeiraCpu, picoPreview);
+        printf("  \"Exportar PDF\" of every page: %.1f s (processor %.1f s), peak %ld MB, %lld "
+               "bytes written\n",
+               pdfMs / 1000, pdfCpu / 1000, picoPdf, QFileInfo(operador.pdf).size());
+        resultado("auditoria", "listing_first_page", primeira);
+        resultado("auditoria", "listing_pdf", pdfMs);
+        resultado("auditoria", "memory_preview_mb", double(picoPreview));
+        resultado("auditoria", "memory_pdf_mb", double(picoPdf));
+    }
+    printf("peak memory of the whole session %ld MB\n", peakMb());
+>>>>>>> impressao
     return 0;
 }

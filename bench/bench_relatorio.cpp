@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         double ms = -1;
         if (pdf) {
-            Report::setPreviewHandler([&](const Report::PageModel& m, const QString& title) {
+            Report::setPreviewHandler([&](const Report::Document& m, const QString& title) {
                 Report::writePdf(m, dir.filePath("bench.pdf"), title);
                 ms = t.nsecsElapsed() / 1e6;
                 *pages = m.pageCount();
@@ -411,21 +411,28 @@ int main(int argc, char** argv) {
         printf("%-34s %8s %8s %10.1f %10.1f  (x%.2f)\n", name, "", "", p, f, p / f);
     }
     {
+<<<<<<< HEAD
         // The parts of a cheque listing: laying out, painting to PDF.
         Dataset* q = dtm->qryRelatorioCheque();
+=======
+        // The parts of a cheque listing: counting its pages, laying out and painting them to PDF.
+        Dataset* q = dtm->qryRelatorioCheque;
+>>>>>>> impressao
         std::vector<double> lay, pdf;
         for (int r = 0; r < runs; ++r) {
             TfrmRelCapDevolvido rel;
             QElapsedTimer t;
             t.start();
-            const Report::PageModel m = rel.prepare(Report::DatasetRows(*q));
+            const Report::DatasetRows rows(*q);
+            const Report::Document m = rel.prepare(rows);
             lay.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
             Report::writePdf(m, dir.filePath("parts.pdf"));
             pdf.push_back(t.nsecsElapsed() / 1e6);
         }
-        printf("%-34s %8d %8s %10.1f\n", "cheques: layout only", q->recordCount(), "", median(lay));
-        printf("%-34s %8s %8s %10.1f\n", "cheques: PDF painting only", "", "", median(pdf));
+        printf("%-34s %8d %8s %10.1f\n", "cheques: counting pass only", q->recordCount(), "",
+               median(lay));
+        printf("%-34s %8s %8s %10.1f\n", "cheques: PDF, laid out and painted", "", "", median(pdf));
     }
     printf("peak memory: %ld MB\n", peakMb());
     sqlite3_close(floorDb);

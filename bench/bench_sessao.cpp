@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     auto* relatorio = static_cast<TfrmRelatorio*>(abreTela(Screen::Relatorio));
     QTemporaryDir dir;
     int paginas = 0;
-    Report::setPreviewHandler([&](const Report::PageModel& m, const QString& title) {
+    Report::setPreviewHandler([&](const Report::Document& m, const QString& title) {
         Report::writePdf(m, dir.filePath(QStringLiteral("listagem.pdf")), title);
         paginas = m.pageCount();
     });

@@ -7,7 +7,8 @@
 # /tmp/capcheque-bench-<N>y.db; capdb's, which must pass the check, /tmp/capcheque-bench-<N>y-
 # conferido.db).
 #
-#   bash scripts/bench.sh [--pg URI | --pg-local] [--latency] [--years-20] [--session] [--runs N]
+#   bash scripts/bench.sh [--pg URI | --pg-local] [--latency] [--years-20] [--session]
+#                         [--auditoria] [--runs N]
 #
 #   --pg URI     also on PostgreSQL; URI of a server where the script may create the databases
 #                capbench1y, capbench10y (capbench20y), filled on first use
@@ -16,12 +17,15 @@
 #                bench/delay_proxy, 0.5 ms added each way (an office network), next to loopback
 #   --years-20   adds the 20-year column
 #   --session    also the whole-session memory bench (bench_sessao) at each size
+#   --auditoria  also the audit screen and its listing (bench_auditoria): the month's 300,000
+#                entries listed to the first page shown and written to PDF, with the peak
+#                resident memory, against the month read through the engine's C API
 #   --runs N     runs per bench (each bench's own default otherwise)
 # BUILD_DIR (default build-bench) is the build directory; NO_BUILD=1 uses it as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-pg="" pglocal=0 latency=0 session=0 runs=()
+pg="" pglocal=0 latency=0 session=0 auditoria=0 runs=()
 years=(1 10)
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -30,6 +34,7 @@ while [ $# -gt 0 ]; do
   --latency) latency=1 ;;
   --years-20) years+=(20) ;;
   --session) session=1 ;;
+  --auditoria) auditoria=1 ;;
   --runs) runs=(--runs "$2"); shift ;;
   *) echo "bench.sh: unknown option $1 (see the head of scripts/bench.sh)" >&2; exit 2 ;;
   esac
@@ -94,6 +99,7 @@ run() {
 
 benches=(bench_captura bench_geracao bench_leitura)
 [ "$session" = 1 ] && benches+=(bench_sessao)
+[ "$auditoria" = 1 ] && benches+=(bench_auditoria)
 for y in "${years[@]}"; do
   for b in "${benches[@]}"; do
     run sqlite "$b" --years "$y"

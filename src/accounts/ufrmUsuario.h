@@ -26,7 +26,6 @@ public:
     void btnAtivoClick();
     void btnDesbloquearClick();
 
-protected:
 private:
     void FormShow() override;
     // The boxes and buttons follow the current user (or the new one being typed).

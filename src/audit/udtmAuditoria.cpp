@@ -2,7 +2,10 @@
 
 #include "core/Auditoria.h"
 #include "platform/data/Connection.h"
+#include "platform/data/DateCodec.h"
 #include "platform/widgets/Guarded.h"
+
+#include <QHash>
 
 using AuditoriaLeitura::Entrada;
 using AuditoriaLeitura::Ordem;
@@ -69,16 +72,104 @@ void TdtmAuditoria::abre(const AuditoriaLeitura::Filtro& f) {
     endResetModel();
 }
 
-QList<Entrada> TdtmAuditoria::todas(const AuditoriaLeitura::Filtro& f) {
+std::unique_ptr<EntradasDoFiltro> TdtmAuditoria::todas(const AuditoriaLeitura::Filtro& f) {
     exige();
-    QList<Entrada> out;
-    for (;;) {
-        const QList<Entrada> p = AuditoriaLeitura::pagina(
-            *m_cnx, f, Ordem::MaisNovas, out.isEmpty() ? nullptr : &out.last(), 5000);
-        out += p;
-        if (p.size() < 5000)
-            return out;
+    return std::make_unique<EntradasDoFiltro>(*m_cnx, f);
+}
+
+namespace {
+
+// The key a block starts after: the time and number of the entry before it.
+Entrada chave(const QVariantList& linha) {
+    Entrada e;
+    e.quando = DateCodec::fromDb(linha[AuditoriaLeitura::Coluna::Quando]);
+    e.codigo = linha[AuditoriaLeitura::Coluna::Codigo].toLongLong();
+    return e;
+}
+
+} // namespace
+
+EntradasDoFiltro::EntradasDoFiltro(const Connection& c, const AuditoriaLeitura::Filtro& f)
+    : m_cnx(c), m_filtro(f) {
+    Linhas primeiro = AuditoriaLeitura::linhas(c, f, Ordem::MaisNovas, nullptr, Bloco, false);
+    if (primeiro.isEmpty())
+        return;
+    // The first block starts just before the newest entry, as if after an entry of its time
+    // and the next number: what is appended later comes after it in time or number, never
+    // among these.
+    Entrada inicio = chave(primeiro.first());
+    ++inicio.codigo;
+    m_inicios << inicio;
+    m_total = int(AuditoriaLeitura::conta(c, f, Ordem::MaisNovas, &m_inicios.first()));
+    m_lidos[0] = {0, std::move(primeiro)};
+}
+
+// The fields as an entry (AuditoriaLeitura::Entrada, EntradaRows) gives them.
+QVariant EntradasDoFiltro::value(int row, const QString& field) const {
+    using namespace AuditoriaLeitura::Coluna;
+    if (row < 0 || row >= m_total)
+        return {};
+    const Linhas& b = bloco(row / Bloco);
+    const int i = row % Bloco;
+    if (i >= b.size())
+        return {};
+    const QVariantList& r = b.at(i);
+    static const QHash<QString, int> colunas = {
+        {QStringLiteral("dat_evento"), Quando},    {QStringLiteral("nom_login"), Login},
+        {QStringLiteral("nom_estacao"), Estacao},  {QStringLiteral("dsc_acao"), Acao},
+        {QStringLiteral("num_lote"), Lote},        {QStringLiteral("dsc_objeto"), Objeto},
+        {QStringLiteral("dsc_detalhe"), Detalhe},  {QStringLiteral("dsc_resumo"), Resumo},
+        {QStringLiteral("cod_auditoria"), Codigo}, {QStringLiteral("dsc_cadeia"), Cadeia},
+    };
+    switch (colunas.value(field, -1)) {
+    case -1:
+        return {};
+    case Quando:
+        return DateCodec::fromDb(r[Quando]);
+    case Acao: {
+        // A handful of actions, described once each.
+        const QString codigo = r[Acao].toString();
+        auto it = m_acoes.constFind(codigo);
+        if (it == m_acoes.constEnd())
+            it = m_acoes.insert(codigo, AuditoriaLeitura::acao(codigo));
+        return *it;
     }
+    case Codigo:
+        return r[Codigo].toLongLong();
+    default: {
+        const QVariant& v = r[colunas.value(field)];
+        return v.metaType().id() == QMetaType::QString ? v : QVariant(v.toString());
+    }
+    }
+}
+
+// Block `b`, held or read; the blocks before it whose start is not known yet are read first,
+// in order, each starting after the last entry of the one before.
+const EntradasDoFiltro::Linhas& EntradasDoFiltro::bloco(int b) const {
+    for (const Lido& l : m_lidos)
+        if (l.bloco == b)
+            return l.linhas;
+    for (int k = int(m_inicios.size()) - 1; k < b; ++k) {
+        const Linhas& anterior = le(k);
+        if (anterior.isEmpty())
+            return anterior;
+        m_inicios << chave(anterior.last());
+    }
+    return le(b);
+}
+
+// Reads block `b`, whose start is known, in place of the block read before the last.
+const EntradasDoFiltro::Linhas& EntradasDoFiltro::le(int b) const {
+    for (const Lido& l : m_lidos)
+        if (l.bloco == b)
+            return l.linhas;
+    m_ultimo = 1 - m_ultimo;
+    Lido& l = m_lidos[m_ultimo];
+    l = {-1, {}};
+    l.linhas =
+        AuditoriaLeitura::linhas(m_cnx, m_filtro, Ordem::MaisNovas, &m_inicios.at(b), Bloco, false);
+    l.bloco = b;
+    return l.linhas;
 }
 
 QList<QPair<int, QString>> TdtmAuditoria::usuarios() {

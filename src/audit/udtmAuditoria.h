@@ -1,12 +1,52 @@
 #pragma once
 
 #include "core/AuditoriaLeitura.h"
+#include "platform/report/ReportDef.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
+#include <memory>
 
 class Connection;
+
+// The entries of a filter, newest first, as the rows of the listing and of its spreadsheet, read
+// from the database a block at a time as the layout, the painting or the sheet asks for them
+// (and each field of an entry made only when it is asked for):
+// what is held is the block in use, the one before it, and the entry each block starts after,
+// so that the memory does not grow with the entries. The listing and its sheet print neither
+// the file's digest nor the chain: those are not read. The rows are the entries there were at the
+// first reading: one appended since is newer than all of them, and is left out.
+class EntradasDoFiltro : public Report::Rows {
+public:
+    static constexpr int Bloco = 1000;
+
+    // Reads the first block and counts the entries. Raises DbError.
+    EntradasDoFiltro(const Connection& c, const AuditoriaLeitura::Filtro& f);
+    int count() const override { return m_total; }
+    // Raises DbError when the block of the row cannot be read.
+    QVariant value(int row, const QString& field) const override;
+
+private:
+    // A block as the database gave it (AuditoriaLeitura::linhas): a field is made when asked.
+    using Linhas = QList<QVariantList>;
+    struct Lido {
+        int bloco = -1;
+        Linhas linhas;
+    };
+    const Linhas& bloco(int b) const;
+    const Linhas& le(int b) const;
+
+    const Connection& m_cnx;
+    AuditoriaLeitura::Filtro m_filtro;
+    int m_total = 0;
+    // Where each block read so far starts: the key (time and number) of the entry before it.
+    mutable QList<AuditoriaLeitura::Entrada> m_inicios;
+    mutable Lido m_lidos[2];
+    mutable int m_ultimo = 0;                // the one of m_lidos read last
+    mutable QHash<QString, QString> m_acoes; // the actions' descriptions by their codes
+};
 
 // The data module of the audit screen: the entries a filter selects, newest first, as a list
 // that reads a page at a time when the grid scrolls to its end. Only a role allowed to read
@@ -21,8 +61,9 @@ public:
     // Reads the first page of the filter's entries. Raises AcessoNegado or DbError, the list
     // then empty.
     void abre(const AuditoriaLeitura::Filtro& f);
-    // Every entry of the filter, newest first (the listing). Raises as abre().
-    QList<AuditoriaLeitura::Entrada> todas(const AuditoriaLeitura::Filtro& f);
+    // Every entry of the filter, newest first (the listing), read as it is asked for. Raises as
+    // abre().
+    std::unique_ptr<EntradasDoFiltro> todas(const AuditoriaLeitura::Filtro& f);
     // The users to choose from: (cod_usuario, login).
     QList<QPair<int, QString>> usuarios();
 

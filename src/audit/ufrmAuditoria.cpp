@@ -217,42 +217,42 @@ void TfrmAuditoria::btnPesquisarClick() {
         grdAuditoria->selectRow(0);
 }
 
-// The entries of the filter, every one, for the listing and the spreadsheet; none found is
-// said and gives an empty list.
-QList<AuditoriaLeitura::Entrada> TfrmAuditoria::entradasDoFiltro(AuditoriaLeitura::Filtro& f) {
+// The entries of the filter, every one, for the listing and the spreadsheet, read as they are
+// asked for; none found is said and gives none.
+std::unique_ptr<EntradasDoFiltro> TfrmAuditoria::entradasDoFiltro(AuditoriaLeitura::Filtro& f) {
     if (!filtro(f))
         return {};
     ScreenCursor::Busy busy;
-    QList<AuditoriaLeitura::Entrada> entradas = dtmAuditoria->todas(f);
-    if (entradas.isEmpty()) {
+    std::unique_ptr<EntradasDoFiltro> entradas = dtmAuditoria->todas(f);
+    if (entradas->count() == 0) {
         ScreenCursor::normal();
         Dialogs::messageBox(
             this,
             QStringLiteral("Nenhuma informação encontrada que atenda aos critérios utilizados!"),
             QStringLiteral("Atenção"));
+        return {};
     }
     return entradas;
 }
 
 void TfrmAuditoria::btnImprimirClick() {
     AuditoriaLeitura::Filtro f;
-    const QList<AuditoriaLeitura::Entrada> entradas = entradasDoFiltro(f);
-    if (entradas.isEmpty())
+    const std::unique_ptr<EntradasDoFiltro> entradas = entradasDoFiltro(f);
+    if (!entradas)
         return;
     TfrmRelAuditoria rel;
     rel.criterios = descreve(f);
-    const Report::PageModel pages = rel.prepare(entradas);
+    const Report::Document pages = rel.prepare(*entradas);
     ScreenCursor::normal();
-    rel.preview(pages, entradas, this);
+    rel.preview(pages, *entradas, this);
 }
 
 void TfrmAuditoria::btnPlanilhaClick() {
     AuditoriaLeitura::Filtro f;
-    const QList<AuditoriaLeitura::Entrada> entradas = entradasDoFiltro(f);
-    if (entradas.isEmpty())
+    const std::unique_ptr<EntradasDoFiltro> entradas = entradasDoFiltro(f);
+    if (!entradas)
         return;
     TfrmRelAuditoria rel;
     rel.criterios = descreve(f);
-    const EntradaRows rows(entradas);
-    Report::exportSheets(this, {{rel.sheet(), &rows}});
+    Report::exportSheets(this, {{rel.sheet(), entradas.get()}});
 }

@@ -3,6 +3,8 @@
 #include "core/AuditoriaLeitura.h"
 #include "platform/widgets/ScreenFrame.h"
 
+#include <memory>
+
 class Connection;
 class DbDateEdit;
 class QComboBox;
@@ -10,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class EntradasDoFiltro;
 class TdtmAuditoria;
 
 // The audit screen: the entries of a period, of one user, one action or one lot's whole
@@ -27,13 +30,12 @@ public slots:
     void btnImprimirClick();
     void btnPlanilhaClick();
 
-protected:
 private:
     void FormShow() override;
     // The filter the boxes hold; false (after saying why) when a date is missing or wrong.
     bool filtro(AuditoriaLeitura::Filtro& f);
     QString descreve(const AuditoriaLeitura::Filtro& f) const;
-    QList<AuditoriaLeitura::Entrada> entradasDoFiltro(AuditoriaLeitura::Filtro& f);
+    std::unique_ptr<EntradasDoFiltro> entradasDoFiltro(AuditoriaLeitura::Filtro& f);
     void mostraTotal();
 
     Connection* m_cnx;

@@ -62,16 +62,15 @@ Report::ReportDef TfrmRelAuditoria::layout() {
     return def;
 }
 
-Report::PageModel TfrmRelAuditoria::prepare(const QList<Entrada>& entradas) {
-    Report::PageModel pages = Report::layout(layout(), EntradaRows(entradas));
+Report::Document TfrmRelAuditoria::prepare(const Report::Rows& entradas) {
+    Report::Document pages(layout(), entradas);
     pageTotal = pages.pageCount();
     return pages;
 }
 
-void TfrmRelAuditoria::preview(const Report::PageModel& pages,
-                               const QList<AuditoriaLeitura::Entrada>& entradas, QWidget* parent) {
-    const EntradaRows rows(entradas);
-    Report::preview(pages, QRLabel1, parent, {{sheet(), &rows}});
+void TfrmRelAuditoria::preview(const Report::Document& pages, const Report::Rows& entradas,
+                               QWidget* parent) {
+    Report::preview(pages, QRLabel1, parent, {{sheet(), &entradas}});
 }
 
 Report::SheetDef TfrmRelAuditoria::sheet(bool cadeia) const {

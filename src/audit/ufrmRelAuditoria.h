@@ -30,10 +30,11 @@ public:
     QDate printDate = QDate::currentDate();
     int pageTotal = 0;
 
-    Report::PageModel prepare(const QList<AuditoriaLeitura::Entrada>& entradas);
+    // Counts the pages of the entries (EntradaRows, EntradasDoFiltro), each laid out when it is
+    // shown or written; the rows must outlive it.
+    Report::Document prepare(const Report::Rows& entradas);
     // The preview of the pages, whose "Planilha" writes the entries as sheet() lays them out.
-    void preview(const Report::PageModel& pages, const QList<AuditoriaLeitura::Entrada>& entradas,
-                 QWidget* parent);
+    void preview(const Report::Document& pages, const Report::Rows& entradas, QWidget* parent);
     // The entries as a spreadsheet, the time of each a date and time; with `cadeia`, also the
     // digest of the file each one wrote, its number and its link in the chain (as capdb gives
     // them to an auditor).

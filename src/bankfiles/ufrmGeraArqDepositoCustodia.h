@@ -32,7 +32,6 @@ public slots:
     void selecionaTodos();
     void desfazSelecao();
 
-protected:
 private:
     void FormShow() override;
     void chequesLidos();

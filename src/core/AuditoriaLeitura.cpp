@@ -4,10 +4,11 @@
 
 namespace AuditoriaLeitura {
 
-QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois,
-                      int limite) {
+namespace {
+
+// The conditions of the filter's entries in `ordem` after `depois`, with their parameters.
+QString condicoes(const Filtro& f, Ordem ordem, const Entrada* depois, QVariantMap& p) {
     QStringList onde;
-    QVariantMap p;
     const bool novas = ordem == Ordem::MaisNovas;
     if (!f.lote.isEmpty()) {
         onde << QStringLiteral("a.num_lote = :lote");
@@ -40,33 +41,63 @@ QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const E
         p[QStringLiteral("quando")] = depois->quando;
         p[QStringLiteral("codigo")] = depois->codigo;
     }
+    return onde.join(QStringLiteral(" and "));
+}
+
+} // namespace
+
+QList<QVariantList> linhas(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois,
+                           int limite, bool cadeia) {
+    QVariantMap p;
+    const QString onde = condicoes(f, ordem, depois, p);
+    const bool novas = ordem == Ordem::MaisNovas;
     const QString sentido = novas ? QStringLiteral(" desc") : QString();
-    const ResultSet rs = c.select(
-        QStringLiteral(
-            "select a.cod_auditoria, a.dat_evento, u.nom_login, a.nom_estacao, "
-            "a.idt_acao, a.num_lote, a.dsc_objeto, a.dsc_detalhe, a.dsc_resumo, "
-            "a.dsc_cadeia from auditoria a join usuario u on u.cod_usuario = a.cod_usuario "
-            "where %1 order by a.dat_evento%2, a.cod_auditoria%2 limit %3")
-            .arg(onde.join(QStringLiteral(" and ")), sentido)
-            .arg(limite),
-        p);
+    return c
+        .select(QStringLiteral(
+                    "select a.cod_auditoria, a.dat_evento, u.nom_login, a.nom_estacao, "
+                    "a.idt_acao, a.num_lote, a.dsc_objeto, a.dsc_detalhe, %4 from auditoria a "
+                    "join usuario u on u.cod_usuario = a.cod_usuario where %1 order by "
+                    "a.dat_evento%2, a.cod_auditoria%2 limit %3")
+                    .arg(onde, sentido)
+                    .arg(limite)
+                    .arg(cadeia ? QStringLiteral("a.dsc_resumo, a.dsc_cadeia")
+                                : QStringLiteral("null, null")),
+                p)
+        .rows;
+}
+
+QString acao(const QVariant& codigo) {
+    const QString texto = codigo.toString();
+    const std::optional<Auditoria::Acao> a = Auditoria::deCodigo(texto);
+    return a ? Auditoria::descricao(*a) : texto;
+}
+
+Entrada entrada(const QVariantList& r) {
+    using namespace Coluna;
+    return Entrada{r[Codigo].toLongLong(), DateCodec::fromDb(r[Quando]),
+                   r[Login].toString(),    r[Estacao].toString(),
+                   acao(r[Acao]),          r[Lote].toString(),
+                   r[Objeto].toString(),   r[Detalhe].toString(),
+                   r[Resumo].toString(),   r[Cadeia].toString()};
+}
+
+QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois,
+                      int limite) {
     QList<Entrada> out;
-    out.reserve(rs.rows.size());
-    for (const QVariantList& r : rs.rows) {
-        const QString codigo = r[4].toString();
-        const std::optional<Auditoria::Acao> acao = Auditoria::deCodigo(codigo);
-        out << Entrada{r[0].toLongLong(),
-                       DateCodec::fromDb(r[1]),
-                       r[2].toString(),
-                       r[3].toString(),
-                       acao ? Auditoria::descricao(*acao) : codigo,
-                       r[5].toString(),
-                       r[6].toString(),
-                       r[7].toString(),
-                       r[8].toString(),
-                       r[9].toString()};
-    }
+    const QList<QVariantList> rows = linhas(c, f, ordem, depois, limite);
+    out.reserve(rows.size());
+    for (const QVariantList& r : rows)
+        out << entrada(r);
     return out;
+}
+
+qint64 conta(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois) {
+    QVariantMap p;
+    const QString onde = condicoes(f, ordem, depois, p);
+    // Every entry has its user (a reference that cannot be null): no join to count them.
+    const ResultSet rs =
+        c.select(QStringLiteral("select count(*) from auditoria a where %1").arg(onde), p);
+    return rs.rows.isEmpty() ? 0 : rs.rows.first().first().toLongLong();
 }
 
 QList<QPair<int, QString>> usuarios(const Connection& c) {

@@ -41,6 +41,23 @@ enum class Ordem { MaisNovas, MaisAntigas };
 QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois,
                       int limite);
 
+// The rows of pagina() as the database gives them, a list of the columns below each, for a
+// reader that makes only the fields it uses (the listing's counting pass prints no time);
+// without `cadeia`, the file's digest and the chain's are left null, unread.
+namespace Coluna {
+enum : int { Codigo, Quando, Login, Estacao, Acao, Lote, Objeto, Detalhe, Resumo, Cadeia };
+}
+QList<QVariantList> linhas(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois,
+                           int limite, bool cadeia = true);
+// A row of linhas() as an entry.
+Entrada entrada(const QVariantList& linha);
+// The action of a stored code as the operator reads it (the code itself when unknown).
+QString acao(const QVariant& codigo);
+
+// How many entries pagina() gives of the filter in `ordem` after `depois` (all of them when not
+// given), counted in the index without being read. Raises DbError.
+qint64 conta(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois);
+
 // The users, by login, for the choice of one: (cod_usuario, nom_login).
 QList<QPair<int, QString>> usuarios(const Connection& c);
 

@@ -208,6 +208,18 @@ Report::ReportDef TfrmRelCapDevolvido::layout() {
     d.beforePrint = [this](Report::Band& b, const PrintContext& c) {
         DetailBand1BeforePrint(b, c);
     };
+    // The counters are the hooks' own: a page laid out on its own starts from them as they
+    // were there.
+    def.saveState = [this] {
+        return QVariantList{totChequeLote, totChequeDevLote, totChequeAssoc, totChequeDevAssoc};
+    };
+    def.restoreState = [this](const QVariant& v) {
+        const QVariantList l = v.toList();
+        totChequeLote = l.value(0).toInt();
+        totChequeDevLote = l.value(1).toInt();
+        totChequeAssoc = l.value(2).toInt();
+        totChequeDevAssoc = l.value(3).toInt();
+    };
 
     def.groups = {member, lot};
     return def;
@@ -258,13 +270,13 @@ Report::SheetDef TfrmRelCapDevolvido::sheet() const {
     return def;
 }
 
-Report::PageModel TfrmRelCapDevolvido::prepare(const Report::Rows& rows) {
-    Report::PageModel pages = Report::layout(layout(), rows);
+Report::Document TfrmRelCapDevolvido::prepare(const Report::Rows& rows) {
+    Report::Document pages(layout(), rows);
     pageTotal = pages.pageCount();
     return pages;
 }
 
-void TfrmRelCapDevolvido::preview(const Report::PageModel& pages, const Report::Rows& rows,
+void TfrmRelCapDevolvido::preview(const Report::Document& pages, const Report::Rows& rows,
                                   QWidget* parent) {
     Report::preview(pages, QRLabel1, parent, {{sheet(), &rows}});
 }

@@ -25,10 +25,11 @@ public:
     // The pages of the last run; the page label reads "n/pageTotal".
     int pageTotal = 0;
 
-    // Lays the rows out (the rows of the cheque query, in its order).
-    Report::PageModel prepare(const Report::Rows& rows);
+    // Counts the pages of the rows (the rows of the cheque query, in its order), each laid out when
+    // it is shown or written (Report::Document); the rows must outlive it.
+    Report::Document prepare(const Report::Rows& rows);
     // The preview of the pages, whose "Planilha" writes `rows` as sheet() lays them out.
-    void preview(const Report::PageModel& pages, const Report::Rows& rows, QWidget* parent);
+    void preview(const Report::Document& pages, const Report::Rows& rows, QWidget* parent);
     // The same listing as a spreadsheet: a row per cheque with its member and lot, the summaries
     // of each lot and member below.
     Report::SheetDef sheet() const;

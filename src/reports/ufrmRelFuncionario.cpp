@@ -135,13 +135,13 @@ Report::SheetDef TfrmRelFuncionario::sheet() const {
     return def;
 }
 
-Report::PageModel TfrmRelFuncionario::prepare(const Report::Rows& rows) {
-    Report::PageModel pages = Report::layout(layout(), rows);
+Report::Document TfrmRelFuncionario::prepare(const Report::Rows& rows) {
+    Report::Document pages(layout(), rows);
     pageTotal = pages.pageCount();
     return pages;
 }
 
-void TfrmRelFuncionario::preview(const Report::PageModel& pages, const Report::Rows& rows,
+void TfrmRelFuncionario::preview(const Report::Document& pages, const Report::Rows& rows,
                                  QWidget* parent) {
     Report::preview(pages, QRLabel1, parent, {{sheet(), &rows}});
 }

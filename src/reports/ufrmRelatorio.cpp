@@ -255,7 +255,7 @@ void TfrmRelatorio::geraRelatorioCheque() {
     rel.qrlPeriodo = edDe->displayText() + QStringLiteral("  a  ") + edAte->displayText();
     rel.qrlLote = QString::number(lote);
     const Report::DatasetRows rows(*q);
-    const Report::PageModel pages = rel.prepare(rows);
+    const Report::Document pages = rel.prepare(rows);
     ScreenCursor::normal();
     rel.preview(pages, rows, this);
     LimpaCampos(QStringLiteral("S"));
@@ -270,7 +270,7 @@ void TfrmRelatorio::geraRelatorioFuncionario() {
         return;
     TfrmRelFuncionario rel;
     const Report::DatasetRows rows(*q);
-    const Report::PageModel pages = rel.prepare(rows);
+    const Report::Document pages = rel.prepare(rows);
     ScreenCursor::normal();
     rel.preview(pages, rows, this);
 }

@@ -104,6 +104,8 @@ private slots:
     void operadorRecusado();
     void listagem_data() { TestDb::addEngineRows(); }
     void listagem();
+    void listagemEmBlocos_data() { TestDb::addEngineRows(); }
+    void listagemEmBlocos();
 };
 
 void TestAuditoria::filtros_data() {
@@ -289,6 +291,57 @@ void TestAuditoria::listagem() {
     QVERIFY(t.contains("Arquivo de depósito/custódia gerado"));
     QVERIFY(t.contains(QStringLiteral("Março %1.txt").arg(total - 1)));
     QVERIFY(!t.contains("de outra"));
+}
+
+// A listing longer than a block of the reading: every entry once, in order, across the border
+// of the blocks (entries of one second, told apart by their numbers); a page asked for on its
+// own is the page laid out in order, and the page total is the pages there are.
+void TestAuditoria::listagemEmBlocos() {
+    QFETCH(Engine, engine);
+    Fixture f(engine);
+    const int total = EntradasDoFiltro::Bloco + 25;
+    const bool pg = engine == Engine::PostgreSQL;
+    if (pg)
+        f.db.conn().execute("set session_replication_role = replica");
+    f.db.conn().execute(
+        (QString(pg ? ""
+                    : "with recursive s(i) as (select 0 union all select i + 1 from s where "
+                      "i + 1 < %1) ") +
+         "insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, num_lote, "
+         "dsc_objeto) select ?, ?, 'caixa-1', 'arquivo_gerado', '9', 'o' || i from " +
+         (pg ? "generate_series(0, %1 - 1) as s(i)" : "s"))
+            .arg(total),
+        {"2026-03-10 08:00:00", f.bia});
+    if (pg)
+        f.db.conn().execute("set session_replication_role = default");
+    QStringList esperados;
+    for (int i = total - 1; i >= 0; --i)
+        esperados << QString("o%1").arg(i);
+    QStringList objetos, paginas, aParte, emOrdem;
+    int contadas = 0;
+    Report::setPreviewHandler([&](const Report::Document& doc, const QString&) {
+        const Report::PageModel m = doc;
+        objetos = pt::texts(m, "dsc_objeto");
+        paginas = pt::texts(m, "QRLabel3");
+        contadas = doc.pageCount();
+        // The last page, the one across the blocks' border, the first.
+        for (int i : {contadas - 1, int(EntradasDoFiltro::Bloco / 80), 0}) {
+            for (const Report::Item& item : doc.page(i).items)
+                aParte << item.text;
+            for (const Report::Item& item : m.pages.value(i).items)
+                emOrdem << item.text;
+        }
+    });
+    QVERIFY(f.open());
+    Fixture::type(f.screen->edtLote, "9");
+    QTest::mouseClick(f.screen->btnImprimir, Qt::LeftButton);
+    QCOMPARE(objetos.size(), total);
+    QCOMPARE(objetos, esperados);
+    QStringList numeros;
+    for (int i = 1; i <= contadas; ++i)
+        numeros << QString("%1/%2").arg(i).arg(contadas);
+    QCOMPARE(paginas, numeros);
+    QCOMPARE(aParte, emOrdem);
 }
 
 QTEST_MAIN(TestAuditoria)

@@ -67,6 +67,44 @@ TableRows rows(const QList<QPair<QString, int>>& groups) {
 
 const int Usable = A4Height - 2 * fromMm(10); // 13087
 
+// def() with what a page laid out on its own must find as the whole run left it: details
+// alternating grey and white, a counter its hooks keep (printed by the footer), and a text "t"
+// that wraps over more lines.
+ReportDef withState(int detail, const std::shared_ptr<int>& counter) {
+    ReportDef d = def(detail);
+    d.detail.elements << Element::field(QRect(1000, 0, 1500, 100), "t");
+    d.detail.elements.last().wrap = true;
+    d.detail.beforePrint = [counter](Band& b, const PrintContext&) {
+        b.color = b.color == QColor(Qt::white) ? QColor(Qt::gray) : QColor(Qt::white);
+        ++*counter;
+    };
+    d.groups[0].footer.elements << Element::computed(
+        QRect(2000, 0, 1000, 200),
+        [counter](const PrintContext&) { return QString::number(*counter); }, {}, Qt::AlignLeft,
+        "counter");
+    d.groups[0].footer.afterPrint = [counter] { *counter = 0; };
+    d.saveState = [counter] { return QVariant(*counter); };
+    d.restoreState = [counter](const QVariant& v) { *counter = v.toInt(); };
+    return d;
+}
+
+// A page's items as text, to compare two layouts of it.
+QStringList dump(const Page& p) {
+    QStringList out;
+    for (const Item& i : p.items)
+        out << QString("%1 %2 %3 %4,%5,%6,%7 %8,%9 %10 %11")
+                   .arg(int(i.kind))
+                   .arg(i.band, i.name)
+                   .arg(i.rect.x())
+                   .arg(i.rect.y())
+                   .arg(i.rect.width())
+                   .arg(i.rect.height())
+                   .arg(i.origin.x())
+                   .arg(i.origin.y())
+                   .arg(i.color.name(), i.text);
+    return out;
+}
+
 } // namespace
 
 class TestLayouter : public QObject {
@@ -75,6 +113,8 @@ private slots:
     void pagination_data();
     void pagination();
     void noRowsNoPages();
+    void pagesOneAtATime_data();
+    void pagesOneAtATime();
     void previewWritesPdf_data();
     void previewWritesPdf();
     void previewPages();
@@ -130,6 +170,49 @@ void TestLayouter::pagination() {
 
 void TestLayouter::noRowsNoPages() {
     QCOMPARE(layout(def(1000), TableRows({"g", "v", "n"})).pageCount(), 0);
+}
+
+void TestLayouter::pagesOneAtATime_data() {
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<QList<int>>("groups"); // rows per group
+    QTest::addColumn<int>("wrapEvery");     // every nth row's "t" wraps over three lines
+    QTest::newRow("one page") << 1000 << QList<int>{3} << 2;
+    QTest::newRow("groups and footers across pages") << 1000 << QList<int>{12, 3, 25, 1, 14} << 0;
+    QTest::newRow("footers that follow their groups") << 1150 << QList<int>{10, 10, 2} << 0;
+    QTest::newRow("wrapped rows") << 300 << QList<int>{40, 80, 7, 61} << 3;
+}
+
+// A page asked for on its own, in any order, is the page of the whole run: the last first, then
+// the others forward and backward; the page total is the pages there are.
+void TestLayouter::pagesOneAtATime() {
+    QFETCH(int, detail);
+    QFETCH(QList<int>, groups);
+    QFETCH(int, wrapEvery);
+    auto counter = std::make_shared<int>(0);
+    const ReportDef d = withState(detail, counter);
+    TableRows r({"g", "v", "n", "t"});
+    int n = 0;
+    for (int g = 0; g < groups.size(); ++g)
+        for (int i = 0; i < groups[g]; ++i, ++n)
+            r.append({QString("G%1").arg(g), Money::fromCents(100).toVariant(), QString::number(n),
+                      wrapEvery && n % wrapEvery == 0 ? QString("palavra ").repeated(12) : "x"});
+    const PageModel whole = layout(d, r);
+    const Document doc(d, r);
+    const int total = whole.pageCount();
+    QCOMPARE(doc.pageCount(), total);
+    QList<int> order{total - 1};
+    for (int i = 0; i < total; ++i)
+        order << i;
+    for (int i = total - 1; i >= 0; --i)
+        order << i;
+    for (int i : order)
+        QCOMPARE(dump(doc.page(i)), dump(whole.pages[i]));
+    QVERIFY(doc.page(total).items.isEmpty());
+    QStringList numbers;
+    for (int i = 1; i <= total; ++i)
+        numbers << QString("%1/%2").arg(i).arg(total);
+    QCOMPARE(pt::texts(whole, "page"), numbers);
+    QCOMPARE(pt::texts(whole, "n").size(), n);
 }
 
 void TestLayouter::previewWritesPdf_data() {

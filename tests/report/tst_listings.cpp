@@ -99,6 +99,7 @@ private slots:
     void chequePageLabels();
     void shadingAlternatesAcrossPages();
     void sameDataSamePages();
+    void pagesAskedOutOfOrder();
     void chequeFormats();
     void employeeTotals_data();
     void employeeTotals();
@@ -208,6 +209,26 @@ void TestListings::sameDataSamePages() {
             QCOMPARE(x.color, y.color);
         }
     }
+}
+
+// The cheque listing's pages asked for on their own, the last first, are those laid out in
+// order: the counters its footers print are put back as they were where each page starts.
+void TestListings::pagesAskedOutOfOrder() {
+    TableRows rows(ChequeColumns);
+    for (int i = 0; i < 260; ++i)
+        rows.append(cheque(QString::number(7 + i / 70), 10000, i % 9 ? "N" : "S", i + 1));
+    TfrmRelCapDevolvido rel;
+    const Report::Document doc = rel.prepare(rows);
+    const PageModel inOrder = doc;
+    QVERIFY(doc.pageCount() >= 4);
+    const auto texts = [](const Report::Page& p) {
+        QStringList out;
+        for (const Report::Item& i : p.items)
+            out << i.name + '=' + i.text + ' ' + i.color.name();
+        return out;
+    };
+    for (int i = doc.pageCount() - 1; i >= 0; --i)
+        QCOMPARE(texts(doc.page(i)), texts(inOrder.pages[i]));
 }
 
 void TestListings::chequeFormats() {

@@ -3,6 +3,9 @@
 #include "platform/report/ReportDef.h"
 #include "platform/report/ReportFont.h"
 
+#include <QHash>
+#include <QVarLengthArray>
+
 namespace Report {
 
 QVariant TableRows::value(int row, const QString& field) const {
@@ -107,29 +110,99 @@ void setText(Item& item, const QString& text) {
     item.origin = QPoint(x, y);
 }
 
+// Where a run stands before a row is taken (or before the footers after the last row): the
+// place a page is laid out again from when it began while that row was taken.
+struct Mark {
+    int row = 0;
+    int pages = 0; // pages begun before it
+    int y = 0;
+    int open = 0;
+    QList<Totals> totals;
+    QVarLengthArray<QColor, 8>
+        colors;     // the page header's, each group's header and footer, the detail's
+    QVariant state; // the hooks' own (ReportDef::saveState)
+};
+
 class Run {
 public:
     Run(const ReportDef& def, const Rows& rows)
         : m_def(def), m_rows(rows), m_pageHeader(def.pageHeader), m_groups(def.groups),
           m_detail(def.detail), m_totals(def.groups.size()) {}
 
-    PageModel go() {
+    // The counting pass: every row, no item; the mark of each page's start.
+    QList<Mark> count() {
+        m_counting = true;
+        m_marks.clear();
+        loop(0);
+        return m_marks;
+    }
+
+    // Every page in one run, from the first row to the last: what the pages laid out one at a
+    // time are held to.
+    PageModel whole() {
+        m_counting = false;
+        m_whole = true;
+        loop(0);
+        for (Deferred& d : m_deferred) {
+            d.context.page = d.page + 1;
+            d.context.pageCount = m_model.pageCount();
+            setText(m_model.pages[d.page].items[d.item], d.text ? d.text(d.context) : QString());
+        }
+        return std::move(m_model);
+    }
+
+    // Page `index`, laid out from `from`, the mark of the row it began on; `total` pages in all.
+    Page page(int index, const Mark& from, int total) {
+        m_counting = false;
+        m_target = index;
+        m_total = total;
+        m_page = Page();
+        m_pages = from.pages;
+        m_y = from.y;
+        m_open = from.open;
+        m_totals = from.totals;
+        int i = 0;
+        m_pageHeader.color = from.colors.value(i++);
+        for (Group& g : m_groups) {
+            g.header.color = from.colors.value(i++);
+            g.footer.color = from.colors.value(i++);
+        }
+        m_detail.color = from.colors.value(i++);
+        if (m_def.restoreState)
+            m_def.restoreState(from.state);
+        loop(from.row);
+        return std::move(m_page);
+    }
+
+private:
+    // The rows from `from`; the last pass (row == count) prints the closing footers.
+    void loop(int from) {
         const int n = m_rows.count();
         if (n == 0)
-            return m_model;
+            return;
         const int levels = int(m_groups.size());
-        newPage(0);
-        for (int row = 0; row < n; ++row) {
+        for (int row = from; row <= n && !m_stop; ++row) {
+            if (m_counting)
+                m_here = mark(row);
+            if (row == n) {
+                closeGroups(0, n - 1);
+                break;
+            }
+            if (row == 0)
+                newPage(0);
             const int level = row == 0 ? 0 : firstChange(row - 1, row);
             if (row > 0)
                 closeGroups(level, row - 1);
             // A group header is never left alone at the foot of a page: the headers that
-            // start here and one detail row go together.
-            int needed = height(m_detail, context(row));
-            for (int l = level; l < levels; ++l)
-                needed += height(m_groups[l].header, context(row));
-            if (level < levels && !fits(needed))
-                newPage(row);
+            // start here and one detail row go together. (Measured only where a header
+            // starts: measuring is most of the counting pass.)
+            if (level < levels) {
+                int needed = height(m_detail, context(row));
+                for (int l = level; l < levels; ++l)
+                    needed += height(m_groups[l].header, context(row));
+                if (!fits(needed))
+                    newPage(row);
+            }
             for (int l = level; l < levels; ++l) {
                 print(m_groups[l].header, context(row), row);
                 m_open = l + 1;
@@ -142,18 +215,23 @@ public:
             }
             print(m_detail, context(row), row);
         }
-        closeGroups(0, n - 1);
-        resolvePerPage();
-        return m_model;
     }
 
-private:
-    struct Deferred {
-        int page;
-        int item;
-        TextFn text;
-        PrintContext context;
-    };
+    Mark mark(int row) const {
+        Mark m;
+        m.row = row;
+        m.pages = m_pages;
+        m.y = m_y;
+        m.open = m_open;
+        m.totals = m_totals;
+        m.colors.append(m_pageHeader.color);
+        for (const Group& g : m_groups)
+            m.colors << g.header.color << g.footer.color;
+        m.colors.append(m_detail.color);
+        if (m_def.saveState)
+            m.state = m_def.saveState();
+        return m;
+    }
 
     // The outermost group whose key differs between the two rows; the number of groups when
     // none does.
@@ -184,11 +262,14 @@ private:
         PrintContext c;
         c.rows = &m_rows;
         c.row = row;
-        c.page = int(m_model.pages.size());
+        c.page = m_pages;
         return c;
     }
 
     bool fits(int height) const { return m_y + height <= A4Height - m_def.marginBottom; }
+
+    // Whether the items placed now are kept: those of the page asked for, or of every page.
+    bool keeping() const { return !m_counting && !m_stop && (m_whole || m_pages - 1 == m_target); }
 
     // The lines of a text that wraps.
     static QStringList lines(const Element& e, const PrintContext& c) {
@@ -196,17 +277,45 @@ private:
     }
 
     // The band's height for this row: its own, and the extra lines of its wrapped texts.
-    static int height(const Band& band, const PrintContext& c) {
+    int height(const Band& band, const PrintContext& c) {
         int extra = 0;
         for (const Element& e : band.elements)
-            if (e.wrap)
-                extra = qMax(extra, int(lines(e, c).size() - 1) * e.rect.height());
+            if (e.wrap) {
+                const int n = lineCount(e.text ? e.text(c) : QString(), e.font, e.rect.width());
+                extra = qMax(extra, (n - 1) * e.rect.height());
+            }
         return band.height + extra;
     }
 
-    // A new page: the page header, then the headers of the groups that are running.
+    // The number of lines `wrapped` gives, without breaking the text: a text that fits is one
+    // line (its lines are its words); one that does not is counted once, listings repeating
+    // their codes and names.
+    int lineCount(const QString& text, const FontSpec& font, int width) {
+        if (textWidth(text, font) <= width)
+            return 1;
+        QHash<QString, int>& counts =
+            m_lineCounts[(qint64(font.points * 100) << 33) | (qint64(font.bold) << 32) | width];
+        if (const auto it = counts.constFind(text); it != counts.constEnd())
+            return *it;
+        if (counts.size() > 20000)
+            counts.clear();
+        const int n = int(wrapped(text, font, width).size());
+        counts.insert(text, n);
+        return n;
+    }
+
+    // A new page: the page header, then the headers of the groups that are running. Laying
+    // out one page, the next one's start ends the run.
     void newPage(int row) {
-        m_model.pages.append(Page());
+        if (m_counting)
+            m_marks.append(m_here);
+        else if (m_whole)
+            m_model.pages.append(Page());
+        else if (m_pages == m_target + 1) {
+            m_stop = true;
+            return;
+        }
+        ++m_pages;
         m_y = m_def.marginTop;
         place(m_pageHeader, context(row), height(m_pageHeader, context(row)));
         for (int l = 0; l < m_open; ++l)
@@ -215,13 +324,15 @@ private:
     }
 
     void print(Band& band, PrintContext c, int row) {
+        if (m_stop)
+            return;
         if (band.beforePrint)
             band.beforePrint(band, c);
         // Measured once: wrapping a text is the costly part of a band.
         const int h = height(band, c);
         if (!fits(h)) {
             newPage(row);
-            c.page = int(m_model.pages.size());
+            c.page = m_pages;
         }
         place(band, c, h);
         if (band.afterPrint)
@@ -230,20 +341,23 @@ private:
 
     void add(Item item, const Band& band) {
         item.band = band.name;
-        m_model.pages.last().items.append(std::move(item));
+        (m_whole ? m_model.pages.last() : m_page).items.append(std::move(item));
     }
 
     // Places the band, `bandHeight` high (its own height and its wrapped texts' extra lines).
     void place(const Band& band, const PrintContext& c, int bandHeight) {
-        if (band.height <= 0)
+        if (band.height <= 0 || m_stop)
             return;
         const int extra = bandHeight - band.height;
+        const QRect area(m_def.marginLeft, m_y, m_def.contentWidth(), band.height + extra);
+        m_y += area.height();
+        if (!keeping())
+            return;
         // What starts below the top wrapped text moves down with the lines it grew by.
         int grows = band.height;
         for (const Element& e : band.elements)
             if (e.wrap)
                 grows = qMin(grows, e.rect.top() + e.rect.height());
-        const QRect area(m_def.marginLeft, m_y, m_def.contentWidth(), band.height + extra);
         if (band.color != QColor(Qt::white)) {
             Item fill;
             fill.kind = ItemKind::Fill;
@@ -269,9 +383,16 @@ private:
                 item.font = e.font;
                 item.align =
                     (e.align & Qt::AlignVertical_Mask) ? e.align : (e.align | Qt::AlignVCenter);
-                if (e.perPage) {
+                if (e.perPage && m_whole) {
+                    // The page total is known once the run ends.
                     m_deferred.append({int(m_model.pages.size()) - 1,
                                        int(m_model.pages.last().items.size()), e.text, c});
+                } else if (e.perPage) {
+                    // The page number and the page total, known from the counting pass.
+                    PrintContext pc = c;
+                    pc.page = m_pages;
+                    pc.pageCount = m_total;
+                    setText(item, e.text ? e.text(pc) : QString());
                 } else if (e.wrap) {
                     // One item a line, each a place's height below the one before.
                     const QStringList ls = lines(e, c);
@@ -308,17 +429,14 @@ private:
             line.rect = QRect(area.bottomLeft(), area.bottomRight());
             add(line, band);
         }
-        m_y += area.height();
     }
 
-    // The page number and the page total are known now: the pages of this one run.
-    void resolvePerPage() {
-        for (Deferred& d : m_deferred) {
-            d.context.page = d.page + 1;
-            d.context.pageCount = m_model.pageCount();
-            setText(m_model.pages[d.page].items[d.item], d.text ? d.text(d.context) : QString());
-        }
-    }
+    struct Deferred {
+        int page;
+        int item;
+        TextFn text;
+        PrintContext context;
+    };
 
     const ReportDef& m_def;
     const Rows& m_rows;
@@ -326,16 +444,80 @@ private:
     QList<Group> m_groups;
     Band m_detail;
     QList<Totals> m_totals;
-    QList<Deferred> m_deferred;
-    PageModel m_model;
+    QHash<qint64, QHash<QString, int>> m_lineCounts; // by font and width
     int m_y = 0;
-    int m_open = 0; // groups whose header printed and whose footer has not
+    int m_open = 0;  // groups whose header printed and whose footer has not
+    int m_pages = 0; // pages begun
+    // The counting pass: the marks of the pages' starts, and that of the row being taken.
+    bool m_counting = true;
+    QList<Mark> m_marks;
+    Mark m_here;
+    // Laying out one page: which, the pages in all, its items, and whether the next one began.
+    int m_target = -1;
+    int m_total = 0;
+    Page m_page;
+    bool m_stop = false;
+    // The whole run: every page, the page numbers and totals filled in at its end.
+    bool m_whole = false;
+    PageModel m_model;
+    QList<Deferred> m_deferred;
 };
 
 } // namespace
 
+struct Document::Impl {
+    PageModel held; // the pages of a document made of them
+    bool lazy = false;
+    ReportDef def;
+    const Rows* rows = nullptr;
+    QList<Mark> marks; // where each page starts
+};
+
+Document::Document() : d(std::make_shared<Impl>()) {}
+
+Document::Document(PageModel model) {
+    auto impl = std::make_shared<Impl>();
+    impl->held = std::move(model);
+    d = std::move(impl);
+}
+
+Document::Document(const ReportDef& def, const Rows& rows) {
+    auto impl = std::make_shared<Impl>();
+    impl->lazy = true;
+    impl->def = def;
+    impl->rows = &rows;
+    impl->marks = Run(impl->def, rows).count();
+    d = std::move(impl);
+}
+
+QSize Document::paper() const {
+    return d->held.paper;
+}
+
+int Document::pageCount() const {
+    return d->lazy ? int(d->marks.size()) : d->held.pageCount();
+}
+
+Page Document::page(int index) const {
+    if (index < 0 || index >= pageCount())
+        return {};
+    if (!d->lazy)
+        return d->held.pages.at(index);
+    return Run(d->def, *d->rows).page(index, d->marks.at(index), pageCount());
+}
+
+Document::operator PageModel() const {
+    if (!d->lazy)
+        return d->held;
+    PageModel m;
+    m.paper = d->held.paper;
+    for (int i = 0; i < pageCount(); ++i)
+        m.pages.append(page(i));
+    return m;
+}
+
 PageModel layout(const ReportDef& def, const Rows& rows) {
-    return Run(def, rows).go();
+    return Run(def, rows).whole();
 }
 
 } // namespace Report

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class Dataset;
 
@@ -104,7 +105,8 @@ struct Band {
     QList<Element> elements;
     QColor color = Qt::white; // the band's background; a hook may change it
     int frame = NoFrame;
-    // Before the band prints (it may change the band's colour), and after.
+    // Before the band prints, and after. Of the band, a hook changes only its colour: that is
+    // what the layouter keeps and puts back when it lays a page out again on its own.
     std::function<void(Band&, const PrintContext&)> beforePrint;
     std::function<void()> afterPrint;
 };
@@ -125,12 +127,45 @@ struct ReportDef {
     Band pageHeader;
     QList<Group> groups; // outermost first
     Band detail;
+    // What the hooks keep outside the bands (the counters a footer prints): taken where a page
+    // may be laid out again from, and put back before it is. Both or neither.
+    std::function<QVariant()> saveState;
+    std::function<void(const QVariant&)> restoreState;
 
     int contentWidth() const { return A4Width - marginLeft - marginRight; }
 };
 
-// Lays the rows out on pages. No rows: no pages. The same description and rows give the same
-// pages every time: the run works on its own copy of the bands.
+// A listing laid out a page at a time. Made from a description and its rows, it goes through
+// the rows once without making any item (the counting pass), keeping only where each page
+// starts: the row, and the run's state there (the position on the page, the open groups and
+// their sums, the bands' colours, the hooks' state). page() lays a page out from there when it
+// is shown or written, so what a listing holds does not grow with its pages, and the page total
+// is known before the first page is drawn. The rows (and whatever the hooks refer to) must
+// outlive the document; a copy shares the pages' starts.
+class Document {
+public:
+    Document();
+    // Pages laid out already.
+    explicit Document(PageModel model);
+    // Runs the counting pass; the rows are read again, a page's worth, for each page().
+    Document(const ReportDef& def, const Rows& rows);
+
+    QSize paper() const;
+    int pageCount() const;
+    // Page `index` (from 0), laid out now; the same items as a whole run would put on it.
+    Page page(int index) const;
+    // Every page laid out, for tests and short listings.
+    operator PageModel() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<const Impl> d;
+};
+
+// Lays the rows out on pages, all of them in one run, and holds them: for short listings and
+// tests (a Document gives the same pages one at a time). No rows: no pages. The same
+// description and rows give the same pages every time: the run works on its own copy of the
+// bands.
 PageModel layout(const ReportDef& def, const Rows& rows);
 
 } // namespace Report

@@ -66,13 +66,19 @@ QFont makeFont(const FontSpec& spec) {
 // Made as they are first asked for, and freed when the application ends, before the toolkit's
 // font system the faces hold goes.
 QHash<int, Face*> faces;
+// The face asked for last: a listing measures thousands of texts of one face after another.
+FontSpec lastSpec;
+Face* last = nullptr;
 
 void freeFaces() {
+    last = nullptr;
     qDeleteAll(faces);
     faces.clear();
 }
 
 Face& face(const FontSpec& spec) {
+    if (last && spec == lastSpec)
+        return *last;
     if (faces.isEmpty())
         qAddPostRoutine(freeFaces);
     const int key = int(std::lround(spec.points * 100)) * 2 + (spec.bold ? 1 : 0);
@@ -81,6 +87,8 @@ Face& face(const FontSpec& spec) {
         const QFont font = makeFont(spec);
         f = new Face{font, QFontMetricsF(font, &reference()), {}};
     }
+    lastSpec = spec;
+    last = f;
     return *f;
 }
 

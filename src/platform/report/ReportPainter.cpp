@@ -16,12 +16,16 @@ constexpr int RuleWidth = 5;
 void paintPage(QPainter& p, const PageModel& model, int index) {
     if (index < 0 || index >= model.pageCount())
         return;
+    paintPage(p, model.pages.at(index));
+}
+
+void paintPage(QPainter& p, const Page& page) {
     p.save();
     const QPaintDevice* device = p.device();
     p.scale(double(device->logicalDpiX()) / Dpi, double(device->logicalDpiY()) / Dpi);
     p.setRenderHint(QPainter::TextAntialiasing);
     const FontSpec* current = nullptr;
-    for (const Item& item : model.pages.at(index).items) {
+    for (const Item& item : page.items) {
         switch (item.kind) {
         case ItemKind::Fill:
             p.fillRect(item.rect, item.color);
@@ -48,21 +52,35 @@ void paintPage(QPainter& p, const PageModel& model, int index) {
     p.restore();
 }
 
+// Each page is laid out as its turn comes and dropped once painted: what is held is one page.
+// A page that cannot be laid out (its rows unreadable) ends the painting and is raised.
 template <typename PagedDevice>
-bool paintAll(PagedDevice& device, const PageModel& model, int from, int to) {
+bool paintAll(PagedDevice& device, const Document& doc, int from, int to) {
     const int first = from > 0 ? from - 1 : 0;
-    const int last = to > 0 ? qMin(to, model.pageCount()) - 1 : model.pageCount() - 1;
+    const int last = to > 0 ? qMin(to, doc.pageCount()) - 1 : doc.pageCount() - 1;
     QPainter p;
     if (!p.begin(&device))
         return false;
-    for (int i = first; i <= last; ++i) {
-        if (i > first)
-            device.newPage();
-        paintPage(p, model, i);
+    try {
+        for (int i = first; i <= last; ++i) {
+            if (i > first)
+                device.newPage();
+            paintPage(p, doc.page(i));
+        }
+    } catch (...) {
+        p.end();
+        throw;
     }
     return p.end();
 }
 
+template <typename PagedDevice>
+bool paintAll(PagedDevice& device, const PageModel& model, int from, int to) {
+    return paintAll(device, Document(model), from, to);
+}
+
+template bool paintAll<QPrinter>(QPrinter&, const Document&, int, int);
+template bool paintAll<QPdfWriter>(QPdfWriter&, const Document&, int, int);
 template bool paintAll<QPrinter>(QPrinter&, const PageModel&, int, int);
 template bool paintAll<QPdfWriter>(QPdfWriter&, const PageModel&, int, int);
 

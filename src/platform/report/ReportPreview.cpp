@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -31,24 +32,23 @@ constexpr double MinZoom = 0.1;
 constexpr double MaxZoom = 8.0;
 
 // The pages one under another at the chosen zoom (1: the paper's real size on the screen).
-// Only the pages that show are drawn, so a listing of hundreds of pages opens as fast as one
-// of a single page.
+// Only the pages that show are laid out and drawn, so a listing of thousands of pages opens as
+// fast as one of a single page; the last few drawn are kept for the scrolls that come back.
 class PageStrip : public QWidget {
 public:
-    PageStrip(const PageModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    PageStrip(const Document& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
         setAutoFillBackground(false);
     }
     double zoom() const { return m_zoom; }
     void setZoom(double zoom) {
         m_zoom = qBound(MinZoom, zoom, MaxZoom);
-        resize(pageSize().width() + 2 * Gap,
-               Gap + m_model.pageCount() * (pageSize().height() + Gap));
+        resize(pageSize().width() + 2 * Gap, Gap + m_doc.pageCount() * (pageSize().height() + Gap));
         update();
     }
     // The paper's size on the screen at zoom 1.
     QSizeF paperSize() const {
-        return QSizeF(m_model.paper.width() * logicalDpiX() / double(Dpi),
-                      m_model.paper.height() * logicalDpiY() / double(Dpi));
+        return QSizeF(m_doc.paper().width() * logicalDpiX() / double(Dpi),
+                      m_doc.paper().height() * logicalDpiY() / double(Dpi));
     }
     QSize pageSize() const { return (paperSize() * m_zoom).toSize(); }
     QRect pageRect(int index) const {
@@ -57,14 +57,14 @@ public:
     // The page under the height `y` of the strip.
     int pageAt(int y) const {
         const int step = pageSize().height() + Gap;
-        return qBound(0, step > 0 ? (y - Gap / 2) / step : 0, qMax(0, m_model.pageCount() - 1));
+        return qBound(0, step > 0 ? (y - Gap / 2) / step : 0, qMax(0, m_doc.pageCount() - 1));
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.fillRect(event->rect(), palette().color(QPalette::Dark));
-        if (m_model.pageCount() == 0)
+        if (m_doc.pageCount() == 0)
             return;
         const int first = pageAt(event->rect().top());
         const int last = pageAt(event->rect().bottom() + Gap);
@@ -75,28 +75,61 @@ protected:
             p.fillRect(r, Qt::white);
             p.setPen(palette().color(QPalette::Shadow));
             p.drawRect(r.adjusted(-1, -1, 0, 0));
+            const Page* page = laidOut(i);
+            if (!page)
+                continue;
             p.save();
             p.setClipRect(r);
             p.translate(r.topLeft());
             p.scale(double(r.width()) / paperSize().width(),
                     double(r.height()) / paperSize().height());
             p.setRenderHint(QPainter::Antialiasing);
-            paintPage(p, m_model, i);
+            paintPage(p, *page);
             p.restore();
         }
     }
 
 private:
-    const PageModel& m_model;
+    static constexpr int Kept = 12;
+
+    // Page `index` laid out, from those kept or now. A page whose rows cannot be read stays
+    // blank, and the failure is told once, after the painting.
+    const Page* laidOut(int index) {
+        for (int k = 0; k < m_kept.size(); ++k)
+            if (m_kept[k].first == index) {
+                m_kept.move(k, m_kept.size() - 1);
+                return &m_kept.last().second;
+            }
+        try {
+            Page page = m_doc.page(index);
+            if (m_kept.size() == Kept)
+                m_kept.removeFirst();
+            m_kept.append({index, std::move(page)});
+            return &m_kept.last().second;
+        } catch (const OperatorError& e) {
+            if (!m_failed) {
+                m_failed = true;
+                const QString text = e.message();
+                QTimer::singleShot(0, this, [this, text] {
+                    Dialogs::messageBox(this, text, QStringLiteral("Erro"));
+                });
+            }
+            return nullptr;
+        }
+    }
+
+    Document m_doc;
+    QList<QPair<int, Page>> m_kept; // the pages drawn last, the latest at the end
+    bool m_failed = false;
     double m_zoom = 1.0;
 };
 
 // The preview window: the strip of pages in a scrolling area under a toolbar.
 class PreviewWindow : public QDialog {
 public:
-    PreviewWindow(const PageModel& model, const QString& title, QWidget* parent,
+    PreviewWindow(const Document& doc, const QString& title, QWidget* parent,
                   const QList<SheetPart>& sheets)
-        : QDialog(parent), m_model(model), m_title(title), m_sheets(sheets) {
+        : QDialog(parent), m_doc(doc), m_title(title), m_sheets(sheets) {
         setObjectName(QStringLiteral("frmPreview"));
         setWindowTitle(title);
         auto* layout = new QVBoxLayout(this);
@@ -107,11 +140,11 @@ public:
         m_area = new QScrollArea(this);
         m_area->setAlignment(Qt::AlignHCenter);
         m_area->setBackgroundRole(QPalette::Dark);
-        m_strip = new PageStrip(model, m_area);
+        m_strip = new PageStrip(doc, m_area);
         m_area->setWidget(m_strip);
         layout->addWidget(m_area, 1);
 
-        const int total = model.pageCount();
+        const int total = doc.pageCount();
         action(QStringLiteral("actPrimeira"), QStringLiteral("Primeira página"),
                [this] { mostraPagina(0); });
         action(QStringLiteral("actAnterior"), QStringLiteral("Página anterior"),
@@ -126,7 +159,7 @@ public:
         action(QStringLiteral("actProxima"), QStringLiteral("Próxima página"),
                [this] { mostraPagina(m_pagina->value()); });
         action(QStringLiteral("actUltima"), QStringLiteral("Última página"),
-               [this] { mostraPagina(m_model.pageCount() - 1); });
+               [this] { mostraPagina(m_doc.pageCount() - 1); });
         m_bar->addSeparator();
         action(QStringLiteral("actAmpliar"), QStringLiteral("Ampliar"),
                [this] { aplicaZoom(m_strip->zoom() * 1.25); });
@@ -174,9 +207,9 @@ private:
         connect(a, &QAction::triggered, this, f);
     }
     void mostraPagina(int index) {
-        if (m_model.pageCount() == 0)
+        if (m_doc.pageCount() == 0)
             return;
-        index = qBound(0, index, m_model.pageCount() - 1);
+        index = qBound(0, index, m_doc.pageCount() - 1);
         m_area->verticalScrollBar()->setValue(m_strip->pageRect(index).top() - Gap);
         const QSignalBlocker b(m_pagina);
         m_pagina->setValue(index + 1);
@@ -205,7 +238,7 @@ private:
         setupPrinter(printer, m_title);
         printer.setFromTo(0, 0);
         QPrintDialog dlg(&printer, this);
-        dlg.setMinMax(1, qMax(1, m_model.pageCount()));
+        dlg.setMinMax(1, qMax(1, m_doc.pageCount()));
         const Dialogs::Answer answer = Dialogs::print(dlg, m_title);
         if (answer.button != Dialogs::Button::Ok)
             return;
@@ -220,7 +253,14 @@ private:
                 return;
             }
         }
-        if (!paintAll(printer, m_model, printer.fromPage(), printer.toPage()))
+        bool printed = false;
+        try {
+            printed = paintAll(printer, m_doc, printer.fromPage(), printer.toPage());
+        } catch (const OperatorError& e) {
+            Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
+            return;
+        }
+        if (!printed)
             Dialogs::messageBox(this, QStringLiteral("Não foi possível imprimir a listagem."),
                                 QStringLiteral("Erro"));
     }
@@ -230,13 +270,13 @@ private:
         if (path.isEmpty())
             return;
         try {
-            writePdf(m_model, path, m_title);
+            writePdf(m_doc, path, m_title);
         } catch (const OperatorError& e) {
             Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
         }
     }
 
-    const PageModel& m_model;
+    Document m_doc;
     QString m_title;
     QList<SheetPart> m_sheets;
     QToolBar* m_bar;
@@ -257,6 +297,10 @@ void setupPrinter(QPrinter& printer, const QString& title) {
 }
 
 void writePdf(const PageModel& model, const QString& path, const QString& title) {
+    writePdf(Document(model), path, title);
+}
+
+void writePdf(const Document& doc, const QString& path, const QString& title) {
     SqliteDirect::refuseDatabaseFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -270,7 +314,7 @@ void writePdf(const PageModel& model, const QString& path, const QString& title)
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(title);
         pdf.setCreator(Dialogs::applicationTitle());
-        painted = paintAll(pdf, model);
+        painted = paintAll(pdf, doc);
     }
     // QSaveFile keeps the previous file unless every write and the final flush succeeded.
     if (!painted || !file.flush() || file.error() != QFileDevice::NoError || !file.commit())
@@ -278,18 +322,23 @@ void writePdf(const PageModel& model, const QString& path, const QString& title)
                                 .arg(path, file.errorString()));
 }
 
-QDialog* makePreview(const PageModel& model, const QString& title, QWidget* parent,
+QDialog* makePreview(const Document& doc, const QString& title, QWidget* parent,
                      const QList<SheetPart>& sheets) {
-    return new PreviewWindow(model, title, parent, sheets);
+    return new PreviewWindow(doc, title, parent, sheets);
 }
 
-void preview(const PageModel& model, const QString& title, QWidget* parent,
+QDialog* makePreview(const PageModel& model, const QString& title, QWidget* parent,
+                     const QList<SheetPart>& sheets) {
+    return makePreview(Document(model), title, parent, sheets);
+}
+
+void preview(const Document& doc, const QString& title, QWidget* parent,
              const QList<SheetPart>& sheets) {
     if (g_handler) {
-        g_handler(model, title);
+        g_handler(doc, title);
         return;
     }
-    std::unique_ptr<QDialog> dlg(makePreview(model, title, parent, sheets));
+    std::unique_ptr<QDialog> dlg(makePreview(doc, title, parent, sheets));
     dlg->exec();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/PageModel.h"
+#include "platform/report/ReportDef.h"
 #include "platform/report/Sheet.h"
 
 #include <QString>
@@ -12,26 +12,31 @@ class QPrinter;
 
 namespace Report {
 
-// Writes the listing to a PDF file, replacing it only when the whole file was written.
-// Raises OperatorError with a Portuguese text when it cannot.
+// Writes the listing to a PDF file, a page at a time (each laid out as it is written),
+// replacing the file only when the whole of it was written. Raises OperatorError with a
+// Portuguese text when it cannot (or what reading a page's rows raised).
+void writePdf(const Document& doc, const QString& path, const QString& title = {});
 void writePdf(const PageModel& model, const QString& path, const QString& title = {});
 
 // Sets the printer to A4 portrait, the whole paper as its page (the model has its margins).
 void setupPrinter(QPrinter& printer, const QString& title);
 
-// The preview window: the pages one under another, each drawn only when it comes into view (a
-// long listing shows its first page at once); zoom and page navigation, the print button,
-// "Exportar PDF", which asks for a file in the save dialog and writes the listing there, and,
-// when the listing gives its sheets, "Planilha", which writes them to a spreadsheet the same
-// way (exportSheets). The model and the sheets' rows must outlive the window. Not yet shown.
+// The preview window: the pages one under another, each laid out and drawn only when it comes
+// into view (a long listing shows its first page at once); zoom and page navigation, the print
+// button, "Exportar PDF", which asks for a file in the save dialog and writes the listing there,
+// and, when the listing gives its sheets, "Planilha", which writes them to a spreadsheet the
+// same way (exportSheets). The document's rows and the sheets' rows must outlive the window.
+// Not yet shown.
+QDialog* makePreview(const Document& doc, const QString& title, QWidget* parent,
+                     const QList<SheetPart>& sheets = {});
 QDialog* makePreview(const PageModel& model, const QString& title, QWidget* parent,
                      const QList<SheetPart>& sheets = {});
 
 // Shows the listing in the preview and returns when the operator closes it. A test may put a
-// handler in its place, which receives the model instead (nullptr: the real window again).
-void preview(const PageModel& model, const QString& title, QWidget* parent,
+// handler in its place, which receives the document instead (nullptr: the real window again).
+void preview(const Document& doc, const QString& title, QWidget* parent,
              const QList<SheetPart>& sheets = {});
-using PreviewHandler = std::function<void(const PageModel& model, const QString& title)>;
+using PreviewHandler = std::function<void(const Document& doc, const QString& title)>;
 void setPreviewHandler(PreviewHandler handler);
 
 } // namespace Report
