@@ -253,7 +253,42 @@ void TdtmCapturaCheque::excluiLote() {
     });
 }
 
+bool TdtmCapturaCheque::gravaChequeNoServidor(const LinhaCheque& linha, Money valor) {
+    // The function holds the lot's state, inserts and logs (see DireitosServidor): called
+    // outside a transaction, it is one statement that commits by itself, with the caller's
+    // rights, the server's triggers stamping and chaining the entry as any other.
+    const int lote = qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
+    const QString numLote = qryLoteCheque.asString(QStringLiteral("num_lote"));
+    const Auditoria::Registro r =
+        registroCheque(Auditoria::Acao::ChequeCapturado, numLote, linha, valor);
+    QVariantList params{lote};
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        params << linha.*g.campo;
+    params << valor.toVariant() << Auditoria::usuarioDaSessao() << Sessao::estacao()
+           << (r.lote.isEmpty() ? QVariant() : QVariant(r.lote)) << r.objeto << r.detalhe;
+    qryCheque.append();
+    const ResultSet gravado =
+        m_cnx->writeReturning(QStringLiteral("select * from fn_captura_cheque(%1)")
+                                  .arg(Dialect::placeholders(int(params.size()))),
+                              params);
+    if (gravado.rows.isEmpty())
+        throw ChequeEmLoteEnviado(LoteJaEnviado);
+    qryCheque.postWritten(gravado);
+    return true;
+}
+
 bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
+    if (m_cnx->engine() == Engine::PostgreSQL) {
+        try {
+            return gravaChequeNoServidor(linha, valor);
+        } catch (const DbError& e) {
+            if (qryCheque.isEditing())
+                qryCheque.cancel();
+            if (e.kind() == DbError::Kind::Unique)
+                return false;
+            throw;
+        }
+    }
     std::shared_ptr<const ResultSet> estado;
     // Whether the lot was found generated: a cheque of a generated lot is refused with the
     // sent-lot text, whatever else the insert met.
@@ -280,7 +315,7 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         qryCheque.setValue(QStringLiteral("ind_devolvido"), false);
         qryCheque.post();
         if (enviado())
-            throw DbError(LoteJaEnviado);
+            throw ChequeEmLoteEnviado(LoteJaEnviado);
         Auditoria::registra(*m_cnx,
                             registroCheque(Auditoria::Acao::ChequeCapturado,
                                            qryLoteCheque.asString(QStringLiteral("num_lote")),
@@ -291,7 +326,7 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         if (qryCheque.isEditing())
             qryCheque.cancel();
         if (enviado())
-            throw DbError(LoteJaEnviado);
+            throw ChequeEmLoteEnviado(LoteJaEnviado);
         if (e.kind() == DbError::Kind::Unique)
             return false;
         throw;

@@ -161,6 +161,7 @@ private slots:
     void keptValueReplaced();
     void insertFailsForAnotherReason_data();
     void insertFailsForAnotherReason();
+    void sentLot_data() { TestDb::addEngineRows(); }
     void sentLot();
     void newLotNumbered();
     void lotSaveRefused_data();
@@ -639,7 +640,8 @@ void TestCaptura::insertFailsForAnotherReason() {
 }
 
 void TestCaptura::sentLot() {
-    Tela t(Engine::SQLite);
+    QFETCH(Engine, engine);
+    Tela t(engine);
     t.abre();
     t.captura(linha(1), "10,00");
     VERIFY_SCRIPT(t.script);
@@ -681,6 +683,18 @@ void TestCaptura::sentLot() {
     t.frm.btnExcluirCQ->click();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.cheques(), 1);
+    // So is a capture, by its own check in the database, after the question.
+    t.digita(t.frm.edLinhaCheque, linha(2));
+    t.enter(t.frm.edLinhaCheque);
+    t.digita(t.frm.ceValorCheque, "5,00");
+    t.script.dlg(Kind::Confirmation, confirma(linha(2), "5,00"), Button::Yes);
+    t.script.box("Atenção", msg);
+    t.enter(t.frm.ceValorCheque);
+    VERIFY_SCRIPT(t.script);
+    QCOMPARE(t.frm.edLinhaCheque->text() + t.frm.ceValorCheque->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), t.frm.edLinhaCheque);
+    QCOMPARE(t.cheques(), 1);
+    QCOMPARE(t.frm.StaticText5->text(), QString("1"));
     // A lot with cheques cannot be deleted.
     t.script.dlg(Kind::Confirmation, "Tem certeza de que deseja excluir o registro?", Button::Yes);
     t.script.box(

@@ -911,6 +911,21 @@ void Dataset::post() {
         afterPost();
 }
 
+void Dataset::postWritten(const ResultSet& written) {
+    if (m_state != State::Insert)
+        return;
+    keepForRollback();
+    takeReturned(m_rows[m_cur], written);
+    m_modified = false;
+    m_changed.clear();
+    clearFlags();
+    emit rowChanged(m_cur);
+    setState(State::Browse);
+    emit dataChanged(QString());
+    if (afterPost)
+        afterPost();
+}
+
 void Dataset::cancel() {
     if (!isEditing())
         return;
