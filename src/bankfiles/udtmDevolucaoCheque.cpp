@@ -113,8 +113,10 @@ TdtmDevolucaoCheque::localiza(const LinhaCheque& l) const {
         grupos << g;
     const ResultSet rs = m_cnx->select(
         QStringLiteral("select c.cod_cheque, c.cod_lote, lc.num_lote, lc.ind_gerado, "
-                       "c.dat_2reapresentacao from cheque c join lote_cheque lc on lc.cod_lote = "
-                       "c.cod_lote where ") +
+                       "c.dat_2reapresentacao, l.* from cheque c join lote_cheque lc on "
+                       "lc.cod_lote = c.cod_lote left join (%1) l on l.cod_lote = c.cod_lote "
+                       "where ")
+                .arg(qryLoteCheque.pagedSql()) +
             ColunasLinhaCheque(QStringLiteral("c.")).join(QStringLiteral(" = ? and ")) +
             QStringLiteral(" = ?"),
         grupos);
@@ -127,5 +129,7 @@ TdtmDevolucaoCheque::localiza(const LinhaCheque& l) const {
     c.numLote = r[2].toString();
     c.loteGerado = r[3].toBool();
     c.reapresentadoDuasVezes = !r[4].isNull();
+    if (!r[5].isNull())
+        c.linhaDoLote = r.mid(5);
     return c;
 }

@@ -596,6 +596,20 @@ bool Dataset::locatePaged(const QString& condition, const QVariantList& values) 
     return openAround(at, true);
 }
 
+void Dataset::gotoRow(const QVariantList& row) {
+    requireOpen();
+    checkBrowseMode();
+    Row found{m_nextId++, row};
+    // The last key of the order is unique.
+    const QVariant key = orderValues(found).last();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (orderValues(m_rows.at(i)).last() == key) {
+            jumpTo(i);
+            return;
+        }
+    setWindow({std::move(found)}, false, false, 0);
+}
+
 int Dataset::rowOf(const QString& field, const QVariant& value) const {
     if (!isOpen() || value.isNull())
         return -1;

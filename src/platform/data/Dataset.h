@@ -76,6 +76,14 @@ public:
     void setPaged(const QString& sql, const QList<OrderKey>& order,
                   const QHash<QString, QString>& searchable = {});
     bool isPaged() const { return !m_order.isEmpty(); }
+    // The select of a paged list, its rows' columns the list's in order, without its order: a
+    // statement of the caller's may read a row of the list in it (a lookup that also finds
+    // where the list must go, for gotoRow).
+    QString pagedSql() const { return m_pageSql.arg(QString()); }
+    // Moves to `row`, a row of the list read through pagedSql(): to it among the rows held, or
+    // to it as the one row held, the views reading the rows around it as they show them.
+    // Reads nothing itself.
+    void gotoRow(const QVariantList& row);
     // Whether rows of the list lie before the first row held, or after the last.
     bool canFetchBefore() const { return isPaged() && isOpen() && !m_atStart && !m_fetchHeld; }
     bool canFetchAfter() const { return isPaged() && isOpen() && !m_atEnd && !m_fetchHeld; }
