@@ -687,6 +687,10 @@ void TestDataset::pagedList() {
     ds.gotoRow(linha(200));
     QCOMPARE(ds.recordCount(), 1);
     QCOMPARE(ds.asInteger("id"), expected.at(200));
+    // The views read on once the caller's action is done.
+    QVERIFY(!ds.canFetchAfter());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(ds.canFetchAfter() && ds.canFetchBefore());
     ds.prior();
     QCOMPARE(ds.asInteger("id"), expected.at(199));
     ds.next();

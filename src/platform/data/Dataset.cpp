@@ -148,12 +148,12 @@ Dataset::Page Dataset::readPage(const QVariantList* bound, bool forward, int lim
     return page;
 }
 
-void Dataset::setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur) {
+void Dataset::setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur, bool held) {
     const quint64 before = currentId();
     m_rows = std::move(rows);
     m_atStart = atStart;
     m_atEnd = atEnd;
-    m_fetchHeld = false;
+    m_fetchHeld = held;
     m_cur = m_rows.isEmpty() ? -1 : qBound(0, cur, int(m_rows.size()) - 1);
     clearFlags();
     emit rowsReset();
@@ -607,7 +607,18 @@ void Dataset::gotoRow(const QVariantList& row) {
             jumpTo(i);
             return;
         }
-    setWindow({std::move(found)}, false, false, 0);
+    // Held while the views are told of it, since a view whose scroll bar ends at the one row
+    // would read the next block at once: they read the rows around it as they lay the list out
+    // again, after the caller's action.
+    const quint64 id = found.id;
+    setWindow({std::move(found)}, false, false, 0, true);
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            if (m_rows.size() == 1 && m_rows.first().id == id)
+                m_fetchHeld = false;
+        },
+        Qt::QueuedConnection);
 }
 
 int Dataset::rowOf(const QString& field, const QVariant& value) const {

@@ -81,8 +81,8 @@ public:
     // where the list must go, for gotoRow).
     QString pagedSql() const { return m_pageSql.arg(QString()); }
     // Moves to `row`, a row of the list read through pagedSql(): to it among the rows held, or
-    // to it as the one row held, the views reading the rows around it as they show them.
-    // Reads nothing itself.
+    // to it as the one row held, the views reading the rows around it as they show them, once
+    // the caller's action is done. Reads nothing itself.
     void gotoRow(const QVariantList& row);
     // Whether rows of the list lie before the first row held, or after the last.
     bool canFetchBefore() const { return isPaged() && isOpen() && !m_atStart && !m_fetchHeld; }
@@ -278,8 +278,9 @@ private:
                             QVariantList& values) const;
     QVariantList orderValues(const Row& row) const;
     // Replaces the rows held by `rows`, `atStart`/`atEnd` telling whether they reach the
-    // list's ends, the cursor on `cur`, and tells the views.
-    void setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur);
+    // list's ends, the cursor on `cur`, and tells the views; `held`, that they read no block
+    // until the hold is lifted.
+    void setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur, bool held = false);
     // Holds the rows around the row whose order values are `bound` (it included when
     // `inclusive`, else the first after it), the cursor there; false when no row is at or
     // after it.
