@@ -76,10 +76,13 @@ public:
     void setPaged(const QString& sql, const QList<OrderKey>& order,
                   const QHash<QString, QString>& searchable = {});
     bool isPaged() const { return !m_order.isEmpty(); }
-    // The select of a paged list, its rows' columns the list's in order, without its order: a
-    // statement of the caller's may read a row of the list in it (a lookup that also finds
-    // where the list must go, for gotoRow).
-    QString pagedSql() const { return m_pageSql.arg(QString()); }
+    // The select of a paged list, its rows' columns the list's in order, without its order,
+    // with `condition` on its expressions added: a statement of the caller's may read a row of
+    // the list in it (a lookup that also finds where the list must go, for gotoRow).
+    QString pagedSql(const QString& condition = {}) const {
+        return m_pageSql.arg(condition.isEmpty() ? QString()
+                                                 : QStringLiteral(" and (%1)").arg(condition));
+    }
     // Moves to `row`, a row of the list read through pagedSql(): to it among the rows held, or
     // to it as the one row held, the views reading the rows around it as they show them, once
     // the caller's action is done. Reads nothing itself.
