@@ -245,10 +245,10 @@ QString parametrosCaptura() {
     return p.join(QStringLiteral(", "));
 }
 
-// The capture's statements as the program sends them on SQLite, in one call: the lot's state
-// read and held against a generation, the cheque, its entry (numbered, stamped and chained by
-// the trail's triggers as any other). A lot no longer there is left to the cheque's reference
-// to refuse; a duplicate, to its unique key.
+// The statements of a capture, as the program sends them one by one on SQLite, in one call: the
+// lot's state read and held against a generation, the cheque, its entry (numbered, stamped and
+// chained by the trail's triggers as any other). A lot no longer there is left to the cheque's
+// reference to refuse; a duplicate, to its unique key.
 QString corpoCaptura() {
     QStringList colunas, valores;
     for (const GrupoLinhaCheque& g : GruposLinhaCheque) {
