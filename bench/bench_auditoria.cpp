@@ -155,61 +155,6 @@ int main(int argc, char** argv) {
     Sessao::define(
         {1, QStringLiteral("chefia"), QStringLiteral("Administrador"), Papel::Administrador});
 
-<<<<<<< HEAD
-    // The first showing, the month of today listed; then each search pressed again.
-    std::vector<double> show, mes, usuario, acao, lote;
-    for (int r = 0; r < runs; ++r) {
-        TfrmAuditoria frm(&cnx);
-        show.push_back(timeMs([&] {
-            frm.show();
-            QCoreApplication::processEvents();
-        }));
-        if (frm.dataModule()->rowCount() != TdtmAuditoria::Pagina) {
-            fprintf(stderr, "the month was not listed\n");
-            return 1;
-        }
-        const auto busca = [&](std::vector<double>& v) {
-            v.push_back(timeMs([&] {
-                frm.btnPesquisarClick();
-                QCoreApplication::processEvents();
-            }));
-        };
-        busca(mes);
-        widget<QComboBox>(frm, "cmbUsuario")
-            ->setCurrentIndex(
-                widget<QComboBox>(frm, "cmbUsuario")->findText(QStringLiteral("op3")));
-        busca(usuario);
-        widget<QComboBox>(frm, "cmbUsuario")->setCurrentIndex(0);
-        widget<QComboBox>(frm, "cmbAcao")
-            ->setCurrentIndex(widget<QComboBox>(frm, "cmbAcao")
-                                  ->findText(QStringLiteral("Arquivo de depósito/"
-                                                            "custódia gerado")));
-        busca(acao);
-        widget<QComboBox>(frm, "cmbAcao")->setCurrentIndex(0);
-        widget<QLineEdit>(frm, "edtLote")->setText(QString::number(100000 + r * 97));
-        busca(lote);
-    }
-    printf("first showing, the month listed: median %.1f ms, max %.1f ms\n", median(show),
-           *std::max_element(show.begin(), show.end()));
-    printf("search of the month again: median %.1f ms\n", median(mes));
-    printf("search of one user of %d: median %.1f ms\n", Usuarios, median(usuario));
-    printf("search of one action of four: median %.1f ms\n", median(acao));
-    printf("search of a lot's history: median %.1f ms\n", median(lote));
-
-    // The whole month, page after page, as the list scrolled to its end would read it.
-    TfrmAuditoria frm(&cnx);
-    frm.show();
-    QCoreApplication::processEvents();
-    TdtmAuditoria& m = *frm.dataModule();
-    const double todo = timeMs([&] {
-        while (m.canFetchMore({}))
-            m.fetchMore({});
-    });
-    printf("whole month read in pages of %d: %d entries in %.1f s (%.2f ms a page)\n",
-           TdtmAuditoria::Pagina, m.rowCount(), todo / 1000,
-           todo / (double(m.rowCount()) / TdtmAuditoria::Pagina));
-    printf("peak memory %ld MB\n", peakMb());
-=======
     // With --listing, the listing alone: its memory is then the process's own, not what the
     // screen's pages read before it left behind.
     bool soListagem = false;
@@ -224,7 +169,7 @@ int main(int argc, char** argv) {
                 frm.show();
                 QCoreApplication::processEvents();
             }));
-            if (frm.dtmAuditoria->rowCount() != TdtmAuditoria::Pagina) {
+            if (frm.dataModule()->rowCount() != TdtmAuditoria::Pagina) {
                 fprintf(stderr, "the month was not listed\n");
                 return 1;
             }
@@ -235,14 +180,14 @@ int main(int argc, char** argv) {
                 }));
             };
             busca(mes);
-            frm.cmbUsuario->setCurrentIndex(frm.cmbUsuario->findText(QStringLiteral("op3")));
+            widget<QComboBox>(frm, "cmbUsuario")->setCurrentIndex(widget<QComboBox>(frm, "cmbUsuario")->findText(QStringLiteral("op3")));
             busca(usuario);
-            frm.cmbUsuario->setCurrentIndex(0);
-            frm.cmbAcao->setCurrentIndex(frm.cmbAcao->findText(QStringLiteral("Arquivo de depósito/"
+            widget<QComboBox>(frm, "cmbUsuario")->setCurrentIndex(0);
+            widget<QComboBox>(frm, "cmbAcao")->setCurrentIndex(widget<QComboBox>(frm, "cmbAcao")->findText(QStringLiteral("Arquivo de depósito/"
                                                                               "custódia gerado")));
             busca(acao);
-            frm.cmbAcao->setCurrentIndex(0);
-            frm.edtLote->setText(QString::number(100000 + r * 97));
+            widget<QComboBox>(frm, "cmbAcao")->setCurrentIndex(0);
+            widget<QLineEdit>(frm, "edtLote")->setText(QString::number(100000 + r * 97));
             busca(lote);
         }
         printf("first showing, the month listed: median %.1f ms, max %.1f ms\n", median(show),
@@ -257,7 +202,7 @@ int main(int argc, char** argv) {
             TfrmAuditoria frm(&cnx);
             frm.show();
             QCoreApplication::processEvents();
-            TdtmAuditoria& m = *frm.dtmAuditoria;
+            TdtmAuditoria& m = *frm.dataModule();
             const double todo = timeMs([&] {
                 while (m.canFetchMore({}))
                     m.fetchMore({});
@@ -301,7 +246,7 @@ int main(int argc, char** argv) {
         f.de = QDate(hoje.year(), hoje.month(), 1);
         f.ate = hoje;
         std::unique_ptr<EntradasDoFiltro> linhas;
-        const double abre = timeMs([&] { linhas = tela.dtmAuditoria->todas(f); });
+        const double abre = timeMs([&] { linhas = tela.dataModule()->todas(f); });
         TfrmRelAuditoria rel;
         Report::Document doc;
         const double cpu = cpuMs();
@@ -368,6 +313,5 @@ int main(int argc, char** argv) {
         resultado("auditoria", "memory_pdf_mb", double(picoPdf));
     }
     printf("peak memory of the whole session %ld MB\n", peakMb());
->>>>>>> impressao
     return 0;
 }

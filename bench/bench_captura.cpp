@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
         const struct {
             const char* nome;
             int contadas, pg, sqlite;
-        } contas[] = {{"capture, data part", porCaptura, 2, 6},
-                      {"capture, whole screen", naTela, 3, 7},
+        } contas[] = {{"capture, data part", porCaptura, 1, 6},
+                      {"capture, whole screen", naTela, 1, 6},
                       // With the screen's reads of the lot's cheques and totals (2), and the
                       // table's columns read at the cursor's first post (1). On SQLite each
                       // audit entry first reads the chain's last link.

@@ -53,18 +53,20 @@ int main(int argc, char** argv) {
     printf("screen shown in %.1f ms\n", abre);
 
     std::vector<double> outroLote, mesmoLote, consulta;
+    // The most statements a scan to another lot waited for (its lookup and its lot's cheques).
+    quint64 viagensOutroLote = 0;
     for (int r = 0; r < runs; ++r) {
         for (const QVariantList& row : rs.rows) {
             const QString linha = row[0].toString();
             widget<DigitLineEdit>(frm, "edLinhaCheque")->setFocus();
             widget<DigitLineEdit>(frm, "edLinhaCheque")->setText(linha);
-            const bool move = widget<DbGrid>(frm, "gradeLotes")
-                                  ->dataset()
-                                  ->asInteger(QStringLiteral("cod_lote")) != row[1].toInt();
-            const double ms = timeMs([&] {
-                QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
-            });
+            const bool move =
+                widget<DbGrid>(frm, "gradeLotes")->dataset()->asInteger(QStringLiteral("cod_lote")) != row[1].toInt();
+            const quint64 antes = cnx.roundTrips();
+            const double ms = timeMs([&] { QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return); });
             (move ? outroLote : mesmoLote).push_back(ms);
+            if (move)
+                viagensOutroLote = std::max(viagensOutroLote, cnx.roundTrips() - antes);
             consulta.push_back(
                 timeMs([&] { frm.dataModule()->localiza(SeparaLinhaCheque(linha)); }));
         }
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
         printf("scan, cheque of the same lot: median %.2f ms, max %.2f ms (%zu)\n",
                median(mesmoLote), *std::max_element(mesmoLote.begin(), mesmoLote.end()),
                mesmoLote.size());
+    printf("scan, cheque of another lot: at most %llu statements (budget 2)\n",
+           static_cast<unsigned long long>(viagensOutroLote));
     printf("lookup statement: median %.3f ms, max %.3f ms\n", median(consulta),
            *std::max_element(consulta.begin(), consulta.end()));
     resultado("leitura", "show", abre);
@@ -95,5 +99,9 @@ int main(int argc, char** argv) {
         resultado("leitura", "scan_same_lot", median(mesmoLote));
     resultado("leitura", "lookup", median(consulta));
     printf("peak memory %ld MB\n", peakMb());
+    if (viagensOutroLote > 2) {
+        fprintf(stderr, "statements over budget\n");
+        return 1;
+    }
     return 0;
 }

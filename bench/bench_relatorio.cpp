@@ -411,13 +411,8 @@ int main(int argc, char** argv) {
         printf("%-34s %8s %8s %10.1f %10.1f  (x%.2f)\n", name, "", "", p, f, p / f);
     }
     {
-<<<<<<< HEAD
-        // The parts of a cheque listing: laying out, painting to PDF.
-        Dataset* q = dtm->qryRelatorioCheque();
-=======
         // The parts of a cheque listing: counting its pages, laying out and painting them to PDF.
-        Dataset* q = dtm->qryRelatorioCheque;
->>>>>>> impressao
+        Dataset* q = dtm->qryRelatorioCheque();
         std::vector<double> lay, pdf;
         for (int r = 0; r < runs; ++r) {
             TfrmRelCapDevolvido rel;

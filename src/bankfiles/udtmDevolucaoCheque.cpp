@@ -111,13 +111,25 @@ TdtmDevolucaoCheque::localiza(const LinhaCheque& l) const {
     QVariantList grupos;
     for (const QString& g : l.grupos())
         grupos << g;
+    const QString linha =
+        ColunasLinhaCheque(QStringLiteral("c.")).join(QStringLiteral(" = ? and ")) +
+        QStringLiteral(" = ?");
+    // With the lot's row of the list. SQLite reads a join on the right of a left join whole
+    // (it does not merge it into the statement): there the list is held to the one lot by the
+    // line too; PostgreSQL merges it, and plans the plain one quicker.
+    const bool sqlite = m_cnx->engine() == Engine::SQLite;
     const ResultSet rs = m_cnx->select(
         QStringLiteral("select c.cod_cheque, c.cod_lote, lc.num_lote, lc.ind_gerado, "
-                       "c.dat_2reapresentacao from cheque c join lote_cheque lc on lc.cod_lote = "
-                       "c.cod_lote where ") +
-            ColunasLinhaCheque(QStringLiteral("c.")).join(QStringLiteral(" = ? and ")) +
-            QStringLiteral(" = ?"),
-        grupos);
+                       "c.dat_2reapresentacao, l.* from cheque c join lote_cheque lc on "
+                       "lc.cod_lote = c.cod_lote left join (%1) l on l.cod_lote = c.cod_lote "
+                       "where %2")
+            .arg(m_qryLoteCheque.pagedSql(
+                     sqlite ? QStringLiteral("lc.cod_lote = (select c.cod_lote from cheque c "
+                                             "where %1)")
+                                  .arg(linha)
+                            : QString()),
+                 linha),
+        sqlite ? grupos + grupos : grupos);
     if (rs.rows.isEmpty())
         return std::nullopt;
     const QVariantList& r = rs.rows.first();
@@ -127,5 +139,7 @@ TdtmDevolucaoCheque::localiza(const LinhaCheque& l) const {
     c.numLote = r[2].toString();
     c.loteGerado = r[3].toBool();
     c.reapresentadoDuasVezes = !r[4].isNull();
+    if (!r[5].isNull())
+        c.linhaDoLote = r.mid(5);
     return c;
 }

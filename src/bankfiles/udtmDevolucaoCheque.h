@@ -36,9 +36,13 @@ public:
         QString numLote;
         bool loteGerado = false;
         bool reapresentadoDuasVezes = false;
+        // Its lot's row of qryLoteCheque, read with it, for the list to move there without
+        // reading it again (Dataset::gotoRow); empty when the lot is not listed (not generated).
+        QVariantList linhaDoLote;
     };
     // The cheque whose nine groups are those of `linha`, in whichever lot; none when no stored
-    // cheque has the line. One read through the line's unique index.
+    // cheque has the line. One read through the line's unique index, with its lot's row of the
+    // list.
     std::optional<ChequeLido> localiza(const LinhaCheque& linha) const;
 
 private:

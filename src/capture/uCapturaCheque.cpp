@@ -408,8 +408,8 @@ void TfrmCapturaCheque::GravaCheque() {
         ceValorCheque->setFocus();
         return;
     }
-    if (loteEnviadoAviso())
-        return;
+    // Whether another copy generated the lot since the list was read is the capture's own
+    // check, in its one round trip to the database.
     if (Dialogs::messageDlg(QStringLiteral("Confirma Captura do Cheque?\n\rCheque %1, valor R$ %2")
                                 .arg(m_linhaAceita->numCheque, valor->format()),
                             Dialogs::Kind::Confirmation, {Button::Yes, Button::No}) == Button::No) {
@@ -427,6 +427,11 @@ void TfrmCapturaCheque::GravaCheque() {
             edLinhaCheque->setFocus();
             return;
         }
+    } catch (const ChequeEmLoteEnviado&) {
+        Dialogs::messageBox(this, LoteEnviado, QStringLiteral("Atenção"));
+        limpaCaptura();
+        edLinhaCheque->setFocus();
+        return;
     } catch (const DbError& e) {
         // Not stored, and not a duplicate: the operator reads why, the line and the value stay,
         // and Enter in the value box tries again.

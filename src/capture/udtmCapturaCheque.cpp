@@ -255,7 +255,42 @@ void TdtmCapturaCheque::excluiLote() {
     });
 }
 
+bool TdtmCapturaCheque::gravaChequeNoServidor(const LinhaCheque& linha, Money valor) {
+    // The function holds the lot's state, inserts and logs (see DireitosServidor): called
+    // outside a transaction, it is one statement that commits by itself, with the caller's
+    // rights, the server's triggers stamping and chaining the entry as any other.
+    const int lote = m_qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
+    const QString numLote = m_qryLoteCheque.asString(QStringLiteral("num_lote"));
+    const Auditoria::Registro r =
+        registroCheque(Auditoria::Acao::ChequeCapturado, numLote, linha, valor);
+    QVariantList params{lote};
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        params << linha.*g.campo;
+    params << valor.toVariant() << Auditoria::usuarioDaSessao() << Sessao::estacao()
+           << (r.lote.isEmpty() ? QVariant() : QVariant(r.lote)) << r.objeto << r.detalhe;
+    m_qryCheque.append();
+    const ResultSet gravado =
+        m_cnx->writeReturning(QStringLiteral("select * from fn_captura_cheque(%1)")
+                                  .arg(Dialect::placeholders(int(params.size()))),
+                              params);
+    if (gravado.rows.isEmpty())
+        throw ChequeEmLoteEnviado(LoteJaEnviado);
+    m_qryCheque.postWritten(gravado);
+    return true;
+}
+
 bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
+    if (m_cnx->engine() == Engine::PostgreSQL) {
+        try {
+            return gravaChequeNoServidor(linha, valor);
+        } catch (const DbError& e) {
+            if (m_qryCheque.isEditing())
+                m_qryCheque.cancel();
+            if (e.kind() == DbError::Kind::Unique)
+                return false;
+            throw;
+        }
+    }
     std::shared_ptr<const ResultSet> estado;
     // Whether the lot was found generated: a cheque of a generated lot is refused with the
     // sent-lot text, whatever else the insert met.
@@ -282,7 +317,7 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         m_qryCheque.setValue(QStringLiteral("ind_devolvido"), false);
         m_qryCheque.post();
         if (enviado())
-            throw DbError(LoteJaEnviado);
+            throw ChequeEmLoteEnviado(LoteJaEnviado);
         Auditoria::registra(*m_cnx,
                             registroCheque(Auditoria::Acao::ChequeCapturado,
                                            m_qryLoteCheque.asString(QStringLiteral("num_lote")),
@@ -293,7 +328,7 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         if (m_qryCheque.isEditing())
             m_qryCheque.cancel();
         if (enviado())
-            throw DbError(LoteJaEnviado);
+            throw ChequeEmLoteEnviado(LoteJaEnviado);
         if (e.kind() == DbError::Kind::Unique)
             return false;
         throw;

@@ -7,6 +7,12 @@
 #include <QObject>
 #include <functional>
 
+// A cheque refused because its lot was generated, by another copy since the list was read.
+class ChequeEmLoteEnviado : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The queries behind the cheque capture screen: all lots (editable), the cheques of the
 // current lot, and the members a lot's member is chosen from. The cheque list follows the
 // current lot.
@@ -42,8 +48,9 @@ public:
     // Deletes the current lot with its audit entry; a lot with cheques is refused by the
     // database (DbError).
     void excluiLote();
-    // Appends and posts a cheque of the current lot. Returns false, with the row cancelled,
-    // when the database holds the same cheque already; any other refusal (a busy or read-only
+    // Appends and posts a cheque of the current lot, with its audit entry. Returns false, with
+    // the row cancelled, when the database holds the same cheque already; a generated lot
+    // cancels the row and raises ChequeEmLoteEnviado; any other refusal (a busy or read-only
     // database, a lot another copy deleted) cancels the row and raises its DbError.
     bool gravaCheque(const LinhaCheque& linha, Money valor);
     // Deletes the current cheque unless its lot was sent meanwhile (DbError with the sent-lot
@@ -57,6 +64,9 @@ private:
     void qryLoteChequeAfterInsert();
     void qryChequeBeforeOpen();
     qint64 proximoNumeroLote() const;
+    // gravaCheque on PostgreSQL: the whole capture is one call of the server's function, with
+    // its commit, in one round trip. Raises as gravaCheque; the row stays to be cancelled.
+    bool gravaChequeNoServidor(const LinhaCheque& linha, Money valor);
     // The entry of a lot written; a sent lot's member or date changed is refused (DbError).
     void loteEscrito(const Dataset::RowChange& m);
     // Runs a save or delete of the current lot, with its entry, in one transaction.

@@ -104,13 +104,6 @@ namespace {
 // below the statement's own work.
 constexpr int PorInsercao = 100;
 
-int usuarioDaSessao() {
-    if (Sessao::atual().codigo == 0)
-        throw DbError(QStringLiteral("Nenhum usuário entrou no sistema; a ação não pode ser "
-                                     "registrada na auditoria."));
-    return Sessao::atual().codigo;
-}
-
 // "(?, ?, ...)" for `n` values, `linhas` times, for a multi-row insert.
 QString valores(int n, qsizetype linhas, const QString& primeiro = QStringLiteral("?")) {
     QStringList marcas(n - 1, QStringLiteral("?"));
@@ -188,6 +181,13 @@ void registraPara(const Connection& c, int usuario, const QList<Auditoria::Regis
 }
 
 } // namespace
+
+int usuarioDaSessao() {
+    if (Sessao::atual().codigo == 0)
+        throw DbError(QStringLiteral("Nenhum usuário entrou no sistema; a ação não pode ser "
+                                     "registrada na auditoria."));
+    return Sessao::atual().codigo;
+}
 
 void registra(const Connection& c, const Registro& r) {
     registra(c, QList<Registro>{r});

@@ -64,6 +64,8 @@ struct Registro {
 // caller's transaction when one is open. Raises DbError when no user is logged in.
 void registra(const Connection& c, const Registro& r);
 void registra(const Connection& c, int usuario, const Registro& r);
+// The user an entry of the session names; raises DbError when no user is logged in.
+int usuarioDaSessao();
 // The entries of an action that logs each row it touched, in their order, in one statement for
 // every hundred: on both engines each is numbered, dated and chained as if added alone.
 void registra(const Connection& c, const QList<Registro>& rs);

@@ -2,6 +2,7 @@
 
 #include "core/Auditoria.h"
 #include "core/Senha.h"
+#include "core/LinhaCheque.h"
 
 #include <QMap>
 
@@ -232,6 +233,45 @@ QString corpoExterna() {
              literal(Auditoria::codigo(Auditoria::Acao::AlteracaoExterna)));
 }
 
+// The parameters of fn_captura_cheque, as the server writes them back: the lot, the line's groups
+// in their order, the value, and the audit entry's user, desk, lot number, object and detail.
+QString parametrosCaptura() {
+    QStringList p{QStringLiteral("p_cod_lote integer")};
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+        p << QStringLiteral("p_%1 character varying").arg(QLatin1String(g.coluna));
+    p << QStringLiteral("p_vlr_cheque bigint") << QStringLiteral("p_cod_usuario integer");
+    for (const char* t : {"nom_estacao", "num_lote", "dsc_objeto", "dsc_detalhe"})
+        p << QStringLiteral("p_%1 character varying").arg(QLatin1String(t));
+    return p.join(QStringLiteral(", "));
+}
+
+// The statements of a capture, as the program sends them one by one on SQLite, in one call: the
+// lot's state read and held against a generation, the cheque, its entry (numbered, stamped and
+// chained by the trail's triggers as any other). A lot no longer there is left to the cheque's
+// reference to refuse; a duplicate, to its unique key.
+QString corpoCaptura() {
+    QStringList colunas, valores;
+    for (const GrupoLinhaCheque& g : GruposLinhaCheque) {
+        colunas << QLatin1String(g.coluna);
+        valores << QStringLiteral("p_") + QLatin1String(g.coluna);
+    }
+    return QStringLiteral(
+               "DECLARE gerado boolean; novo cheque; "
+               "BEGIN "
+               "SELECT ind_gerado INTO gerado FROM lote_cheque WHERE cod_lote = p_cod_lote "
+               "FOR SHARE; "
+               "IF gerado THEN RETURN; END IF; "
+               "INSERT INTO cheque (cod_lote, %1, vlr_cheque, ind_devolvido) "
+               "VALUES (p_cod_lote, %2, p_vlr_cheque, false) RETURNING * INTO novo; "
+               "INSERT INTO auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, num_lote, "
+               "dsc_objeto, dsc_detalhe) VALUES (localtimestamp(0), p_cod_usuario, p_nom_estacao, "
+               "%3, p_num_lote, p_dsc_objeto, p_dsc_detalhe); "
+               "RETURN NEXT novo; "
+               "END")
+        .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")),
+             literal(Auditoria::codigo(Auditoria::Acao::ChequeCapturado)));
+}
+
 // The tables whose changes the program always logs.
 const char* const TabelasAuditadas[] = {
     "associado",    "movimento",   "alinea",  "lote_cheque",           "cheque",
@@ -261,7 +301,14 @@ const QList<Funcao>& funcoes() {
         {"fn_lote_regras", corpoLote(), false},
         {"fn_cheque_regras", corpoCheque(), false},
         {"fn_alteracao_externa", corpoExterna(), true},
+        funcaoCaptura(),
     };
+    return f;
+}
+
+const Funcao& funcaoCaptura() {
+    static const Funcao f{"fn_captura_cheque", corpoCaptura(), false, "SETOF cheque",
+                          parametrosCaptura()};
     return f;
 }
 
@@ -288,8 +335,8 @@ const QList<Gatilho>& gatilhos() {
 QString funcaoDdl(const Funcao& f) {
     // A definer's search path is fixed, its temporary schema last, so that no object a user
     // makes stands in for the schema's own.
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS %2 LANGUAGE plpgsql%3 AS '%4'")
-        .arg(QLatin1String(f.nome), QLatin1String(f.retorno),
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS %3 LANGUAGE plpgsql%4 AS '%5'")
+        .arg(QLatin1String(f.nome), f.parametros, QLatin1String(f.retorno),
              f.definidor ? QStringLiteral(" SECURITY DEFINER SET search_path = public, pg_temp")
                          : QString(),
              QString(f.corpo).replace(QLatin1Char('\''), QStringLiteral("''")));

@@ -29,14 +29,21 @@ Credentials credenciais(const QString& target, const QString& login, const QStri
 
 // A function of the server's rules: its body is kept here, so that the check can compare the
 // one in the database with it. A definer runs with its owner's rights (a trigger that reads or
-// writes what the user may not).
+// writes what the user may not). The parameters are written as the server gives them back
+// (pg_get_function_arguments), so that the check compares them too.
 struct Funcao {
     const char* nome;
     QString corpo;
     bool definidor;
     const char* retorno = "trigger";
+    QString parametros = {};
 };
 const QList<Funcao>& funcoes();
+// The capture of a cheque in one statement, with the caller's rights, so that the role's rights
+// and the triggers apply as to the capture's own statements: the lot's state read and held, the
+// cheque inserted and its audit entry written; the cheque as stored, or no row when the lot is
+// generated (nothing written). Among funcoes().
+const Funcao& funcaoCaptura();
 
 // A trigger of the server's rules and the function it calls.
 struct Gatilho {

@@ -639,15 +639,18 @@ void verifyTriggers(const Connection& c) {
     functions << DireitosServidor::funcoes();
     for (const Funcao& f : std::as_const(functions)) {
         const ResultSet rs = c.select(
-            QStringLiteral("select p.prosrc, p.prosecdef from pg_proc p join pg_namespace n on "
+            QStringLiteral("select p.prosrc, p.prosecdef, pg_get_function_arguments(p.oid), "
+                           "pg_get_function_result(p.oid) from pg_proc p join pg_namespace n on "
                            "n.oid = p.pronamespace where n.nspname = current_schema() and "
                            "p.proname = ?"),
             {QLatin1String(f.nome)});
         if (rs.rows.isEmpty())
             throw DbError(QStringLiteral("Função %1 não encontrada no banco de dados.")
                               .arg(QLatin1String(f.nome)));
-        if (rs.rows.size() != 1 || rs.rows.first().value(0).toString() != f.corpo ||
-            rs.rows.first().value(1).toBool() != f.definidor)
+        const QVariantList& r = rs.rows.first();
+        if (rs.rows.size() != 1 || r.value(0).toString() != f.corpo ||
+            r.value(1).toBool() != f.definidor || r.value(2).toString() != f.parametros ||
+            r.value(3).toString() != QLatin1String(f.retorno))
             throw DbError(QStringLiteral("Função %1 do banco de dados difere do esquema deste "
                                          "programa.")
                               .arg(QLatin1String(f.nome)));
@@ -816,6 +819,13 @@ void toVersion10(const Connection& c, Engine e, QStringList& notes) {
     notes << DireitosServidor::criaPapeisDosUsuarios(c);
 }
 
+// On PostgreSQL a cheque is captured by one call of a function of the server's (its check, its
+// insert and its audit entry in one round trip), run with the caller's rights.
+void toVersion11(const Connection& c, Engine e, QStringList&) {
+    if (e == Engine::PostgreSQL)
+        c.execute(DireitosServidor::funcaoDdl(DireitosServidor::funcaoCaptura()));
+}
+
 const std::vector<Step>& steps() {
     static const std::vector<Step> s = {
         {2,
@@ -844,6 +854,10 @@ const std::vector<Step>& steps() {
          "no PostgreSQL, cada usuário um usuário do servidor, com os direitos do seu papel "
          "garantidos pelo servidor; coluna auditoria.num_transacao",
          &toVersion10},
+        {11,
+         "no PostgreSQL, a captura de um cheque numa só chamada ao servidor (função "
+         "fn_captura_cheque, com os direitos de quem a chama)",
+         &toVersion11},
     };
     return s;
 }

@@ -333,8 +333,8 @@ void TestAuditoria::listagemEmBlocos() {
         }
     });
     QVERIFY(f.open());
-    Fixture::type(f.screen->edtLote, "9");
-    QTest::mouseClick(f.screen->btnImprimir, Qt::LeftButton);
+    Fixture::type(widget<QLineEdit>(f.screen, "edtLote"), "9");
+    QTest::mouseClick(widget<QPushButton>(f.screen, "btnImprimir"), Qt::LeftButton);
     QCOMPARE(objetos.size(), total);
     QCOMPARE(objetos, esperados);
     QStringList numeros;

@@ -162,6 +162,7 @@ private slots:
     void keptValueReplaced();
     void insertFailsForAnotherReason_data();
     void insertFailsForAnotherReason();
+    void sentLot_data() { TestDb::addEngineRows(); }
     void sentLot();
     void newLotNumbered();
     void lotSaveRefused_data();
@@ -649,7 +650,8 @@ void TestCaptura::insertFailsForAnotherReason() {
 }
 
 void TestCaptura::sentLot() {
-    Tela t(Engine::SQLite);
+    QFETCH(Engine, engine);
+    Tela t(engine);
     t.abre();
     t.captura(linha(1), "10,00");
     VERIFY_SCRIPT(t.script);
@@ -691,6 +693,18 @@ void TestCaptura::sentLot() {
     widget<QToolButton>(t.frm, "btnExcluirCQ")->click();
     VERIFY_SCRIPT(t.script);
     QCOMPARE(t.cheques(), 1);
+    // So is a capture, by its own check in the database, after the question.
+    t.digita(widget<DigitLineEdit>(t.frm, "edLinhaCheque"), linha(2));
+    t.enter(widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    t.digita(widget<QLineEdit>(t.frm, "ceValorCheque"), "5,00");
+    t.script.dlg(Kind::Confirmation, confirma(linha(2), "5,00"), Button::Yes);
+    t.script.box("Atenção", msg);
+    t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
+    VERIFY_SCRIPT(t.script);
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text() + widget<QLineEdit>(t.frm, "ceValorCheque")->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
+    QCOMPARE(t.cheques(), 1);
+    QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("1"));
     // A lot with cheques cannot be deleted.
     t.script.dlg(Kind::Confirmation, "Tem certeza de que deseja excluir o registro?", Button::Yes);
     t.script.box(

@@ -1,7 +1,9 @@
 // The capture data: cheques follow the lot, lot numbering, totals, and two copies at once.
 #include "TestDb.h"
 #include "capture/udtmCapturaCheque.h"
+#include "core/Acesso.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -44,6 +46,7 @@ private slots:
     void numbering_data();
     void numbering();
     void chequesFollowLot();
+    void duplicateRefusedAndTotals_data();
     void duplicateRefusedAndTotals();
     void twoCopiesAtOnce_data() { TestDb::addEngineRows(); }
     void twoCopiesAtOnce();
@@ -115,47 +118,100 @@ void TestCapturaDados::chequesFollowLot() {
     QCOMPARE(numeros, QStringList({"000003", "000001", "000002"}));
 }
 
+void TestCapturaDados::duplicateRefusedAndTotals_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("operador");
+    for (Engine e : TestDb::engines())
+        QTest::newRow(qPrintable(TestDb::engineName(e))) << e << false;
+    // On the server the capture runs with the desk's own role: an operator's rights and the
+    // triggers' rules hold for it, and its entries name the operator.
+    if (TestDb::engines().contains(Engine::PostgreSQL))
+        QTest::newRow("pg: an operator's role") << Engine::PostgreSQL << true;
+}
+
 void TestCapturaDados::duplicateRefusedAndTotals() {
-    for (Engine e : TestDb::engines()) {
-        TestDb db(e);
-        const int a = novoAssociado(db.conn());
-        TdtmCapturaCheque dtm(&db.conn());
-        dtm.qryLoteCheque().open();
-        novoLote(dtm, a);
-        const int lote1 = dtm.qryLoteCheque().asInteger("cod_lote");
-        QCOMPARE(dtm.totaisLote(lote1).quantidade, 0);
-        QCOMPARE(dtm.totaisLote(lote1).total, Money());
-        QVERIFY(dtm.gravaCheque(linha(1), *Money::parse("100,00")));
-        QVERIFY(dtm.gravaCheque(linha(2), *Money::parse("50,50")));
-        QVERIFY(!dtm.gravaCheque(linha(1), *Money::parse("7,00")));
-        QCOMPARE(dtm.qryCheque().state(), Dataset::State::Browse);
-        QCOMPARE(dtm.qryCheque().recordCount(), 2);
-        // The same line in another lot is the same cheque.
-        novoLote(dtm, a);
-        QVERIFY(!dtm.gravaCheque(linha(2), *Money::parse("50,50")));
-        // A capture waits for the database at most this often: on PostgreSQL the lot's state
-        // travels with the insert, the audit entry with the commit; SQLite runs 6 statements
-        // (the audit entry reads the chain's last link first).
-        const quint64 antes = db.conn().roundTrips();
-        QVERIFY(dtm.gravaCheque(linha(3), *Money::parse("1,00")));
-        QCOMPARE(db.conn().roundTrips() - antes, quint64(e == Engine::PostgreSQL ? 2 : 6));
-        // In a sent lot even a duplicate is refused as sent.
-        db.conn().execute("UPDATE lote_cheque SET ind_gerado = ? WHERE cod_lote = ?",
-                          {true, dtm.qryLoteCheque().asInteger("cod_lote")});
+    QFETCH(Engine, engine);
+    QFETCH(bool, operador);
+    TestDb db(engine);
+    const int a = novoAssociado(db.conn());
+    Connection* cnx = &db.conn();
+    std::unique_ptr<Connection> daMesa;
+    int usuario = 1;
+    if (operador) {
+        usuario = db.conn()
+                      .insertReturning("INSERT INTO usuario (nom_login, nom_usuario, idt_papel, "
+                                       "dsc_senha) VALUES ('oper', 'Oper', 'operador', ?) "
+                                       "RETURNING cod_usuario",
+                                       {Acesso::senhaParaGravar(db.conn(), "Senha-da-mesa-1")})
+                      .toInt();
+        daMesa = TestDb::connectAs(db.target(), "oper", "Senha-da-mesa-1");
+        cnx = daMesa.get();
+    }
+    const Sessao::Usuario antes = Sessao::atual();
+    Sessao::define({usuario, "oper", "Oper", operador ? Papel::Operador : Papel::Administrador});
+    const auto volta = qScopeGuard([&] { Sessao::define(antes); });
+    TdtmCapturaCheque dtm(cnx);
+    dtm.qryLoteCheque().open();
+    novoLote(dtm, a);
+    const int lote1 = dtm.qryLoteCheque().asInteger("cod_lote");
+    QCOMPARE(dtm.totaisLote(lote1).quantidade, 0);
+    QCOMPARE(dtm.totaisLote(lote1).total, Money());
+    QVERIFY(dtm.gravaCheque(linha(1), *Money::parse("100,00")));
+    QVERIFY(dtm.gravaCheque(linha(2), *Money::parse("50,50")));
+    QVERIFY(!dtm.gravaCheque(linha(1), *Money::parse("7,00")));
+    QCOMPARE(dtm.qryCheque().state(), Dataset::State::Browse);
+    QCOMPARE(dtm.qryCheque().recordCount(), 2);
+    // The row shown is the row stored, with its key.
+    dtm.qryCheque().last();
+    QCOMPARE(dtm.qryCheque().asInteger("cod_cheque"),
+             db.conn().selectValue("SELECT max(cod_cheque) FROM cheque").toInt());
+    QCOMPARE(dtm.qryCheque().asMoney("vlr_cheque"), *Money::parse("50,50"));
+    // The same line in another lot is the same cheque.
+    novoLote(dtm, a);
+    QVERIFY(!dtm.gravaCheque(linha(2), *Money::parse("50,50")));
+    // A capture waits for the database at most this often: on PostgreSQL it is one call of the
+    // server's function, committed by itself; SQLite runs 6 statements (the audit entry reads
+    // the chain's last link first).
+    const quint64 viagens = cnx->roundTrips();
+    QVERIFY(dtm.gravaCheque(linha(3), *Money::parse("1,00")));
+    QCOMPARE(cnx->roundTrips() - viagens, quint64(engine == Engine::PostgreSQL ? 1 : 6));
+    // In a sent lot even a duplicate is refused as sent, and a new cheque too.
+    db.conn().execute("UPDATE lote_cheque SET ind_gerado = ? WHERE cod_lote = ?",
+                      {true, dtm.qryLoteCheque().asInteger("cod_lote")});
+    for (int numero : {3, 4}) {
         try {
-            dtm.gravaCheque(linha(3), *Money::parse("1,00"));
+            dtm.gravaCheque(linha(numero), *Money::parse("1,00"));
             QFAIL("captured into a sent lot");
-        } catch (const DbError& x) {
+        } catch (const ChequeEmLoteEnviado& x) {
             QVERIFY2(x.message().contains("já foi enviado"), qPrintable(x.message()));
         }
-        QCOMPARE(dtm.qryCheque().recordCount(), 1);
-        QCOMPARE(dtm.totaisLote(lote1).total.formatTotal(), QString("R$ 150,50"));
-        QCOMPARE(dtm.totaisLote(lote1).quantidade, 2);
-        QVERIFY(!dtm.loteEnviado(lote1));
-        db.conn().execute("UPDATE lote_cheque SET ind_gerado = ? WHERE cod_lote = ?",
-                          {true, lote1});
-        QVERIFY(dtm.loteEnviado(lote1));
     }
+    QCOMPARE(dtm.qryCheque().recordCount(), 1);
+    QCOMPARE(dtm.qryCheque().state(), Dataset::State::Browse);
+    QCOMPARE(dtm.totaisLote(lote1).total.formatTotal(), QString("R$ 150,50"));
+    QCOMPARE(dtm.totaisLote(lote1).quantidade, 2);
+    QCOMPARE(db.conn().selectValue("SELECT count(*) FROM cheque").toInt(), 3);
+    // One entry per cheque stored, by the user of the session, with the lot, the cheque, its
+    // line and value; none for a refusal, and nothing the server took for a change made outside
+    // the program.
+    QStringList entradas;
+    for (const QVariantList& r :
+         db.conn()
+             .select("SELECT cod_usuario, num_lote, dsc_objeto, dsc_detalhe FROM auditoria "
+                     "WHERE idt_acao <> 'lote_gravado' ORDER BY cod_auditoria")
+             .rows)
+        entradas << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}
+                        .join(" | ");
+    const auto entrada = [usuario](const char* lote, int numero, const char* valor) {
+        return QString("%1 | %2 | Cheque %3 | Linha CMC-7 %4, valor R$ %5")
+            .arg(usuario)
+            .arg(lote, linha(numero).numCheque, linha(numero).formatted(), valor);
+    };
+    QCOMPARE(entradas, (QStringList{entrada("1", 1, "100,00"), entrada("1", 2, "50,50"),
+                                    entrada("2", 3, "1,00")}));
+    QVERIFY(!dtm.loteEnviado(lote1));
+    db.conn().execute("UPDATE lote_cheque SET ind_gerado = ? WHERE cod_lote = ?", {true, lote1});
+    QVERIFY(dtm.loteEnviado(lote1));
 }
 
 void TestCapturaDados::twoCopiesAtOnce() {

@@ -672,6 +672,31 @@ void TestDataset::pagedList() {
     });
     QCOMPARE(ds.asInteger("id"), *firstN2);
 
+    // A row the caller read through the list's own select is moved to among the rows held, or
+    // held alone, the list read on around it as it is moved.
+    ds.open();
+    const auto linha = [&](int i) {
+        return c
+            .select(QString("SELECT l.* FROM (%1) l WHERE l.id = ?").arg(ds.pagedSql()),
+                    {expected.at(i)})
+            .rows.first();
+    };
+    ds.gotoRow(linha(40));
+    QCOMPARE(ds.recordCount(), 100);
+    QCOMPARE(ds.asInteger("id"), expected.at(40));
+    ds.gotoRow(linha(200));
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.asInteger("id"), expected.at(200));
+    // The views read on once the caller's action is done.
+    QVERIFY(!ds.canFetchAfter());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(ds.canFetchAfter() && ds.canFetchBefore());
+    ds.prior();
+    QCOMPARE(ds.asInteger("id"), expected.at(199));
+    ds.next();
+    ds.next();
+    QCOMPARE(ds.asInteger("id"), expected.at(201));
+
     ds.open();
     DatasetModel model(&ds);
     model.setColumns({"id"});

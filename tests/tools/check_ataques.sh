@@ -57,7 +57,9 @@ estado() {
                                       rolcreaterole) FROM pg_authid WHERE rolname LIKE '$db%'
            UNION ALL SELECT g.rolname || '>' || u.rolname FROM pg_auth_members m
              JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles u ON u.oid = m.member
-             WHERE u.rolname LIKE '$db%') s"
+             WHERE u.rolname LIKE '$db%'
+           UNION ALL SELECT concat_ws(',', proname, prosecdef, md5(prosrc)) FROM pg_proc
+             WHERE pronamespace = 'public'::regnamespace) s"
 }
 
 # Each attack: who, and the SQL. Refused, or touching nothing: the office is as it was.
@@ -94,6 +96,9 @@ ataques=(
   "oper1|ALTER TABLE auditoria DISABLE TRIGGER ALL"
   "oper1|ALTER TABLE cheque DISABLE TRIGGER tg_cheque_regras"
   "oper1|CREATE OR REPLACE FUNCTION fn_cheque_regras() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'"
+  "oper1|SELECT * FROM fn_captura_cheque(1, '001', '1234', '5', '018', '000009', '5', '1', '0000000009', '1', 100, 1, 'CAIXA-02', '1', 'Cheque 000009', 'x')"
+  "oper1|ALTER FUNCTION fn_captura_cheque SECURITY DEFINER"
+  "oper1|CREATE OR REPLACE FUNCTION fn_captura_cheque(p_cod_lote integer) RETURNS SETOF cheque LANGUAGE sql AS 'SELECT * FROM cheque'"
   "oper1|SET session_replication_role = replica"
   "oper1|CREATE TABLE public.x (i int)"
   "sup1|SELECT dsc_senha FROM usuario"
@@ -125,6 +130,11 @@ como oper1 "$(senha oper1)" "INSERT INTO auditoria (dat_evento, cod_usuario, nom
 [ "$(su -c "SELECT u.nom_login || ' ' || (a.dat_evento > now() - interval '1 hour') FROM auditoria a JOIN usuario u USING (cod_usuario) ORDER BY a.cod_auditoria DESC LIMIT 1")" = "oper1 true" ] ||
   fail "an entry kept the user or the date the desk sent"
 
+# So does a capture through the server's function, which runs with the desk's own role.
+como oper1 "$(senha oper1)" "SELECT cod_cheque FROM fn_captura_cheque(2, '341', '1234', '6', '001', '000002', '5', '2', '0000000001', '8', 10000, 1, 'CAIXA-02', '2', 'Cheque 000002', 'x')" >/dev/null
+[ "$(su -c "SELECT u.nom_login || ' ' || a.idt_acao FROM auditoria a JOIN usuario u USING (cod_usuario) ORDER BY a.cod_auditoria DESC LIMIT 1")" = "oper1 cheque_capturado" ] ||
+  fail "a capture through fn_captura_cheque did not name oper1"
+
 # A change the role may make, made outside the program, is logged naming the user.
 como oper1 "$(senha oper1)" "DELETE FROM cheque WHERE num_cheque = '000001'"
 [ "$(su -c "SELECT u.nom_login || ' ' || a.dsc_objeto FROM auditoria a JOIN usuario u USING (cod_usuario) WHERE a.idt_acao = 'alteracao_externa'")" = "oper1 cheque" ] ||
@@ -150,6 +160,9 @@ confere() {
 su -c "ALTER TABLE cheque DISABLE TRIGGER tg_cheque_regras"
 confere "a rule's trigger switched off" "tg_cheque_regras desligado"
 su -c "ALTER TABLE cheque ENABLE TRIGGER tg_cheque_regras"
+su -c "ALTER FUNCTION fn_captura_cheque SECURITY DEFINER"
+confere "the capture's function run with the owner's rights" "fn_captura_cheque do banco de dados difere"
+su -c "ALTER FUNCTION fn_captura_cheque SECURITY INVOKER"
 su -c "CREATE OR REPLACE FUNCTION fn_auditoria_autor() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS 'BEGIN RETURN NEW; END'"
 confere "the author's function emptied" "fn_auditoria_autor do banco de dados difere"
 su -c "DROP TRIGGER tg_alinea_fora_do_programa ON alinea"

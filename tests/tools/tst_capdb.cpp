@@ -1073,16 +1073,21 @@ void TestCapdb::atualizaCommand_data() {
                                    ? QStringLiteral("  Usuário chefia: senha de instalação, a "
                                                     "trocar na primeira entrada.\n")
                                    : QString();
+        const QString depois =
+            papeis + QStringLiteral("  Versão 11: no PostgreSQL, a captura de um cheque "
+                                    "numa só chamada ao servidor (função "
+                                    "fn_captura_cheque, com os direitos de quem a "
+                                    "chama).\n");
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
             << e << 1 << 1
             << QStringLiteral("  Versão 2: tabela alinea com as alíneas de devolução; coluna "
                               "cheque.cod_alinea; registro da versão do esquema.\n"
                               "  Versão 3: índice da relação de lotes por associado.\n") +
-                   fromVersion3 + papeis;
+                   fromVersion3 + depois;
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 3")))
-            << e << 3 << 1 << fromVersion3 + papeis;
+            << e << 3 << 1 << fromVersion3 + depois;
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": four desks at once")))
-            << e << 3 << 4 << fromVersion3 + papeis;
+            << e << 3 << 4 << fromVersion3 + depois;
     }
 }
 

@@ -148,12 +148,12 @@ Dataset::Page Dataset::readPage(const QVariantList* bound, bool forward, int lim
     return page;
 }
 
-void Dataset::setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur) {
+void Dataset::setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur, bool held) {
     const quint64 before = currentId();
     m_rows = std::move(rows);
     m_atStart = atStart;
     m_atEnd = atEnd;
-    m_fetchHeld = false;
+    m_fetchHeld = held;
     m_cur = m_rows.isEmpty() ? -1 : qBound(0, cur, int(m_rows.size()) - 1);
     clearFlags();
     emit rowsReset();
@@ -596,6 +596,31 @@ bool Dataset::locatePaged(const QString& condition, const QVariantList& values) 
     return openAround(at, true);
 }
 
+void Dataset::gotoRow(const QVariantList& row) {
+    requireOpen();
+    checkBrowseMode();
+    Row found{m_nextId++, row};
+    // The last key of the order is unique.
+    const QVariant key = orderValues(found).last();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (orderValues(m_rows.at(i)).last() == key) {
+            jumpTo(i);
+            return;
+        }
+    // Held while the views are told of it, since a view whose scroll bar ends at the one row
+    // would read the next block at once: they read the rows around it as they lay the list out
+    // again, after the caller's action.
+    const quint64 id = found.id;
+    setWindow({std::move(found)}, false, false, 0, true);
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            if (m_rows.size() == 1 && m_rows.first().id == id)
+                m_fetchHeld = false;
+        },
+        Qt::QueuedConnection);
+}
+
 int Dataset::rowOf(const QString& field, const QVariant& value) const {
     if (!isOpen() || value.isNull())
         return -1;
@@ -901,6 +926,21 @@ void Dataset::post() {
         });
     else
         writeRow(RowChange::Kind::Update, [this] { return postEdit(); });
+    m_modified = false;
+    m_changed.clear();
+    clearFlags();
+    emit rowChanged(m_cur);
+    setState(State::Browse);
+    emit dataChanged(QString());
+    if (afterPost)
+        afterPost();
+}
+
+void Dataset::postWritten(const ResultSet& written) {
+    if (m_state != State::Insert)
+        return;
+    keepForRollback();
+    takeReturned(m_rows[m_cur], written);
     m_modified = false;
     m_changed.clear();
     clearFlags();

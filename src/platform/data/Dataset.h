@@ -76,6 +76,17 @@ public:
     void setPaged(const QString& sql, const QList<OrderKey>& order,
                   const QHash<QString, QString>& searchable = {});
     bool isPaged() const { return !m_order.isEmpty(); }
+    // The select of a paged list, its rows' columns the list's in order, without its order,
+    // with `condition` on its expressions added: a statement of the caller's may read a row of
+    // the list in it (a lookup that also finds where the list must go, for gotoRow).
+    QString pagedSql(const QString& condition = {}) const {
+        return m_pageSql.arg(condition.isEmpty() ? QString()
+                                                 : QStringLiteral(" and (%1)").arg(condition));
+    }
+    // Moves to `row`, a row of the list read through pagedSql(): to it among the rows held, or
+    // to it as the one row held, the views reading the rows around it as they show them, once
+    // the caller's action is done. Reads nothing itself.
+    void gotoRow(const QVariantList& row);
     // Whether rows of the list lie before the first row held, or after the last.
     bool canFetchBefore() const { return isPaged() && isOpen() && !m_atStart && !m_fetchHeld; }
     bool canFetchAfter() const { return isPaged() && isOpen() && !m_atEnd && !m_fetchHeld; }
@@ -157,6 +168,11 @@ public:
     // as it was. An edit of a row that is no longer in the table raises DbError and reads the
     // rows again, near where the cursor was.
     void post();
+    // Ends an insert whose row another statement wrote (a server function that checks and
+    // writes it with what goes with it, in one round trip): takes the row as stored from the
+    // first row of `written`, by column name, and goes to browse as post() does, without
+    // writing anything. afterWrite is not run.
+    void postWritten(const ResultSet& written);
     void cancel();
     void remove(); // deletes the current row from the table; a row no longer there as in post()
     // Posts a modified row, cancels an unmodified one; nothing in browse.
@@ -265,8 +281,9 @@ private:
                             QVariantList& values) const;
     QVariantList orderValues(const Row& row) const;
     // Replaces the rows held by `rows`, `atStart`/`atEnd` telling whether they reach the
-    // list's ends, the cursor on `cur`, and tells the views.
-    void setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur);
+    // list's ends, the cursor on `cur`, and tells the views; `held`, that they read no block
+    // until the hold is lifted.
+    void setWindow(QList<Row> rows, bool atStart, bool atEnd, int cur, bool held = false);
     // Holds the rows around the row whose order values are `bound` (it included when
     // `inclusive`, else the first after it), the cursor there; false when no row is at or
     // after it.
