@@ -240,8 +240,7 @@ void TfrmAuditoria::btnImprimirClick() {
     const std::unique_ptr<EntradasDoFiltro> entradas = entradasDoFiltro(f);
     if (!entradas)
         return;
-    TfrmRelAuditoria rel;
-    rel.criterios = descreve(f);
+    TfrmRelAuditoria rel(descreve(f));
     const Report::Document pages = rel.prepare(*entradas);
     ScreenCursor::normal();
     rel.preview(pages, *entradas, this);
@@ -252,7 +251,6 @@ void TfrmAuditoria::btnPlanilhaClick() {
     const std::unique_ptr<EntradasDoFiltro> entradas = entradasDoFiltro(f);
     if (!entradas)
         return;
-    TfrmRelAuditoria rel;
-    rel.criterios = descreve(f);
+    TfrmRelAuditoria rel(descreve(f));
     Report::exportSheets(this, {{rel.sheet(), entradas.get()}});
 }

@@ -28,9 +28,9 @@ Report::ReportDef TfrmRelAuditoria::layout() {
     const int w = def.contentWidth();
 
     Report::Band& ph = def.pageHeader;
-    ph = pageHeader(QStringLiteral("PageHeaderBand1"), QRLabel1, printDate, w);
+    ph = pageHeader(QStringLiteral("PageHeaderBand1"), m_titulo, m_dataImpressao, w);
     const int y = ph.height;
-    ph.elements << Element::label(QRect(0, y, w, RowHeight), criterios, Text);
+    ph.elements << Element::label(QRect(0, y, w, RowHeight), m_criterios, Text);
     ph.elements.last().name = QStringLiteral("qrlCriterios");
     const QList<QRect> heads = columnRects(Columns, y + RowHeight + Pad, RowHeight);
     for (int i = 0; i < heads.size(); ++i)
@@ -64,19 +64,19 @@ Report::ReportDef TfrmRelAuditoria::layout() {
 
 Report::Document TfrmRelAuditoria::prepare(const Report::Rows& entradas) {
     Report::Document pages(layout(), entradas);
-    pageTotal = pages.pageCount();
     return pages;
 }
 
 void TfrmRelAuditoria::preview(const Report::Document& pages, const Report::Rows& entradas,
                                QWidget* parent) {
-    Report::preview(pages, QRLabel1, parent, {{sheet(), &entradas}});
+    Report::preview(pages, m_titulo, parent, {{sheet(), &entradas}});
 }
 
 Report::SheetDef TfrmRelAuditoria::sheet(bool cadeia) const {
     Report::SheetDef def;
-    def.name = def.title = QRLabel1;
-    def.criteria = {criterios, QStringLiteral("Emitido em: ") + DateCodec::toText(printDate)};
+    def.name = def.title = m_titulo;
+    def.criteria = {m_criterios,
+                    QStringLiteral("Emitido em: ") + DateCodec::toText(m_dataImpressao)};
     def.columns = sheetColumns(Columns);
     def.columns[0].kind = Report::CellKind::DateTime;
     if (cadeia)

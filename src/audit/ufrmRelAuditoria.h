@@ -25,10 +25,8 @@ private:
 // a heading that says which filter chose them.
 class TfrmRelAuditoria {
 public:
-    QString QRLabel1 = QStringLiteral("Auditoria"); // the title
-    QString criterios; // the filter as the operator reads it ("Período: ...")
-    QDate printDate = QDate::currentDate();
-    int pageTotal = 0;
+    // The filter as the operator reads it ("Período: ..."), under the heading.
+    explicit TfrmRelAuditoria(const QString& criterios = {}) : m_criterios(criterios) {}
 
     // Counts the pages of the entries (EntradaRows, EntradasDoFiltro), each laid out when it is
     // shown or written; the rows must outlive it.
@@ -42,4 +40,8 @@ public:
 
 private:
     Report::ReportDef layout();
+
+    QString m_titulo = QStringLiteral("Auditoria");
+    QString m_criterios;
+    QDate m_dataImpressao = QDate::currentDate();
 };

@@ -56,7 +56,12 @@ TfrmRelCapDevolvido::TfrmRelCapDevolvido() = default;
 
 void TfrmRelCapDevolvido::defineTipo(TipoCheques tipo) {
     static const char* const Suffixes[] = {" capturados", " depositados", " devolvidos"};
-    QRLabel1 = QStringLiteral("Relação de cheques") + QLatin1String(Suffixes[int(tipo)]);
+    m_titulo = QStringLiteral("Relação de cheques") + QLatin1String(Suffixes[int(tipo)]);
+}
+
+void TfrmRelCapDevolvido::defineCriterios(const QString& periodo, const QString& lote) {
+    qrlPeriodo = periodo;
+    qrlLote = lote;
 }
 
 bool TfrmRelCapDevolvido::devolvido(const PrintContext& row) {
@@ -65,7 +70,7 @@ bool TfrmRelCapDevolvido::devolvido(const PrintContext& row) {
            !row.dateText(QStringLiteral("dat_2reapresentacao")).isEmpty();
 }
 
-void TfrmRelCapDevolvido::DetailBand1BeforePrint(Report::Band& band, const PrintContext& row) {
+void TfrmRelCapDevolvido::antesDoCheque(Report::Band& band, const PrintContext& row) {
     alternate(band);
     ++totChequeLote;
     ++totChequeAssoc;
@@ -75,12 +80,12 @@ void TfrmRelCapDevolvido::DetailBand1BeforePrint(Report::Band& band, const Print
     }
 }
 
-void TfrmRelCapDevolvido::QRBand1AfterPrint() {
+void TfrmRelCapDevolvido::rodapeLoteImpresso() {
     totChequeLote = 0;
     totChequeDevLote = 0;
 }
 
-void TfrmRelCapDevolvido::QRBand2AfterPrint() {
+void TfrmRelCapDevolvido::rodapeAssociadoImpresso() {
     totChequeLote = 0;
     totChequeDevLote = 0;
     totChequeAssoc = 0;
@@ -91,7 +96,7 @@ Report::ReportDef TfrmRelCapDevolvido::layout() {
     Report::ReportDef def;
     const int w = def.contentWidth();
 
-    def.pageHeader = pageHeader(QStringLiteral("PageHeaderBand1"), QRLabel1, printDate, w);
+    def.pageHeader = pageHeader(QStringLiteral("PageHeaderBand1"), m_titulo, m_dataImpressao, w);
 
     // The member, boxed: captions over values.
     Report::Group member;
@@ -186,8 +191,8 @@ Report::ReportDef TfrmRelCapDevolvido::layout() {
     summary(mf, QStringLiteral("Resumo do associado"), QStringLiteral("qrSomaAssoc"),
             &totChequeAssoc, &totChequeDevAssoc, QStringLiteral("qrTotChequeAssoc"),
             QStringLiteral("qrTotChequeDevAssoc"));
-    lf.afterPrint = [this] { QRBand1AfterPrint(); };
-    mf.afterPrint = [this] { QRBand2AfterPrint(); };
+    lf.afterPrint = [this] { rodapeLoteImpresso(); };
+    mf.afterPrint = [this] { rodapeAssociadoImpresso(); };
 
     // One row per cheque.
     Report::Band& d = def.detail;
@@ -205,9 +210,7 @@ Report::ReportDef TfrmRelCapDevolvido::layout() {
             text = [field](const PrintContext& c) { return c.text(field); };
         d.elements << Element::computed(rects[i], text, Small, Columns[i].align, field);
     }
-    d.beforePrint = [this](Report::Band& b, const PrintContext& c) {
-        DetailBand1BeforePrint(b, c);
-    };
+    d.beforePrint = [this](Report::Band& b, const PrintContext& c) { antesDoCheque(b, c); };
     // The counters are the hooks' own: a page laid out on its own starts from them as they
     // were there.
     def.saveState = [this] {
@@ -227,11 +230,11 @@ Report::ReportDef TfrmRelCapDevolvido::layout() {
 
 Report::SheetDef TfrmRelCapDevolvido::sheet() const {
     Report::SheetDef def;
-    def.name = def.title = QRLabel1;
+    def.name = def.title = m_titulo;
     def.criteria = {QStringLiteral("Período: ") + qrlPeriodo.simplified(),
                     QStringLiteral("Nº lote: ") +
                         (qrlLote == QLatin1String("0") ? QStringLiteral("todos") : qrlLote),
-                    QStringLiteral("Emitido em: ") + DateCodec::toText(printDate)};
+                    QStringLiteral("Emitido em: ") + DateCodec::toText(m_dataImpressao)};
     // A row per cheque, the member and the lot beside it (a sheet is filtered by any column).
     std::vector<Column> columns = {{"Associado", "nom_associado", 0, 0},
                                    {"Agência", "num_ag_bancoob", 0, 0}};
@@ -272,11 +275,11 @@ Report::SheetDef TfrmRelCapDevolvido::sheet() const {
 
 Report::Document TfrmRelCapDevolvido::prepare(const Report::Rows& rows) {
     Report::Document pages(layout(), rows);
-    pageTotal = pages.pageCount();
+    m_paginas = pages.pageCount();
     return pages;
 }
 
 void TfrmRelCapDevolvido::preview(const Report::Document& pages, const Report::Rows& rows,
                                   QWidget* parent) {
-    Report::preview(pages, QRLabel1, parent, {{sheet(), &rows}});
+    Report::preview(pages, m_titulo, parent, {{sheet(), &rows}});
 }

@@ -15,15 +15,12 @@ class TfrmRelCapDevolvido {
 public:
     TfrmRelCapDevolvido();
 
-    // Texts the report screen gives it.
-    QString QRLabel1 = QStringLiteral("Relação de cheques"); // the title
     // The title of the listing of `tipo`: "Relação de cheques depositados".
     void defineTipo(TipoCheques tipo);
-    QString qrlPeriodo;
-    QString qrlLote;
-    QDate printDate = QDate::currentDate();
-    // The pages of the last run; the page label reads "n/pageTotal".
-    int pageTotal = 0;
+    // The criteria the heading names: the period ("01/03/2024  a  31/03/2024") and the lot.
+    void defineCriterios(const QString& periodo, const QString& lote);
+    // The pages of the last run.
+    int paginas() const { return m_paginas; }
 
     // Counts the pages of the rows (the rows of the cheque query, in its order), each laid out when
     // it is shown or written (Report::Document); the rows must outlive it.
@@ -34,18 +31,29 @@ public:
     // of each lot and member below.
     Report::SheetDef sheet() const;
 
-    // The counters of the current lot and of the member.
-    int totChequeLote = 0;
-    int totChequeDevLote = 0;
-    int totChequeAssoc = 0;
-    int totChequeDevAssoc = 0;
+    // The counters of the current lot and of the member added up: 0 once a member's summary
+    // has been printed.
+    int contadoresAbertos() const {
+        return totChequeLote + totChequeDevLote + totChequeAssoc + totChequeDevAssoc;
+    }
 
     // Whether a cheque row counts as returned: flagged returned, or re-presented once or twice.
     static bool devolvido(const Report::PrintContext& row);
 
 private:
     Report::ReportDef layout();
-    void DetailBand1BeforePrint(Report::Band& band, const Report::PrintContext& row);
-    void QRBand1AfterPrint();
-    void QRBand2AfterPrint();
+    void antesDoCheque(Report::Band& band, const Report::PrintContext& row);
+    void rodapeLoteImpresso();
+    void rodapeAssociadoImpresso();
+
+    QString m_titulo = QStringLiteral("Relação de cheques");
+    QString qrlPeriodo;
+    QString qrlLote;
+    QDate m_dataImpressao = QDate::currentDate();
+    int m_paginas = 0;
+    // The counters of the current lot and of the member.
+    int totChequeLote = 0;
+    int totChequeDevLote = 0;
+    int totChequeAssoc = 0;
+    int totChequeDevAssoc = 0;
 };

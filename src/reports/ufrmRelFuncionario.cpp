@@ -30,7 +30,7 @@ Report::ReportDef TfrmRelFuncionario::layout() {
     Report::ReportDef def;
     const int w = def.contentWidth();
 
-    def.pageHeader = pageHeader(QStringLiteral("ColumnHeaderBand1"), QRLabel1, printDate, w);
+    def.pageHeader = pageHeader(QStringLiteral("ColumnHeaderBand1"), m_titulo, m_dataImpressao, w);
 
     Report::Group member;
     member.keyField = QStringLiteral("cod_associado");
@@ -112,8 +112,8 @@ Report::ReportDef TfrmRelFuncionario::layout() {
 
 Report::SheetDef TfrmRelFuncionario::sheet() const {
     Report::SheetDef def;
-    def.name = def.title = QRLabel1;
-    def.criteria = {QStringLiteral("Emitido em: ") + DateCodec::toText(printDate)};
+    def.name = def.title = m_titulo;
+    def.criteria = {QStringLiteral("Emitido em: ") + DateCodec::toText(m_dataImpressao)};
     std::vector<Column> columns = {{"Associado", "nom_associado", 0, 0},
                                    {"Agência", "num_ag_bancoob", 0, 0},
                                    {"Departamento", "nom_departamento", 0, 0}};
@@ -137,11 +137,10 @@ Report::SheetDef TfrmRelFuncionario::sheet() const {
 
 Report::Document TfrmRelFuncionario::prepare(const Report::Rows& rows) {
     Report::Document pages(layout(), rows);
-    pageTotal = pages.pageCount();
     return pages;
 }
 
 void TfrmRelFuncionario::preview(const Report::Document& pages, const Report::Rows& rows,
                                  QWidget* parent) {
-    Report::preview(pages, QRLabel1, parent, {{sheet(), &rows}});
+    Report::preview(pages, m_titulo, parent, {{sheet(), &rows}});
 }

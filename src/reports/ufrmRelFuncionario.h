@@ -14,11 +14,6 @@ class TfrmRelFuncionario {
 public:
     TfrmRelFuncionario();
 
-    QString QRLabel1 = QStringLiteral("Relatório de funcionários"); // the title
-    QDate printDate = QDate::currentDate();
-    // The pages of the last run; the page label reads "n/pageTotal".
-    int pageTotal = 0;
-
     // Counts the pages of the rows (the rows of the employee query, in its order), each laid out
     // when it is shown or written (Report::Document); the rows must outlive it.
     Report::Document prepare(const Report::Rows& rows);
@@ -30,4 +25,7 @@ public:
 
 private:
     Report::ReportDef layout();
+
+    QString m_titulo = QStringLiteral("Relatório de funcionários");
+    QDate m_dataImpressao = QDate::currentDate();
 };

@@ -252,8 +252,8 @@ void TfrmRelatorio::geraRelatorioCheque() {
 
     TfrmRelCapDevolvido rel;
     rel.defineTipo(TipoCheques(kind));
-    rel.qrlPeriodo = edDe->displayText() + QStringLiteral("  a  ") + edAte->displayText();
-    rel.qrlLote = QString::number(lote);
+    rel.defineCriterios(edDe->displayText() + QStringLiteral("  a  ") + edAte->displayText(),
+                        QString::number(lote));
     const Report::DatasetRows rows(*q);
     const Report::Document pages = rel.prepare(rows);
     ScreenCursor::normal();

@@ -58,9 +58,8 @@ QVariantList cheque(const QString& lote, qint64 cents, const QString& flags, int
 PageModel chequeListing(const TableRows& rows, TfrmRelCapDevolvido* rel = nullptr) {
     TfrmRelCapDevolvido own;
     TfrmRelCapDevolvido& r = rel ? *rel : own;
-    r.QRLabel1 += " capturados";
-    r.qrlPeriodo = "01/03/2024  a  31/03/2024";
-    r.qrlLote = "0";
+    r.defineTipo(TipoCheques::Capturados);
+    r.defineCriterios("01/03/2024  a  31/03/2024", "0");
     return r.prepare(rows);
 }
 
@@ -153,8 +152,7 @@ void TestListings::chequeCounters() {
                  pt::texts(m, "qrSomaAssoc").join(','),
              memberFooter);
     // The member footer ends the run with every counter back at 0.
-    QCOMPARE(rel.totChequeLote + rel.totChequeDevLote + rel.totChequeAssoc + rel.totChequeDevAssoc,
-             0);
+    QCOMPARE(rel.contadoresAbertos(), 0);
 }
 
 void TestListings::chequeLotRunsOntoNewPage() {
@@ -179,7 +177,7 @@ void TestListings::chequePageLabels() {
     TfrmRelCapDevolvido rel;
     const PageModel m = chequeListing(manyCheques(200), &rel);
     QCOMPARE(m.pageCount(), 3);
-    QCOMPARE(rel.pageTotal, 3);
+    QCOMPARE(rel.paginas(), 3);
     QCOMPARE(pt::texts(m, "QRLabel3"), (QStringList{"1/3", "2/3", "3/3"}));
     QCOMPARE(pt::texts(m, "QRLabel1"), QStringList(3, "Relação de cheques capturados"));
 }
@@ -197,7 +195,6 @@ void TestListings::sameDataSamePages() {
     TfrmRelCapDevolvido rel;
     const TableRows rows = manyCheques(150);
     const PageModel a = chequeListing(rows, &rel);
-    rel.QRLabel1 = "Relação de cheques";
     const PageModel b = chequeListing(rows, &rel);
     QCOMPARE(a.pageCount(), b.pageCount());
     for (int p = 0; p < a.pageCount(); ++p) {

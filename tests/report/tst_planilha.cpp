@@ -391,8 +391,7 @@ void TestPlanilha::previa() {
     const Report::DatasetRows rows(*dados.abreCheques(TipoCheques::Depositados, codigo, De, Hoje));
     TfrmRelCapDevolvido rel;
     rel.defineTipo(TipoCheques::Depositados);
-    rel.qrlPeriodo = DateCodec::toText(De) + "  a  " + DateCodec::toText(Hoje);
-    rel.qrlLote = "0";
+    rel.defineCriterios(DateCodec::toText(De) + "  a  " + DateCodec::toText(Hoje), "0");
     const QList<planilha::Aba> abas = planilha::le(arquivo);
     QCOMPARE(abas.size(), 1);
     QCOMPARE(abas[0].textos(1),

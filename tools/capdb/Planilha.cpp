@@ -21,9 +21,8 @@ const QString Auditoria = QStringLiteral("auditoria");
 
 // The audit trail of the period, oldest first, read and written a page at a time.
 int auditoria(const Connection& c, const QDate& de, const QDate& ate, const QString& arquivo) {
-    TfrmRelAuditoria rel;
-    rel.criterios =
-        QStringLiteral("Período: %1 a %2").arg(DateCodec::toText(de), DateCodec::toText(ate));
+    TfrmRelAuditoria rel(
+        QStringLiteral("Período: %1 a %2").arg(DateCodec::toText(de), DateCodec::toText(ate)));
     const Report::SheetDef def = rel.sheet(true);
     Report::SheetWriter w(arquivo);
     w.begin(def);
@@ -72,8 +71,8 @@ int planilha(const QString& target, const QString& listagem, const QDate& de, co
     } else {
         TfrmRelCapDevolvido rel;
         rel.defineTipo(tipo);
-        rel.qrlPeriodo = DateCodec::toText(de) + QStringLiteral(" a ") + DateCodec::toText(ate);
-        rel.qrlLote = QStringLiteral("0");
+        rel.defineCriterios(DateCodec::toText(de) + QStringLiteral(" a ") + DateCodec::toText(ate),
+                            QStringLiteral("0"));
         def = rel.sheet();
     }
     Report::SheetWriter w(arquivo);
