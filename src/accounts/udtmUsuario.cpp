@@ -40,7 +40,7 @@ TdtmUsuario::TdtmUsuario(Connection* cnx, QObject* owner) : QObject(owner), m_cn
         nomePapel +=
             QStringLiteral(" when '%1' then '%2'").arg(Sessao::textoPapel(p), Sessao::nomePapel(p));
     m_qryUsuario = new Dataset(cnx, this);
-    m_qryUsuario->setObjectName(QStringLiteral("m_qryUsuario"));
+    m_qryUsuario->setObjectName(QStringLiteral("qryUsuario"));
     m_qryUsuario->setSql(
         QStringList{QStringLiteral("select cod_usuario, nom_login, nom_usuario, idt_papel,"),
                     nomePapel + QStringLiteral(" end as nom_papel, ind_ativo,"),
@@ -61,7 +61,7 @@ TdtmUsuario::TdtmUsuario(Connection* cnx, QObject* owner) : QObject(owner), m_cn
                               QStringLiteral("Bloqueado até"));
 
     m_dtsUsuario = new DataSource(this);
-    m_dtsUsuario->setObjectName(QStringLiteral("m_dtsUsuario"));
+    m_dtsUsuario->setObjectName(QStringLiteral("dtsUsuario"));
     m_dtsUsuario->setDataSet(m_qryUsuario);
 }
 

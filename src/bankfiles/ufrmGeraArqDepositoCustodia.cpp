@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>

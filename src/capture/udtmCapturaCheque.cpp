@@ -123,11 +123,13 @@ void TdtmCapturaCheque::qryChequeBeforeOpen() {
         m_qryLoteCheque.isEmpty() ? 0 : m_qryLoteCheque.asInteger(QStringLiteral("cod_lote")));
 }
 
-bool TdtmCapturaCheque::loteEnviado(int codLote) const {
-    return m_cnx
-        ->selectValue(QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?"),
-                      {codLote})
-        .toBool();
+QString TdtmCapturaCheque::sqlEstadoLote(bool segura) const {
+    const QString sql = QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?");
+    return segura ? sql + Dialect::forShare(m_cnx->engine()) : sql;
+}
+
+bool TdtmCapturaCheque::loteEnviado(int codLote, bool segura) const {
+    return m_cnx->selectValue(sqlEstadoLote(segura), {codLote}).toBool();
 }
 
 TdtmCapturaCheque::Totais TdtmCapturaCheque::totaisLote(int codLote) const {
@@ -305,10 +307,7 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         // into a generated lot is rolled back with the transaction.
         TransactionGuard tx(*m_cnx);
         const int lote = m_qryLoteCheque.asInteger(QStringLiteral("cod_lote"));
-        estado = m_cnx->selectAhead(
-            QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?") +
-                Dialect::forShare(m_cnx->engine()),
-            {lote});
+        estado = m_cnx->selectAhead(sqlEstadoLote(true), {lote});
         m_qryCheque.append();
         m_qryCheque.setValue(QStringLiteral("cod_lote"), lote);
         for (const GrupoLinhaCheque& g : GruposLinhaCheque)
@@ -340,12 +339,7 @@ void TdtmCapturaCheque::excluiCheque() {
     // cheque is deleted before a generation reads its lot, or refused once the lot is sent.
     try {
         TransactionGuard tx(*m_cnx);
-        if (m_cnx
-                ->selectValue(
-                    QStringLiteral("select ind_gerado from lote_cheque where cod_lote = ?") +
-                        Dialect::forShare(m_cnx->engine()),
-                    {m_qryCheque.asInteger(QStringLiteral("cod_lote"))})
-                .toBool())
+        if (loteEnviado(m_qryCheque.asInteger(QStringLiteral("cod_lote")), true))
             throw DbError(LoteJaEnviado);
         LinhaCheque l;
         for (const GrupoLinhaCheque& g : GruposLinhaCheque)

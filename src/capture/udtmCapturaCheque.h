@@ -32,7 +32,8 @@ public:
     Connection* connection() const { return m_cnx; }
 
     // Whether the lot's bank file was generated, as the database holds it now.
-    bool loteEnviado(int codLote) const;
+    // With `segura`, the lot is held (shared) until the transaction ends: a generation waits.
+    bool loteEnviado(int codLote, bool segura = false) const;
     // Sum of values and number of cheques of a lot.
     struct Totais {
         Money total;
@@ -58,6 +59,8 @@ public:
     void excluiCheque();
 
 private:
+    // The read of a lot's state, the one statement that tells whether it was sent.
+    QString sqlEstadoLote(bool segura) const;
     void qryLoteChequeAfterOpen();
     void qryLoteChequeAfterClose();
     void qryLoteChequeAfterScroll();

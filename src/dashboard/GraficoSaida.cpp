@@ -3,12 +3,12 @@
 #include "platform/data/OperatorError.h"
 #include "platform/data/SqliteDirect.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QChartView>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <functional>
@@ -61,14 +61,8 @@ void imprime(QWidget* owner, const Conteudo& c) {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(c.titulo);
-    QPrintDialog dlg(&printer, owner);
-    const Dialogs::Answer answer = Dialogs::print(dlg, c.titulo);
-    if (answer.button != Dialogs::Button::Ok)
+    if (!Report::askPrinter(owner, printer, c.titulo))
         return;
-    if (!answer.text.isEmpty())
-        printer.setOutputFileName(answer.text);
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        SqliteDirect::refuseDatabaseFile(printer.outputFileName());
     QPainter p;
     if (!p.begin(&printer))
         throw OperatorError(QStringLiteral("Não foi possível imprimir o gráfico."));

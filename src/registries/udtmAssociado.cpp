@@ -8,7 +8,7 @@ TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmAssociado"));
 
     m_qryAssociado = new Dataset(cnx, this);
-    m_qryAssociado->setObjectName(QStringLiteral("m_qryAssociado"));
+    m_qryAssociado->setObjectName(QStringLiteral("qryAssociado"));
     m_qryAssociado->setSql(
         QStringList{QStringLiteral("select * from associado"),
                     QStringLiteral("order by ") +
@@ -32,7 +32,7 @@ TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
                       QStringLiteral("idt_dst_mov_bancoob"), QStringLiteral("Dest. mov."));
 
     m_qryMovimento = new Dataset(cnx, this);
-    m_qryMovimento->setObjectName(QStringLiteral("m_qryMovimento"));
+    m_qryMovimento->setObjectName(QStringLiteral("qryMovimento"));
     m_qryMovimento->setSql(QStringList{QStringLiteral("select * "),
                                        QStringLiteral("from movimento"),
                                        QStringLiteral("where cod_associado = :pCodAssociado"),
@@ -70,10 +70,10 @@ TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
     });
 
     m_dtsAssociado = new DataSource(this);
-    m_dtsAssociado->setObjectName(QStringLiteral("m_dtsAssociado"));
+    m_dtsAssociado->setObjectName(QStringLiteral("dtsAssociado"));
     m_dtsAssociado->setDataSet(m_qryAssociado);
     m_dtsMovimento = new DataSource(this);
-    m_dtsMovimento->setObjectName(QStringLiteral("m_dtsMovimento"));
+    m_dtsMovimento->setObjectName(QStringLiteral("dtsMovimento"));
     m_dtsMovimento->setDataSet(m_qryMovimento);
 }
 

@@ -8,7 +8,7 @@ TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(ow
     setObjectName(QStringLiteral("dtmDepartamento"));
 
     m_qryLkpAssociado = new Dataset(cnx, this);
-    m_qryLkpAssociado->setObjectName(QStringLiteral("m_qryLkpAssociado"));
+    m_qryLkpAssociado->setObjectName(QStringLiteral("qryLkpAssociado"));
     m_qryLkpAssociado->setSql(
         QStringList{QStringLiteral("select ac.cod_associado, nom_associado"),
                     QStringLiteral("from associado ac"),
@@ -20,7 +20,7 @@ TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(ow
                       QStringLiteral("nom_associado"));
 
     m_qryDepartamento = new Dataset(cnx, this);
-    m_qryDepartamento->setObjectName(QStringLiteral("m_qryDepartamento"));
+    m_qryDepartamento->setObjectName(QStringLiteral("qryDepartamento"));
     m_qryDepartamento->setSql(
         QStringList{QStringLiteral("select * from departamento"),
                     QStringLiteral("order by ") +
@@ -43,9 +43,9 @@ TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(ow
     });
 
     m_dtsDepartamento = new DataSource(this);
-    m_dtsDepartamento->setObjectName(QStringLiteral("m_dtsDepartamento"));
+    m_dtsDepartamento->setObjectName(QStringLiteral("dtsDepartamento"));
     m_dtsDepartamento->setDataSet(m_qryDepartamento);
     m_dtsLkpAssociado = new DataSource(this);
-    m_dtsLkpAssociado->setObjectName(QStringLiteral("m_dtsLkpAssociado"));
+    m_dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
     m_dtsLkpAssociado->setDataSet(m_qryLkpAssociado);
 }

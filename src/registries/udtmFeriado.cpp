@@ -7,7 +7,7 @@ TdtmFeriado::TdtmFeriado(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmFeriado"));
 
     m_qryFeriado = new Dataset(cnx, this);
-    m_qryFeriado->setObjectName(QStringLiteral("m_qryFeriado"));
+    m_qryFeriado->setObjectName(QStringLiteral("qryFeriado"));
     // The holidays of a fixed day and month come first, then the others; each group by its
     // stored date. Written with CASE because the engines order booleans false first.
     m_qryFeriado->setSql(QStringList{
@@ -28,6 +28,6 @@ TdtmFeriado::TdtmFeriado(Connection* cnx, QObject* owner) : QObject(owner) {
     });
 
     m_dtsFeriado = new DataSource(this);
-    m_dtsFeriado->setObjectName(QStringLiteral("m_dtsFeriado"));
+    m_dtsFeriado->setObjectName(QStringLiteral("dtsFeriado"));
     m_dtsFeriado->setDataSet(m_qryFeriado);
 }

@@ -8,7 +8,7 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
     setObjectName(QStringLiteral("dtmFuncionario"));
 
     m_qryLkpAssociado = new Dataset(cnx, this);
-    m_qryLkpAssociado->setObjectName(QStringLiteral("m_qryLkpAssociado"));
+    m_qryLkpAssociado->setObjectName(QStringLiteral("qryLkpAssociado"));
     m_qryLkpAssociado->setSql(
         QStringList{QStringLiteral("select ac.cod_associado, ac.nom_associado"),
                     QStringLiteral("from associado ac"),
@@ -20,7 +20,7 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
                       QStringLiteral("nom_associado"));
 
     m_qryLkpDepartamento = new Dataset(cnx, this);
-    m_qryLkpDepartamento->setObjectName(QStringLiteral("m_qryLkpDepartamento"));
+    m_qryLkpDepartamento->setObjectName(QStringLiteral("qryLkpDepartamento"));
     m_qryLkpDepartamento->setSql(
         QStringList{QStringLiteral("select cod_departamento, nom_departamento"),
                     QStringLiteral("from departamento"),
@@ -35,7 +35,7 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
                       QStringLiteral("nom_departamento"));
 
     m_qryLkpMovimento = new Dataset(cnx, this);
-    m_qryLkpMovimento->setObjectName(QStringLiteral("m_qryLkpMovimento"));
+    m_qryLkpMovimento->setObjectName(QStringLiteral("qryLkpMovimento"));
     m_qryLkpMovimento->setSql(
         QStringList{QStringLiteral("select cod_movimento, num_cod_movimento, dsc_movimento"),
                     QStringLiteral("from movimento"),
@@ -52,7 +52,7 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
 
     // The same rows for the list's columns, never narrowed.
     m_qryDepartamentos = new Dataset(cnx, this);
-    m_qryDepartamentos->setObjectName(QStringLiteral("m_qryDepartamentos"));
+    m_qryDepartamentos->setObjectName(QStringLiteral("qryDepartamentos"));
     m_qryDepartamentos->setSql(QStringLiteral("select cod_departamento, nom_departamento from "
                                               "departamento"));
     m_qryDepartamentos->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer)
@@ -60,7 +60,7 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
     Schema::textField(*m_qryDepartamentos, QStringLiteral("departamento"),
                       QStringLiteral("nom_departamento"));
     m_qryMovimentos = new Dataset(cnx, this);
-    m_qryMovimentos->setObjectName(QStringLiteral("m_qryMovimentos"));
+    m_qryMovimentos->setObjectName(QStringLiteral("qryMovimentos"));
     m_qryMovimentos->setSql(QStringLiteral("select cod_movimento, dsc_movimento from movimento"));
     m_qryMovimentos->defineField(QStringLiteral("cod_movimento"), FieldKind::Integer).readOnly =
         true;
@@ -68,7 +68,7 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
                       QStringLiteral("dsc_movimento"));
 
     m_qryFuncionario = new Dataset(cnx, this);
-    m_qryFuncionario->setObjectName(QStringLiteral("m_qryFuncionario"));
+    m_qryFuncionario->setObjectName(QStringLiteral("qryFuncionario"));
     m_qryFuncionario->setSql(
         QStringList{QStringLiteral("select * from funcionario"),
                     QStringLiteral("order by ") +
@@ -119,16 +119,16 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
     });
 
     m_dtsFuncionario = new DataSource(this);
-    m_dtsFuncionario->setObjectName(QStringLiteral("m_dtsFuncionario"));
+    m_dtsFuncionario->setObjectName(QStringLiteral("dtsFuncionario"));
     m_dtsFuncionario->setDataSet(m_qryFuncionario);
     m_dtsLkpAssociado = new DataSource(this);
-    m_dtsLkpAssociado->setObjectName(QStringLiteral("m_dtsLkpAssociado"));
+    m_dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
     m_dtsLkpAssociado->setDataSet(m_qryLkpAssociado);
     m_dtsDepartamento = new DataSource(this);
-    m_dtsDepartamento->setObjectName(QStringLiteral("m_dtsDepartamento"));
+    m_dtsDepartamento->setObjectName(QStringLiteral("dtsDepartamento"));
     m_dtsDepartamento->setDataSet(m_qryLkpDepartamento);
     m_dtsLkpMovimento = new DataSource(this);
-    m_dtsLkpMovimento->setObjectName(QStringLiteral("m_dtsLkpMovimento"));
+    m_dtsLkpMovimento->setObjectName(QStringLiteral("dtsLkpMovimento"));
     m_dtsLkpMovimento->setDataSet(m_qryLkpMovimento);
 
     m_qryLkpAssociado->open();

@@ -18,8 +18,6 @@ public:
     Dataset* qryLkpAssociado() const { return m_qryLkpAssociado; }
     Dataset* qryLkpDepartamento() const { return m_qryLkpDepartamento; }
     Dataset* qryLkpMovimento() const { return m_qryLkpMovimento; }
-    Dataset* qryDepartamentos() const { return m_qryDepartamentos; }
-    Dataset* qryMovimentos() const { return m_qryMovimentos; }
     DataSource* dtsFuncionario() const { return m_dtsFuncionario; }
     DataSource* dtsLkpAssociado() const { return m_dtsLkpAssociado; }
     DataSource* dtsDepartamento() const { return m_dtsDepartamento; }

@@ -17,14 +17,14 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
     using Dialect::byName;
 
     m_qryLkpAssociado =
-        query(cnx, this, "m_qryLkpAssociado",
+        query(cnx, this, "qryLkpAssociado",
               {QStringLiteral("select ac.cod_associado, ac.nom_associado"),
                QStringLiteral("from associado ac"),
                QStringLiteral("order by ") + byName(e, QStringLiteral("ac.nom_associado"))});
     m_qryLkpAssociado->defineField(QStringLiteral("cod_associado"), FieldKind::Integer);
 
     m_qryLkpDepartamento =
-        query(cnx, this, "m_qryLkpDepartamento",
+        query(cnx, this, "qryLkpDepartamento",
               {QStringLiteral("select cod_departamento, nom_departamento"),
                QStringLiteral("from departamento"),
                QStringLiteral("where cod_associado = :pCodAssociado"),
@@ -36,7 +36,7 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
     // from its first day at midnight up to, not including, midnight after its last day.
     const QString numLote = Dialect::castInteger(e, QStringLiteral("lote_cheque.num_lote"));
     m_qryRelatorioCheque = query(
-        cnx, this, "m_qryRelatorioCheque",
+        cnx, this, "qryRelatorioCheque",
         {QStringLiteral(
              "SELECT associado.cod_associado, associado.nom_associado, associado.num_ag_bancoob,"),
          QStringLiteral("lote_cheque.num_lote,"),
@@ -85,7 +85,7 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
         m_qryRelatorioCheque->defineField(QLatin1String(f), FieldKind::Date);
 
     m_qryRelatorioFuncionario = query(
-        cnx, this, "m_qryRelatorioFuncionario",
+        cnx, this, "qryRelatorioFuncionario",
         {QStringLiteral(
              "SELECT associado.cod_associado, associado.nom_associado, associado.num_ag_bancoob,"),
          QStringLiteral("departamento.nom_departamento, movimento.dsc_movimento,"),
@@ -111,11 +111,8 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
     m_qryRelatorioFuncionario->defineField(QStringLiteral("dat_admissao"), FieldKind::Date);
 
     m_dtsLkpAssociado = new DataSource(this);
-    m_dtsLkpAssociado->setObjectName(QStringLiteral("m_dtsLkpAssociado"));
+    m_dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
     m_dtsLkpAssociado->setDataSet(m_qryLkpAssociado);
-    m_dtsLkpDepartamento = new DataSource(this);
-    m_dtsLkpDepartamento->setObjectName(QStringLiteral("m_dtsLkpDepartamento"));
-    m_dtsLkpDepartamento->setDataSet(m_qryLkpDepartamento);
 }
 
 Dataset* TdtmRelatorio::abreCheques(TipoCheques tipo, const QVariant& associado, const QDate& de,

@@ -22,7 +22,6 @@ public:
     Dataset* qryRelatorioCheque() const { return m_qryRelatorioCheque; }
     Dataset* qryRelatorioFuncionario() const { return m_qryRelatorioFuncionario; }
     DataSource* dtsLkpAssociado() const { return m_dtsLkpAssociado; }
-    DataSource* dtsLkpDepartamento() const { return m_dtsLkpDepartamento; }
 
     // Opens and gives the cheques of the listing `tipo` of the days `de` to `ate` (both whole)
     // of the member `associado`, of the lot numbered `lote` (0: every lot), in the listing's
@@ -39,5 +38,4 @@ private:
     Dataset* m_qryRelatorioCheque;
     Dataset* m_qryRelatorioFuncionario;
     DataSource* m_dtsLkpAssociado;
-    DataSource* m_dtsLkpDepartamento;
 };

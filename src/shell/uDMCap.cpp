@@ -30,7 +30,7 @@ const auto ConnectErrorText = QStringLiteral("Erro ao tentar conectar ao banco d
 }
 } // namespace
 
-TDMCap::TDMCap(QObject* owner) : QObject(owner), m_CnxPrincipal(QStringLiteral("m_CnxPrincipal")) {
+TDMCap::TDMCap(QObject* owner) : QObject(owner), m_CnxPrincipal(QStringLiteral("CnxPrincipal")) {
     setObjectName(QStringLiteral("DMCap"));
     DMCap = this;
 }

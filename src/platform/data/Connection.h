@@ -132,7 +132,6 @@ public:
     // How long a statement waits for another copy's lock before failing with
     // DbError::Kind::Busy; 5 s unless set. Takes effect at once and at every open.
     void setBusyTimeout(int ms);
-    int busyTimeout() const { return m_busyTimeoutMs; }
     // How long a statement may run on a PostgreSQL server before the server cancels it; 30 s
     // unless set, well above the longest statement of the program (a lot of 50,000 cheques
     // generated). An answer that has not come 1 s later never will (the server stopped, the
@@ -183,7 +182,7 @@ public:
     // Holds, until the transaction ends, the lock that makes every copy take the numbering
     // `name` one after the other (on SQLite the write transaction already does). Needs a
     // transaction. On PostgreSQL the lock is taken by the next statement's round trip, ahead of
-    // that statement, which thus waits at most busyTimeout() for it.
+    // that statement, which thus waits at most the busy timeout for it.
     void lockNumbering(const QString& name);
 
     // Positional parameters are written "?", named ones ":name". select() and selectValue()

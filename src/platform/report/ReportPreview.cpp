@@ -237,24 +237,10 @@ private:
         QPrinter printer(QPrinter::HighResolution);
         setupPrinter(printer, m_title);
         printer.setFromTo(0, 0);
-        QPrintDialog dlg(&printer, this);
-        dlg.setMinMax(1, qMax(1, m_doc.pageCount()));
-        const Dialogs::Answer answer = Dialogs::print(dlg, m_title);
-        if (answer.button != Dialogs::Button::Ok)
-            return;
-        if (!answer.text.isEmpty())
-            printer.setOutputFileName(answer.text);
-        // A listing is never written over the database's own files.
-        if (printer.outputFormat() == QPrinter::PdfFormat) {
-            try {
-                SqliteDirect::refuseDatabaseFile(printer.outputFileName());
-            } catch (const DbError& e) {
-                Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
-                return;
-            }
-        }
         bool printed = false;
         try {
+            if (!askPrinter(this, printer, m_title, m_doc.pageCount()))
+                return;
             printed = paintAll(printer, m_doc, printer.fromPage(), printer.toPage());
         } catch (const OperatorError& e) {
             Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
@@ -294,6 +280,20 @@ void setupPrinter(QPrinter& printer, const QString& title) {
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setDocName(title);
+}
+
+bool askPrinter(QWidget* owner, QPrinter& printer, const QString& title, int pages) {
+    QPrintDialog dlg(&printer, owner);
+    if (pages > 0)
+        dlg.setMinMax(1, pages);
+    const Dialogs::Answer answer = Dialogs::print(dlg, title);
+    if (answer.button != Dialogs::Button::Ok)
+        return false;
+    if (!answer.text.isEmpty())
+        printer.setOutputFileName(answer.text);
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        SqliteDirect::refuseDatabaseFile(printer.outputFileName());
+    return true;
 }
 
 void writePdf(const PageModel& model, const QString& path, const QString& title) {
