@@ -180,11 +180,15 @@ int main(int argc, char** argv) {
                 }));
             };
             busca(mes);
-            widget<QComboBox>(frm, "cmbUsuario")->setCurrentIndex(widget<QComboBox>(frm, "cmbUsuario")->findText(QStringLiteral("op3")));
+            widget<QComboBox>(frm, "cmbUsuario")
+                ->setCurrentIndex(
+                    widget<QComboBox>(frm, "cmbUsuario")->findText(QStringLiteral("op3")));
             busca(usuario);
             widget<QComboBox>(frm, "cmbUsuario")->setCurrentIndex(0);
-            widget<QComboBox>(frm, "cmbAcao")->setCurrentIndex(widget<QComboBox>(frm, "cmbAcao")->findText(QStringLiteral("Arquivo de depósito/"
-                                                                              "custódia gerado")));
+            widget<QComboBox>(frm, "cmbAcao")
+                ->setCurrentIndex(widget<QComboBox>(frm, "cmbAcao")
+                                      ->findText(QStringLiteral("Arquivo de depósito/"
+                                                                "custódia gerado")));
             busca(acao);
             widget<QComboBox>(frm, "cmbAcao")->setCurrentIndex(0);
             widget<QLineEdit>(frm, "edtLote")->setText(QString::number(100000 + r * 97));

@@ -60,10 +60,13 @@ int main(int argc, char** argv) {
             const QString linha = row[0].toString();
             widget<DigitLineEdit>(frm, "edLinhaCheque")->setFocus();
             widget<DigitLineEdit>(frm, "edLinhaCheque")->setText(linha);
-            const bool move =
-                widget<DbGrid>(frm, "gradeLotes")->dataset()->asInteger(QStringLiteral("cod_lote")) != row[1].toInt();
+            const bool move = widget<DbGrid>(frm, "gradeLotes")
+                                  ->dataset()
+                                  ->asInteger(QStringLiteral("cod_lote")) != row[1].toInt();
             const quint64 antes = cnx.roundTrips();
-            const double ms = timeMs([&] { QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return); });
+            const double ms = timeMs([&] {
+                QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
+            });
             (move ? outroLote : mesmoLote).push_back(ms);
             if (move)
                 viagensOutroLote = std::max(viagensOutroLote, cnx.roundTrips() - antes);

@@ -1,8 +1,8 @@
 #include "core/DireitosServidor.h"
 
 #include "core/Auditoria.h"
-#include "core/Senha.h"
 #include "core/LinhaCheque.h"
+#include "core/Senha.h"
 
 #include <QMap>
 

@@ -701,7 +701,9 @@ void TestCaptura::sentLot() {
     t.script.box("Atenção", msg);
     t.enter(widget<QLineEdit>(t.frm, "ceValorCheque"));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text() + widget<QLineEdit>(t.frm, "ceValorCheque")->text(), QString());
+    QCOMPARE(widget<DigitLineEdit>(t.frm, "edLinhaCheque")->text() +
+                 widget<QLineEdit>(t.frm, "ceValorCheque")->text(),
+             QString());
     QCOMPARE(QApplication::focusWidget(), widget<DigitLineEdit>(t.frm, "edLinhaCheque"));
     QCOMPARE(t.cheques(), 1);
     QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("1"));
