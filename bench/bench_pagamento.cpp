@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         widget<DbDateEdit>(frm, "edDataPagamento")->setText(QStringLiteral("05/02/2025"));
-        frm.findChild<QAction*>(QStringLiteral("Selecionartodos1"))->trigger();
+        frm.findChild<QAction*>(QStringLiteral("acaoSelecionarTodos"))->trigger();
         operador.sucesso = false;
         gen.push_back(timeMs([&] { widget<QPushButton>(frm, "btnGerar")->click(); }));
         if (!operador.sucesso)

@@ -104,11 +104,11 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     menuFuncionarios = new QMenu(this);
     menuFuncionarios->setObjectName(QStringLiteral("menuFuncionarios"));
     QAction* todos = menuFuncionarios->addAction(QStringLiteral("Selecionar todos"));
-    todos->setObjectName(QStringLiteral("Selecionartodos1"));
+    todos->setObjectName(QStringLiteral("acaoSelecionarTodos"));
     connect(todos, &QAction::triggered, this,
             guard(this, &TfrmGeraArqPagFuncionario::selecionaTodos));
     QAction* desfazer = menuFuncionarios->addAction(QStringLiteral("Desfazer seleção"));
-    desfazer->setObjectName(QStringLiteral("Desfazerseleo1"));
+    desfazer->setObjectName(QStringLiteral("acaoDesfazerSelecao"));
     connect(desfazer, &QAction::triggered, this,
             guard(this, &TfrmGeraArqPagFuncionario::desfazSelecao));
     gradeFuncionarios->setPopupMenu(menuFuncionarios);

@@ -166,7 +166,7 @@ struct Tela {
     void prepara(const QString& data = "20012007") {
         digitaData(data);
         escolheCodigo("Folha");
-        menu("Selecionartodos1");
+        menu("acaoSelecionarTodos");
     }
     void gera() { QTest::mouseClick(widget<QPushButton>(frm, "btnGerar"), Qt::LeftButton); }
     void geraComSucesso(const QString& path) {
@@ -285,7 +285,7 @@ void TestGeraArqPag::opening() {
              QString("ANA MARIA"));
     QCOMPARE(widget<DbGrid>(t.frm, "gradeFuncionarios")->model()->index(2, 1).data().toString(),
              QString::fromUtf8("CARLA CONCEIÇÃO"));
-    t.menu("Selecionartodos1");
+    t.menu("acaoSelecionarTodos");
     widget<DbGrid>(t.frm, "gradeFuncionarios")->setRowSelected(1, false);
     fotografa(t);
     t.escolheCodigo("Adiantamento");
@@ -354,7 +354,7 @@ void TestGeraArqPag::checks() {
     t.abre();
     t.escolheCodigo("Folha");
     if (seleciona)
-        t.menu("Selecionartodos1");
+        t.menu("acaoSelecionarTodos");
     // The date last: the button takes no focus, so the date is still in its box.
     t.digitaData(data);
     QFile antigo(t.caminho());
@@ -509,7 +509,7 @@ void TestGeraArqPag::memberWithoutCodes() {
     QCOMPARE(c->count(), 0);
     QTest::keyClick(c->view(), Qt::Key_Escape);
     QCOMPARE(t.linhas(), 0);
-    t.menu("Selecionartodos1");
+    t.menu("acaoSelecionarTodos");
     t.digitaData("24012007");
     t.script.box("Informação",
                  "Selecione os funcionários a serem\n\rincluídos no arquivo de pagamento!");
@@ -744,7 +744,7 @@ void TestGeraArqPag::copiesAtOnce() {
                 ->model()
                 ->index(widget<DbLookupComboBox>(b, "cbMovimento")->findText("Folha"), 0));
     QTest::keyClick(widget<DbLookupComboBox>(b, "cbMovimento")->view(), Qt::Key_Return);
-    b.findChild<QAction*>("Selecionartodos1")->trigger();
+    b.findChild<QAction*>("acaoSelecionarTodos")->trigger();
     QCOMPARE(widget<DbGrid>(b, "gradeFuncionarios")->selectedCount(), 3);
 
     // B generates first; A's list was read before B recorded its payments.
@@ -767,7 +767,7 @@ void TestGeraArqPag::copiesAtOnce() {
     // Listing again shows the list as it is now; paying the month again is then the operator's
     // choice, asked naming those paid.
     a.escolheCodigo("Folha");
-    a.menu("Selecionartodos1");
+    a.menu("acaoSelecionarTodos");
     a.script.dlg(Kind::Confirmation,
                  "Já existe pagamento do mês de referência " + esteMes().mid(4) + "/" +
                      esteMes().left(4) +
