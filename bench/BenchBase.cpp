@@ -1,6 +1,7 @@
 #include "BenchBase.h"
 
 #include "capture/uCapturaCheque.h"
+#include "core/Documentos.h"
 #include "core/LinhaCheque.h"
 #include "core/Schema.h"
 #include "platform/data/Connection.h"
@@ -38,6 +39,18 @@ QString linhaValida(qint64 serial) {
     return l.joined();
 }
 
+// Member i's company number: a valid CNPJ, as the registry screen and capdb check want it.
+QString cnpjDoAssociado(int i) {
+    const QString base =
+        QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')) + QStringLiteral("0001");
+    for (int dv = 0; dv < 100; ++dv) {
+        const QString n = base + QStringLiteral("%1").arg(dv, 2, 10, QLatin1Char('0'));
+        if (ValidaCNPJ(n))
+            return n;
+    }
+    return {};
+}
+
 void check(int rc, sqlite3* db, int expected) {
     if (rc != expected) {
         fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
@@ -63,14 +76,16 @@ void build(const QString& path) {
     sqlite3_stmt* st;
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO associado (idt_tpo_associado, nom_associado, "
-                             "num_cgc_cpf, num_bancoob, num_ag_bancoob) VALUES ('J', ?, '', "
-                             "'756', '0001')",
+                             "num_cgc_cpf, num_bancoob, num_ag_bancoob, idt_dst_mov_bancoob) "
+                             "VALUES ('J', ?, ?, '756', '0001', '02')",
                              -1, &st, nullptr),
           db);
     for (int i = 1; i <= Associados; ++i) {
         const QByteArray nome =
             QStringLiteral("Associado %1").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray cnpj = cnpjDoAssociado(i).toUtf8();
         sqlite3_bind_text(st, 1, nome.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, cnpj.constData(), -1, SQLITE_TRANSIENT);
         check(sqlite3_step(st), db, SQLITE_DONE);
         sqlite3_reset(st);
     }
@@ -84,7 +99,8 @@ void build(const QString& path) {
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO cheque (cod_lote, num_banco, num_agencia, num_dv2, "
                              "num_compe, num_cheque, num_tipificacao, num_dv1, num_conta, num_dv3, "
-                             "vlr_cheque, ind_devolvido) VALUES (?,?,?,?,?,?,?,?,?,?,?,0)",
+                             "vlr_cheque, ind_devolvido, dat_deposito) "
+                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,0,?)",
                              -1, &ch, nullptr),
           db);
     const QDate start(2020, 1, 1);
@@ -118,7 +134,12 @@ void build(const QString& path) {
             for (int g = 0; g < 9; ++g)
                 sqlite3_bind_text(ch, 2 + g, l.constData() + cuts[g][0], cuts[g][1],
                                   SQLITE_TRANSIENT);
-            sqlite3_bind_int64(ch, 11, (serial % 100000) * 100);
+            sqlite3_bind_int64(ch, 11, (1 + serial % 100000) * 100);
+            // A generated lot's cheques carry its generation date, as the generation writes it.
+            if (gerado)
+                sqlite3_bind_text(ch, 12, datGer.constData(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(ch, 12);
             check(sqlite3_step(ch), db, SQLITE_DONE);
             sqlite3_reset(ch);
         }
@@ -234,9 +255,14 @@ void buildPg(Connection& c) {
     c.execute(
         QStringLiteral(
             "INSERT INTO associado (idt_tpo_associado, nom_associado, num_cgc_cpf, num_bancoob, "
-            "num_ag_bancoob) SELECT 'J', 'Associado ' || lpad(CAST(g AS text), 5, '0'), '', '756', "
-            "'0001' FROM generate_series(1, %1) g")
+            "num_ag_bancoob, idt_dst_mov_bancoob) SELECT 'J', 'Associado ' || "
+            "lpad(CAST(g AS text), 5, '0'), '', '756', '0001', '02' FROM generate_series(1, %1) g")
             .arg(Associados));
+    c.beginTransaction();
+    for (int i = 1; i <= Associados; ++i)
+        c.execute(QStringLiteral("UPDATE associado SET num_cgc_cpf = ? WHERE cod_associado = ?"),
+                  {cnpjDoAssociado(i), i});
+    c.commit();
     c.execute(QStringLiteral(
                   "INSERT INTO lote_cheque (cod_associado, num_lote, idt_dep_custodia, ind_gerado, "
                   "dat_lote, dat_gerado) SELECT 1 + g %% %1, CAST(g AS text), 'D', g < %2, "
@@ -261,11 +287,14 @@ void buildPg(Connection& c) {
             "pg_temp.dv10(banco || agencia), conta, pg_temp.dv10(conta), valor, false FROM "
             "(SELECT 1 + (g - 1) / %1 AS lote, lpad(CAST(1 + g %% 900 AS text), 3, '0') AS banco, "
             "lpad(CAST(g %% 10000 AS text), 4, '0') AS agencia, lpad(CAST(g %% 1000000 AS text), "
-            "6, '0') AS numero, lpad(CAST(g AS text), 10, '0') AS conta, (g %% 100000) * 100 AS "
-            "valor FROM generate_series(1, %2) g) s")
+            "6, '0') AS numero, lpad(CAST(g AS text), 10, '0') AS conta, (1 + g %% 100000) * 100 "
+            "AS valor FROM generate_series(1, %2) g) s")
             .arg(ChequesPorLote)
             .arg(Lotes * ChequesPorLote)
             .replace(QLatin1String("%%"), QLatin1String("%")));
+    // A generated lot's cheques carry its generation date, as the generation writes it.
+    c.execute(QStringLiteral("UPDATE cheque SET dat_deposito = l.dat_gerado FROM lote_cheque l "
+                             "WHERE l.cod_lote = cheque.cod_lote AND l.ind_gerado"));
     c.execute(QStringLiteral("ANALYZE"));
 }
 

@@ -109,8 +109,7 @@ done
 
 # capdb check and copia on SQLite against the engine's own work: its integrity check, and its
 # backup followed by the integrity check of the copy. Time in ms and peak memory in MB of each
-# process (/usr/bin/time). The bench database's members, and its cheques' dates of deposit, are
-# made to pass the check in a copy of its own, once.
+# process (/usr/bin/time), on a copy of the bench database (which passes the check as made).
 capdb="$build/tools/capdb/capdb"
 medir() { # FILE COMMAND...: appends "ms MB" of the command to FILE
   local out=$1
@@ -123,10 +122,6 @@ for y in "${years[@]}"; do
   if [ ! -f "$db" ]; then
     echo "== making $db"
     sqlite3 "/tmp/capcheque-bench-${y}y.db" ".backup $db"
-    sqlite3 "$db" "update associado set num_cgc_cpf = '11222333000181', idt_dst_mov_bancoob = '02';
-      update cheque set dat_deposito = (select dat_gerado from lote_cheque l
-        where l.cod_lote = cheque.cod_lote);
-      update cheque set vlr_cheque = 100 where vlr_cheque = 0;"
   fi
   echo "== capdb check and copia, the database of $y year(s)"
   for f in check copia floor_check floor_copia; do rm -f "$work/$f"; done
