@@ -360,6 +360,25 @@ int main(int argc, char** argv) {
                  .rows)
             primeiros << r.at(0).toString();
         const QByteArray codigosFloor = primeiros.join(QStringLiteral(", ")).toUtf8();
+        QStringList entradas;
+        for (const QString& cod : primeiros)
+            entradas << (postgres ? QStringLiteral("(localtimestamp(0), 1, 'bench', "
+                                                   "'cheque_devolvido', '%1', 'Cheque %2', "
+                                                   "'Alínea 11', null)")
+                                        .arg(QString::fromUtf8(lote), cod)
+                                  : QStringLiteral("(null, '%1', 1, 'bench', 'cheque_devolvido', "
+                                                   "'%2', 'Cheque %3', 'Alínea 11', null, '%4')")
+                                        .arg(QString::fromUtf8(hoje), QString::fromUtf8(lote), cod,
+                                             QString(64, QLatin1Char('0'))));
+        const QByteArray entradasFloor =
+            ((postgres ? QStringLiteral("insert into auditoria (dat_evento, cod_usuario, "
+                                        "nom_estacao, idt_acao, num_lote, dsc_objeto, "
+                                        "dsc_detalhe, dsc_resumo) values ")
+                       : QStringLiteral("insert into auditoria (cod_auditoria, dat_evento, "
+                                        "cod_usuario, nom_estacao, idt_acao, num_lote, dsc_objeto, "
+                                        "dsc_detalhe, dsc_resumo, dsc_cadeia) values ")) +
+             entradas.join(QStringLiteral(", ")))
+                .toUtf8();
         fMarcar.push_back(timeMs([&] {
             floor.rows("begin");
             floor.rows(postgres ? "select lc.cod_lote from lote_cheque lc where lc.cod_lote in "
@@ -371,6 +390,13 @@ int main(int argc, char** argv) {
                         "' where dat_2reapresentacao is null and cod_cheque in (" + codigosFloor +
                         ")")
                            .constData());
+            // One audit entry per cheque, as the program writes them: on SQLite after reading the
+            // chain's last link (its digests are the program's own work, not a statement's); on
+            // PostgreSQL the server numbers and chains them.
+            if (!postgres)
+                floor.rows("select max(cod_auditoria), (select dsc_cadeia from auditoria order by "
+                           "cod_auditoria desc limit 1) from auditoria");
+            floor.rows(entradasFloor.constData());
             floor.rows("commit");
         }));
     }
