@@ -180,6 +180,12 @@ void TfrmGeraArqPagFuncionario::FormShow() {
     d->qryAssociado().open();
     d->qryLkpMovimento().close();
     d->qryLkpMovimento().open();
+    limpaPedido();
+}
+
+// The request's boxes emptied, the employee list closed until a movement code is chosen.
+void TfrmGeraArqPagFuncionario::limpaPedido() {
+    TdtmGeraArqPagFuncionario* d = dtmGeraArqPagFuncionario;
     d->qryFuncionario().close();
     edDataPagamento->clear();
     cbMovimento->setKeyValue(QVariant());
@@ -337,10 +343,5 @@ void TfrmGeraArqPagFuncionario::btnGerarClick() {
     barraSelecao->reset();
     informa(QStringLiteral("Arquivo gerado com sucesso!!"));
 
-    d->qryFuncionario().close();
-    edDataPagamento->clear();
-    cbMovimento->setKeyValue(QVariant());
-    d->escolheMovimento(QVariant());
-    cbTratamento->setCurrentIndex(0);
-    edDataPagamento->setFocus();
+    limpaPedido();
 }

@@ -39,6 +39,7 @@ private:
     void cbMovimentoCloseUp();
     void cbMovimentoChange();
     void reabreFuncionarios();
+    void limpaPedido();
     void informa(const QString& text);
 
     Connection* m_cnx;

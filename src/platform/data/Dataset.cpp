@@ -926,6 +926,11 @@ void Dataset::post() {
         });
     else
         writeRow(RowChange::Kind::Update, [this] { return postEdit(); });
+    posted();
+}
+
+// The row just written is the current one, browsed, with nothing changed.
+void Dataset::posted() {
     m_modified = false;
     m_changed.clear();
     clearFlags();
@@ -941,14 +946,7 @@ void Dataset::postWritten(const ResultSet& written) {
         return;
     keepForRollback();
     takeReturned(m_rows[m_cur], written);
-    m_modified = false;
-    m_changed.clear();
-    clearFlags();
-    emit rowChanged(m_cur);
-    setState(State::Browse);
-    emit dataChanged(QString());
-    if (afterPost)
-        afterPost();
+    posted();
 }
 
 void Dataset::cancel() {

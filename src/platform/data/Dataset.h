@@ -215,6 +215,7 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    void posted();
     struct Row {
         quint64 id = 0;
         QVariantList values;
