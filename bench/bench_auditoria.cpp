@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
                 frm.show();
                 QCoreApplication::processEvents();
             }));
-            if (frm.dataModule()->rowCount() != TdtmAuditoria::Pagina) {
+            if (dataModule<TdtmAuditoria>(frm)->rowCount() != TdtmAuditoria::Pagina) {
                 fprintf(stderr, "the month was not listed\n");
                 return 1;
             }
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
             TfrmAuditoria frm(&cnx);
             frm.show();
             QCoreApplication::processEvents();
-            TdtmAuditoria& m = *frm.dataModule();
+            TdtmAuditoria& m = *dataModule<TdtmAuditoria>(frm);
             const double todo = timeMs([&] {
                 while (m.canFetchMore({}))
                     m.fetchMore({});
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
         f.de = QDate(hoje.year(), hoje.month(), 1);
         f.ate = hoje;
         std::unique_ptr<EntradasDoFiltro> linhas;
-        const double abre = timeMs([&] { linhas = tela.dataModule()->todas(f); });
+        const double abre = timeMs([&] { linhas = dataModule<TdtmAuditoria>(tela)->todas(f); });
         TfrmRelAuditoria rel;
         Report::Document doc;
         const double cpu = cpuMs();

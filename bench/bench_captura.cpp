@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     // budget on this engine; over budget fails the run.
     {
         const bool pg = postgres;
-        TdtmCapturaCheque& dtm = *frm.dataModule();
+        TdtmCapturaCheque& dtm = *dataModule<TdtmCapturaCheque>(frm);
         const auto viagens = [&cnx](const std::function<void()>& acao) {
             const quint64 antes = cnx.roundTrips();
             acao();

@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
 
         // The generation screen.
         showG.push_back(mostra(gera));
-        TdtmGeraArqDepositoCustodia* dtmG = gera.dataModule();
+        TdtmGeraArqDepositoCustodia* dtmG = dataModule<TdtmGeraArqDepositoCustodia>(gera);
         const int primeiroG = dtmG->codLoteAtual();
         const bool primeiroGerado = dtmG->loteGerado();
         moveG.push_back(moveLote(widget<DbGrid>(gera, "gradeLotes")));
@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
 
         // The return screen, on the lot just generated.
         showD.push_back(mostra(devolve));
-        TdtmDevolucaoCheque* dtmD = devolve.dataModule();
+        TdtmDevolucaoCheque* dtmD = dataModule<TdtmDevolucaoCheque>(devolve);
         const int primeiroD = dtmD->qryLoteCheque().valueAt(0, QStringLiteral("cod_lote")).toInt();
         moveD.push_back(moveLote(widget<DbGrid>(devolve, "gradeLotes")));
         const int segundoD = dtmD->qryLoteCheque().valueAt(1, QStringLiteral("cod_lote")).toInt();

@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
             (move ? outroLote : mesmoLote).push_back(ms);
             if (move)
                 viagensOutroLote = std::max(viagensOutroLote, cnx.roundTrips() - antes);
-            consulta.push_back(
-                timeMs([&] { frm.dataModule()->localiza(SeparaLinhaCheque(linha)); }));
+            consulta.push_back(timeMs(
+                [&] { dataModule<TdtmDevolucaoCheque>(frm)->localiza(SeparaLinhaCheque(linha)); }));
         }
     }
     // The parts of a move: finding the lot in the list, and reading its cheques.
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     for (const QVariantList& row : rs.rows) {
         acha.push_back(timeMs([&] { lotes.locate(QStringLiteral("cod_lote"), row[1]); }));
         cheques.push_back(timeMs([&] {
-            frm.dataModule()->qryCheque().close();
-            frm.dataModule()->qryCheque().open();
+            dataModule<TdtmDevolucaoCheque>(frm)->qryCheque().close();
+            dataModule<TdtmDevolucaoCheque>(frm)->qryCheque().open();
         }));
     }
     printf("locate of the lot in the list: median %.2f ms; cheques read again: median %.2f ms\n",

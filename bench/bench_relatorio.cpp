@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
     screen.show();
     if (!QTest::qWaitForWindowExposed(&screen))
         return 1;
-    TdtmRelatorio* dtm = screen.dataModule();
+    TdtmRelatorio* dtm = dataModule<TdtmRelatorio>(screen);
 
     // The press of the button; the clock stops when the preview is up with the pages in view
     // drawn, which it then closes, or when the listing is written to PDF.

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     widget<DbDateEdit>(relatorio, "edAte")
         ->setText(InicioListagem.addDays(LotesListagem - 1).toString(QStringLiteral("dd/MM/yyyy")));
     const double listagem = timeMs([&] { widget<QPushButton>(relatorio, "btnGerar")->click(); });
-    const int linhas = relatorio->dataModule()->qryRelatorioCheque()->recordCount();
+    const int linhas = dataModule<TdtmRelatorio>(*relatorio)->qryRelatorioCheque()->recordCount();
     if (linhas != ChequesListagem || paginas == 0) {
         fprintf(stderr, "the listing has %d cheques and %d pages, not %d cheques\n", linhas,
                 paginas, ChequesListagem);

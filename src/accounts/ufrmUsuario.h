@@ -18,8 +18,6 @@ class TfrmUsuario : public ScreenFrame {
 public:
     explicit TfrmUsuario(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmUsuario* dataModule() const { return dtmUsuario; }
-
     void btnNovoClick();
     void btnSalvarClick();
     void btnSenhaClick();

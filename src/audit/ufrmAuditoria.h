@@ -23,8 +23,6 @@ public:
     explicit TfrmAuditoria(Connection* cnx, QWidget* parent = nullptr);
     ~TfrmAuditoria() override;
 
-    TdtmAuditoria* dataModule() const { return dtmAuditoria; }
-
 public slots:
     void btnPesquisarClick();
     void btnImprimirClick();

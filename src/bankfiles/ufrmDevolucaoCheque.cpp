@@ -2,16 +2,14 @@
 
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 
-#include "core/LeitoraSerial.h"
-#include "core/LeituraCmc7.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/DigitLineEdit.h"
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/ScreenCursor.h"
-#include "platform/widgets/ScreenKeyboard.h"
 #include "platform/widgets/SelectionBar.h"
+#include "scanning/LeitoraDaTela.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -20,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
@@ -42,6 +39,7 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     edLinhaCheque = new DigitLineEdit(TamanhoLinhaCheque, BrancosLinhaCheque, gbCheques);
     edLinhaCheque->setObjectName(QStringLiteral("edLinhaCheque"));
     edLinhaCheque->setMinimumWidth(300);
+    m_leitora = new LeitoraDaTela(this, edLinhaCheque, [this] { edLinhaChequeEnter(); });
     auto* lblLinha =
         new QLabel(QStringLiteral("Linha do cheque (digite ou passe o leitor):"), gbCheques);
     lblLinha->setBuddy(edLinhaCheque);
@@ -101,47 +99,6 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
 
     gradeLotes->onDrawColumnCell = &DbGrid::paintCurrentRow;
     gradeCheques->onDrawColumnCell = &DbGrid::paintCurrentRow;
-}
-
-void TfrmDevolucaoCheque::showEvent(QShowEvent* event) {
-    ScreenFrame::showEvent(event);
-    // The office's reader: a typing one's frames come as keys, a serial one's from its port.
-    const LeituraCmc7::Configuracao& leitora = LeituraCmc7::atual();
-    keyboard()->setReader(leitora.prefixo, QLatin1Char(':'),
-                          LeituraCmc7::tamanhoQuadro(leitora.prefixo),
-                          [this](const QString& quadro) { leituraRecebida(quadro); });
-    if (!m_leitoraSerial)
-        m_leitoraSerial = LeitoraSerial::daTela(
-            this,
-            [this](const QString& digitos) {
-                keyboard()->inTurn([this, digitos] { linhaLida(digitos); });
-            },
-            [this](const QString& aviso) { leituraRecusada(aviso); });
-}
-
-void TfrmDevolucaoCheque::hideEvent(QHideEvent* event) {
-    ScreenFrame::hideEvent(event);
-    delete m_leitoraSerial;
-}
-
-void TfrmDevolucaoCheque::leituraRecebida(const QString& quadro) {
-    const LeituraCmc7::Leitura l = LeituraCmc7::lida(quadro);
-    if (!l.ok())
-        return leituraRecusada(l.erro);
-    linhaLida(l.digitos);
-}
-
-void TfrmDevolucaoCheque::linhaLida(const QString& digitos) {
-    edLinhaCheque->setText(digitos);
-    edLinhaChequeEnter();
-}
-
-void TfrmDevolucaoCheque::leituraRecusada(const QString& texto) {
-    // Told on the status line: a dialog would take the next scan.
-    Dialogs::beep();
-    showStatus(texto);
-    edLinhaCheque->clear();
-    edLinhaCheque->setFocus();
 }
 
 void TfrmDevolucaoCheque::FormShow() {

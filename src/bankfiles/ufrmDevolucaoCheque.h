@@ -3,10 +3,8 @@
 #include "bankfiles/udtmDevolucaoCheque.h"
 #include "platform/widgets/ScreenFrame.h"
 
-#include <QPointer>
-
 class DbGrid;
-class LeitoraSerial;
+class LeitoraDaTela;
 class DigitLineEdit;
 class QAction;
 class QComboBox;
@@ -21,8 +19,6 @@ class TfrmDevolucaoCheque : public ScreenFrame {
 public:
     explicit TfrmDevolucaoCheque(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmDevolucaoCheque* dataModule() const { return dtmDevolucaoCheque; }
-
     // The next showing lists the lots on lot `codLote` (another screen opening this one on it).
     void posicionaNoLote(int codLote) { m_loteInicial = codLote; }
 
@@ -35,23 +31,15 @@ public slots:
     // Enter in the line box: goes to the cheque's lot and adds the cheque to the selection.
     void edLinhaChequeEnter();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    // A reader's frame, from wherever the focus was; its line goes to the line box.
-    void leituraRecebida(const QString& quadro);
-    void linhaLida(const QString& digitos);
-    // A read that cannot be a cheque's line: a beep and the status line.
-    void leituraRecusada(const QString& texto);
     void FormShow() override;
     void carregaAlineas();
     // Shows a warning about the line in the box; the box keeps the focus.
     void recusaLinha(const QString& texto, bool limpa);
 
     Connection* m_cnx;
-    QPointer<LeitoraSerial> m_leitoraSerial;
+    // The office's reader: its lines go to the line box and on as an Enter there.
+    LeitoraDaTela* m_leitora;
     int m_loteInicial = 0; // where the next showing puts the lot list; 0: its first lot
     TdtmDevolucaoCheque* dtmDevolucaoCheque = nullptr;
     DbGrid* gradeLotes;   // lots

@@ -20,8 +20,6 @@ class TfrmGeraArqDepositoCustodia : public ScreenFrame {
 public:
     explicit TfrmGeraArqDepositoCustodia(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmGeraArqDepositoCustodia* dataModule() const { return dtmGeraArqDepositoCustodia; }
-
     // The next showing lists the lots on lot `codLote` (another screen opening this one on it).
     void posicionaNoLote(int codLote) { m_loteInicial = codLote; }
 

@@ -1,6 +1,5 @@
 #include "capture/uCapturaCheque.h"
 
-#include "core/LeitoraSerial.h"
 #include "core/LeituraCmc7.h"
 #include "core/LinhaCheque.h"
 #include "platform/data/DbError.h"
@@ -11,9 +10,9 @@
 #include "platform/widgets/DigitLineEdit.h"
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/MoneyInput.h"
-#include "platform/widgets/ScreenKeyboard.h"
 #include "platform/widgets/SelectOnEntry.h"
 #include "platform/widgets/ToolIcons.h"
+#include "scanning/LeitoraDaTela.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -97,6 +96,7 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     edLinhaCheque->setObjectName(QStringLiteral("edLinhaCheque"));
     edLinhaCheque->setMinimumWidth(300);
     selectOnEntry(edLinhaCheque);
+    m_leitora = new LeitoraDaTela(this, edLinhaCheque, [this] { aceitaLinha(); });
     ceValorCheque = new QLineEdit(gbCaptura);
     ceValorCheque->setObjectName(QStringLiteral("ceValorCheque"));
     ceValorCheque->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -286,48 +286,6 @@ void TfrmCapturaCheque::edLinhaChequeChange(const QString& text) {
     if (text.isEmpty())
         for (QLineEdit* g : grupos())
             g->clear();
-}
-
-void TfrmCapturaCheque::showEvent(QShowEvent* event) {
-    TfrmCadastro::showEvent(event);
-    // The office's reader, as config.ini said at the last login.
-    const LeituraCmc7::Configuracao& leitora = LeituraCmc7::atual();
-    keyboard()->setReader(leitora.prefixo, QLatin1Char(':'),
-                          LeituraCmc7::tamanhoQuadro(leitora.prefixo),
-                          [this](const QString& quadro) { leituraRecebida(quadro); });
-    if (!m_leitoraSerial)
-        m_leitoraSerial = LeitoraSerial::daTela(
-            this,
-            [this](const QString& digitos) {
-                keyboard()->inTurn([this, digitos] { linhaLida(digitos); });
-            },
-            [this](const QString& aviso) { leituraRecusada(aviso); });
-}
-
-void TfrmCapturaCheque::hideEvent(QHideEvent* event) {
-    TfrmCadastro::hideEvent(event);
-    // The port is free for whatever screen reads next.
-    delete m_leitoraSerial;
-}
-
-void TfrmCapturaCheque::leituraRecebida(const QString& quadro) {
-    const LeituraCmc7::Leitura l = LeituraCmc7::lida(quadro);
-    if (!l.ok())
-        return leituraRecusada(l.erro);
-    linhaLida(l.digitos);
-}
-
-void TfrmCapturaCheque::linhaLida(const QString& digitos) {
-    edLinhaCheque->setText(digitos);
-    aceitaLinha();
-}
-
-void TfrmCapturaCheque::leituraRecusada(const QString& texto) {
-    // Told on the status line: a dialog would take the next scan.
-    Dialogs::beep();
-    showStatus(texto);
-    edLinhaCheque->clear();
-    edLinhaCheque->setFocus();
 }
 
 void TfrmCapturaCheque::edLinhaChequeEnter() {

@@ -4,11 +4,10 @@
 #include "platform/widgets/DigitLineEdit.h"
 #include "platform/widgets/ufrmCadastro.h"
 
-#include <QPointer>
 #include <optional>
 
 class DbComboBox;
-class LeitoraSerial;
+class LeitoraDaTela;
 class DbDateEdit;
 class DbLookupComboBox;
 class QLabel;
@@ -20,8 +19,6 @@ class TfrmCapturaCheque : public TfrmCadastro {
     Q_OBJECT
 public:
     explicit TfrmCapturaCheque(Connection* cnx, QWidget* parent = nullptr);
-
-    TdtmCapturaCheque* dataModule() const { return dtmCapturaCheque; }
 
 public slots:
     void btnExcluirCQClick();
@@ -41,16 +38,8 @@ protected:
     void habilitaExtras() override;
     // The keys of the line and value boxes, and Delete in the list of cheques.
     bool FormKeyDown(QKeyEvent* key) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    // A reader's frame, from wherever the focus was: its line goes to the line box whole.
-    void leituraRecebida(const QString& quadro);
-    // A line a reader read whole, in the line box and judged there.
-    void linhaLida(const QString& digitos);
-    // A read that cannot be a cheque's line: a beep and the status line, the line box empty.
-    void leituraRecusada(const QString& texto);
     // Judges the line in the box (read whole by a reader, or typed); accepted, the value is next.
     void aceitaLinha();
     void edLinhaChequeEnter();
@@ -68,8 +57,8 @@ private:
     int m_ultimoLote = 0;
     // The line accepted since the last capture; empty when none.
     std::optional<LinhaCheque> m_linhaAceita;
-    // The serial reader config.ini names, while the screen is open.
-    QPointer<LeitoraSerial> m_leitoraSerial;
+    // The office's reader: its lines go to the line box and are judged there.
+    LeitoraDaTela* m_leitora;
     TdtmCapturaCheque* dtmCapturaCheque = nullptr;
     // Lot area.
     DbEdit* edNumLote;

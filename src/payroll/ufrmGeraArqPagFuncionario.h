@@ -21,8 +21,6 @@ public:
     explicit TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* parent = nullptr);
     ~TfrmGeraArqPagFuncionario() override;
 
-    TdtmGeraArqPagFuncionario* dataModule() const { return dtmGeraArqPagFuncionario; }
-
 public slots:
     void pesquisaAssociado();
     void selecionaTodos();

@@ -17,8 +17,6 @@ public:
     explicit TfrmAssociado(Connection* cnx, QWidget* parent = nullptr);
     ~TfrmAssociado() override;
 
-    TdtmAssociado* dataModule() const { return dtmAssociado; }
-
     void pintaCelulaAssociado(DbGridCell& cell);
 
 public slots:

@@ -12,8 +12,6 @@ class TfrmDepartamento : public TfrmCadastro {
 public:
     explicit TfrmDepartamento(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmDepartamento* dataModule() const { return dtmDepartamento; }
-
 public slots:
     void dtsDepartamentoStateChange();
 

@@ -15,8 +15,6 @@ class TfrmFeriado : public TfrmCadastro {
 public:
     explicit TfrmFeriado(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmFeriado* dataModule() const { return dtmFeriado; }
-
     // The list's painting: a check box in place of the flag's text.
     void pintaCelulaFeriado(DbGridCell& cell);
 

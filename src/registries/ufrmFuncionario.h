@@ -17,8 +17,6 @@ class TfrmFuncionario : public TfrmCadastro {
 public:
     explicit TfrmFuncionario(Connection* cnx, QWidget* parent = nullptr);
 
-    TdtmFuncionario* dataModule() const { return dtmFuncionario; }
-
 public slots:
     void dtsFuncionarioStateChange();
     void cbDepartamentoDropDown();

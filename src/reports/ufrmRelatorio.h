@@ -23,8 +23,6 @@ public:
     explicit TfrmRelatorio(Connection* cnx, QWidget* parent = nullptr);
     ~TfrmRelatorio() override;
 
-    TdtmRelatorio* dataModule() const { return dtmRelatorio; }
-
     // The report kind, 0 to 3.
     int itemIndex() const;
     void setItemIndex(int index);

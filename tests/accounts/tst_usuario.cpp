@@ -131,7 +131,7 @@ void TestUsuario::screen() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto row = [&](const QString& who) {
-        const int r = w.dataModule()->qryUsuario()->rowOf("nom_login", who);
+        const int r = dataModule<TdtmUsuario>(w)->qryUsuario()->rowOf("nom_login", who);
         const QRect at = widget<DbGrid>(w, "grdUsuario")
                              ->visualRect(widget<DbGrid>(w, "grdUsuario")->model()->index(r, 0));
         QTest::mouseClick(widget<DbGrid>(w, "grdUsuario")->viewport(), Qt::LeftButton, {},

@@ -514,7 +514,7 @@ void TestDevolucao::alineaGravadaPorOutraEstacao() {
     c.db.conn().execute("update cheque set ind_devolvido = ?, dat_devolucao = ? where cod_lote = ?",
                         {true, QDate(2026, 12, 4), c.codLote1});
     c.mostra(c.gera);
-    TdtmGeraArqDepositoCustodia* dtm = c.gera.dataModule();
+    TdtmGeraArqDepositoCustodia* dtm = dataModule<TdtmGeraArqDepositoCustodia>(c.gera);
     QVERIFY(dtm->qryLoteCheque().locate("cod_lote", c.codLote1));
     QList<int> codigos;
     for (dtm->qryCheque().first(); !dtm->qryCheque().eof(); dtm->qryCheque().next())

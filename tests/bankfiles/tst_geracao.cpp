@@ -791,8 +791,8 @@ void TestGeracao::listaDeLotes() {
     QCOMPARE(esperado.size(), soGerados ? 123 : 246);
     // The screens read it: the list's own columns and those read for the rows in view.
     comTotais ? t.mostra(t.gera) : t.mostra(t.dev);
-    Dataset& lotes =
-        comTotais ? t.gera.dataModule()->qryLoteCheque() : t.dev.dataModule()->qryLoteCheque();
+    Dataset& lotes = comTotais ? dataModule<TdtmGeraArqDepositoCustodia>(t.gera)->qryLoteCheque()
+                               : dataModule<TdtmDevolucaoCheque>(t.dev)->qryLoteCheque();
     QStringList campos{"cod_lote",   "num_lote", "idt_dep_custodia",
                        "ind_gerado", "dat_lote", "nom_associado"};
     if (comTotais)

@@ -672,7 +672,7 @@ void TestCaptura::sentLot() {
     // by a write that gets there.
     QVERIFY(!widget<DbLookupComboBox>(t.frm, "cbAssociado")->isEnabled());
     QVERIFY(!t.frm.findChild<QWidget*>("edDataLote")->isEnabled());
-    Dataset& lotes = t.frm.dataModule()->qryLoteCheque();
+    Dataset& lotes = dataModule<TdtmCapturaCheque>(t.frm)->qryLoteCheque();
     t.db.conn().execute(
         "INSERT INTO associado (idt_tpo_associado, nom_associado) VALUES ('F', 'Bia')");
     lotes.edit();
@@ -810,7 +810,7 @@ void TestCaptura::lotSaveRefused() {
     t.abre();
     widget<QToolButton>(t.frm, "btnInserir")->click();
     t.escolheAssociado(0);
-    const Dataset& lotes = t.frm.dataModule()->qryLoteCheque();
+    const Dataset& lotes = dataModule<TdtmCapturaCheque>(t.frm)->qryLoteCheque();
     QCOMPARE(lotes.recordCount(), 2);
     if (cause == "locked") {
         // Another program writing: SQLite refuses this copy's write transaction; the server
@@ -888,12 +888,13 @@ void TestCaptura::lotDeletedByAnotherCopy() {
         QCOMPARE(t.erroExibido([&] { t.frm.btnExcluirClick(); }), gone);
     } else {
         t.escolheAssociado(1); // Bia
-        QCOMPARE(t.frm.dataModule()->qryLoteCheque().state(), Dataset::State::Edit);
+        QCOMPARE(dataModule<TdtmCapturaCheque>(t.frm)->qryLoteCheque().state(),
+                 Dataset::State::Edit);
         QCOMPARE(t.erroExibido([&] { t.frm.btnSalvarClick(); }), gone);
     }
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.dataModule()->qryLoteCheque().state(), Dataset::State::Browse);
-    QCOMPARE(t.frm.dataModule()->qryLoteCheque().recordCount(), 1);
+    QCOMPARE(dataModule<TdtmCapturaCheque>(t.frm)->qryLoteCheque().state(), Dataset::State::Browse);
+    QCOMPARE(dataModule<TdtmCapturaCheque>(t.frm)->qryLoteCheque().recordCount(), 1);
     QCOMPARE(widget<DbEdit>(t.frm, "edNumLote")->text(), QString("2"));
     QVERIFY(widget<QToolButton>(t.frm, "btnInserir")->isEnabled());
     QVERIFY(!widget<QToolButton>(t.frm, "btnSalvar")->isEnabled());
@@ -936,7 +937,7 @@ void TestCaptura::chequeDeletedByAnotherCopy() {
              QString("O registro não existe mais na base de dados. Ele foi excluído por outro "
                      "usuário."));
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.dataModule()->qryCheque().recordCount(), 1);
+    QCOMPARE(dataModule<TdtmCapturaCheque>(t.frm)->qryCheque().recordCount(), 1);
     QCOMPARE(widget<QLabel>(t.frm, "lblQuantidade")->text(), QString("1"));
     QCOMPARE(widget<QLabel>(t.frm, "lblValorTotal")->text(), QString("R$ 10,00"));
     QCOMPARE(t.cheques(), 1);

@@ -357,10 +357,10 @@ void TestResumo::duploClique() {
         return;
     }
     QCOMPARE(recusas.rows.size(), 0);
-    const int atual =
-        tela == QLatin1String("geracao")
-            ? geracao.dataModule()->codLoteAtual()
-            : devolucao.dataModule()->qryLoteCheque().asInteger(QStringLiteral("cod_lote"));
+    const int atual = tela == QLatin1String("geracao")
+                          ? dataModule<TdtmGeraArqDepositoCustodia>(geracao)->codLoteAtual()
+                          : dataModule<TdtmDevolucaoCheque>(devolucao)->qryLoteCheque().asInteger(
+                                QStringLiteral("cod_lote"));
     QCOMPARE(atual, esperado);
     TfrmResumo::abreLote = nullptr;
 }

@@ -554,7 +554,8 @@ void TestGeraArqPag::search() {
     t.script.prompt("Digite o nome do associado", ok ? nome : QString(), ok);
     t.menu("acaoPesquisar");
     VERIFY_SCRIPT(t.script);
-    QCOMPARE(t.frm.dataModule()->qryAssociado().asString("nom_associado"), atual);
+    QCOMPARE(dataModule<TdtmGeraArqPagFuncionario>(t.frm)->qryAssociado().asString("nom_associado"),
+             atual);
 }
 
 void TestGeraArqPag::twice_data() {
@@ -599,7 +600,7 @@ void TestGeraArqPag::twice() {
         p.selecionados = widget<DbGrid>(t.frm, "gradeFuncionarios")->selectedRows();
         QString recusa;
         try {
-            t.frm.dataModule()->geraArquivo(p);
+            dataModule<TdtmGeraArqPagFuncionario>(t.frm)->geraArquivo(p);
         } catch (const RelacaoDesatualizada& e) {
             recusa = e.message();
         }
@@ -804,7 +805,7 @@ void TestGeraArqPag::refusedToOperator() {
     p.tratamento = "P";
     QString recusa;
     try {
-        t.frm.dataModule()->geraArquivo(p);
+        dataModule<TdtmGeraArqPagFuncionario>(t.frm)->geraArquivo(p);
     } catch (const AcessoNegado& e) {
         recusa = e.message();
     }

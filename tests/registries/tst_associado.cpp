@@ -56,8 +56,8 @@ struct Fixture {
         screen = std::make_unique<TfrmAssociado>(&db.conn());
     }
     TfrmAssociado* w() const { return screen.get(); }
-    Dataset* members() const { return screen->dataModule()->qryAssociado(); }
-    Dataset* movements() const { return screen->dataModule()->qryMovimento(); }
+    Dataset* members() const { return dataModule<TdtmAssociado>(*screen)->qryAssociado(); }
+    Dataset* movements() const { return dataModule<TdtmAssociado>(*screen)->qryMovimento(); }
     // "code description" of the movement rows the list shows.
     QStringList listed() const {
         QStringList out;

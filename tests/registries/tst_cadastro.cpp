@@ -32,7 +32,7 @@ struct Fixture {
             drv::insertDepartment(db.conn(), member, n == "_" ? QString() : n);
         screen = std::make_unique<TfrmDepartamento>(&db.conn());
     }
-    Dataset* q() const { return screen->dataModule()->qryDepartamento(); }
+    Dataset* q() const { return dataModule<TdtmDepartamento>(*screen)->qryDepartamento(); }
     QString current() const {
         return q()->isEmpty() ? QStringLiteral("-") : q()->asString("nom_departamento");
     }

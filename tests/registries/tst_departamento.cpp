@@ -63,7 +63,7 @@ void TestDepartamento::saveChecks() {
     widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
     const int stored = db.conn().selectValue("SELECT count(*) FROM departamento").toInt();
-    Dataset* q = w.dataModule()->qryDepartamento();
+    Dataset* q = dataModule<TdtmDepartamento>(w)->qryDepartamento();
     if (!message.isEmpty()) {
         // Stopped at the first failing check: nothing written, the typed values still there.
         QCOMPARE(s.seen().size(), 1);
@@ -102,7 +102,7 @@ void TestDepartamento::editAndSave() {
     QCOMPARE(widget<DbEdit>(w, "edNome")->text(), QString("Compras"));
     // Moving the department to another member and renaming it.
     QVERIFY(drv::pick(widget<DbLookupComboBox>(w, "cbAssociado"), "Beta"));
-    QCOMPARE(w.dataModule()->qryDepartamento()->state(), Dataset::State::Edit);
+    QCOMPARE(dataModule<TdtmDepartamento>(w)->qryDepartamento()->state(), Dataset::State::Edit);
     drv::typeInto(widget<DbEdit>(w, "edNome"), " e Suprimentos");
     DialogScript s;
     widget<QToolButton>(w, "btnSalvar")->click();

@@ -180,7 +180,7 @@ void TestFeriado::saveChecks() {
     const int stored = db.conn().selectValue("SELECT count(*) FROM feriado").toInt();
     if (!message.isEmpty()) {
         QCOMPARE(stored, 1);
-        QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Insert);
+        QCOMPARE(dataModule<TdtmFeriado>(w)->qryFeriado()->state(), Dataset::State::Insert);
         QCOMPARE(widget<DbEdit>(w, "edDescricao")->text(), description);
         QCOMPARE(widget<DbComboBox>(w, "cbDataFixa")->currentText(), fixed);
         QCOMPARE(w.focusWidget(), focused);
@@ -193,7 +193,7 @@ void TestFeriado::saveChecks() {
     QCOMPARE(DateCodec::fromDb(rs.rows.first().at(0)),
              QDateTime(QDate::fromString(date, "ddMMyyyy"), QTime(0, 0)));
     QCOMPARE(rs.rows.first().at(1).toBool(), fixed == "Sim");
-    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Browse);
+    QCOMPARE(dataModule<TdtmFeriado>(w)->qryFeriado()->state(), Dataset::State::Browse);
     QCOMPARE(w.focusWidget(), widget<DbEdit>(w, "edDescricao"));
     QCOMPARE(drv::enabledButtons(&w),
              QString("Inserir Pesquisar Excluir Primeiro Anterior Próximo Último"));
@@ -248,8 +248,8 @@ void TestFeriado::halfTypedDate() {
     QCOMPARE(DateCodec::fromDb(db.conn().selectValue(
                  "SELECT dat_feriado FROM feriado WHERE dsc_feriado = 'Eleicao'")),
              QDateTime(QDate(2006, 10, 1), QTime(0, 0)));
-    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Edit);
-    QCOMPARE(w.dataModule()->qryFeriado()->asString("dsc_feriado"), QString("Eleicao"));
+    QCOMPARE(dataModule<TdtmFeriado>(w)->qryFeriado()->state(), Dataset::State::Edit);
+    QCOMPARE(dataModule<TdtmFeriado>(w)->qryFeriado()->asString("dsc_feriado"), QString("Eleicao"));
     QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), typed);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(widget<DbDateEdit>(w, "edData")));
     // Corrected, it saves.
@@ -281,7 +281,7 @@ void TestFeriado::dateBox() {
     widget<DbDateEdit>(w, "edData")->selectAll();
     QTest::keyClick(widget<DbDateEdit>(w, "edData"), Qt::Key_Backspace);
     QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), DateCodec::EmptyMask);
-    QVERIFY(w.dataModule()->qryFeriado()->isNull("dat_feriado"));
+    QVERIFY(dataModule<TdtmFeriado>(w)->qryFeriado()->isNull("dat_feriado"));
     widget<QToolButton>(w, "btnPrimeiro")->click();
     QVERIFY(db.conn()
                 .selectValue("SELECT dat_feriado FROM feriado WHERE dsc_feriado = "
@@ -297,7 +297,7 @@ void TestFeriado::dateBox() {
     QTest::keyClick(cal->findChild<QTableView*>(), Qt::Key_Return);
     QVERIFY(!cal->isVisible());
     QCOMPARE(widget<DbDateEdit>(w, "edData")->displayText(), QString("07/09/2007"));
-    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Edit);
+    QCOMPARE(dataModule<TdtmFeriado>(w)->qryFeriado()->state(), Dataset::State::Edit);
     DialogScript s;
     widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
@@ -316,7 +316,7 @@ void TestFeriado::fixedChoice() {
     widget<QToolButton>(w, "btnProximo")->click();
     QCOMPARE(widget<DbComboBox>(w, "cbDataFixa")->currentText(), QString("Não"));
     QVERIFY(drv::pick(widget<DbComboBox>(w, "cbDataFixa"), "Sim"));
-    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Edit);
+    QCOMPARE(dataModule<TdtmFeriado>(w)->qryFeriado()->state(), Dataset::State::Edit);
     DialogScript s;
     widget<QToolButton>(w, "btnSalvar")->click();
     VERIFY_SCRIPT(s);
@@ -420,7 +420,7 @@ void TestFeriado::yearsHolidays() {
     QCOMPARE(storedHolidays(db.conn()), before + qMax(added, 0));
     // The list shows what the table holds.
     QCOMPARE(listed(w).size(), before + qMax(added, 0));
-    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Browse);
+    QCOMPARE(dataModule<TdtmFeriado>(w)->qryFeriado()->state(), Dataset::State::Browse);
     QVERIFY(widget<QToolButton>(w, "btnGerarFeriados")->isEnabled());
 }
 
@@ -485,7 +485,7 @@ void TestFeriado::yearsHolidaysBusy() {
     QVERIFY_THROWS_EXCEPTION(DbError, w.btnGerarFeriadosClick());
     VERIFY_SCRIPT(s);
     QCOMPARE(listed(w).size(), 0);
-    QCOMPARE(w.dataModule()->qryFeriado()->state(), Dataset::State::Browse);
+    QCOMPARE(dataModule<TdtmFeriado>(w)->qryFeriado()->state(), Dataset::State::Browse);
     QVERIFY(widget<QToolButton>(w, "btnGerarFeriados")->isEnabled());
 
     other.commit();

@@ -46,7 +46,7 @@ struct Fixture {
             .toInt();
     }
     TfrmFuncionario* w() const { return screen.get(); }
-    Dataset* q() const { return screen->dataModule()->qryFuncionario(); }
+    Dataset* q() const { return dataModule<TdtmFuncionario>(*screen)->qryFuncionario(); }
     TestDb db;
     int alfa = 0, beta = 0, vendas = 0, folhaBeta = 0;
     std::unique_ptr<TfrmFuncionario> screen;

@@ -26,3 +26,12 @@ requires requires(const Owner& owner) {
 W* widget(const Owner& screen, const char* name) {
     return widget<W>(screen.get(), name);
 }
+
+// A screen's data module, the one object of that class the screen made (after its first
+// showing, for most); the test stops when there is none.
+template <class T> T* dataModule(const QObject& screen) {
+    T* found = screen.findChild<T*>();
+    if (!found)
+        qFatal("%s has no %s", qPrintable(screen.objectName()), T::staticMetaObject.className());
+    return found;
+}
