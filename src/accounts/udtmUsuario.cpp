@@ -39,8 +39,7 @@ TdtmUsuario::TdtmUsuario(Connection* cnx, QObject* owner) : QObject(owner), m_cn
     for (Papel p : papeis)
         nomePapel +=
             QStringLiteral(" when '%1' then '%2'").arg(Sessao::textoPapel(p), Sessao::nomePapel(p));
-    m_qryUsuario = new Dataset(cnx, this);
-    m_qryUsuario->setObjectName(QStringLiteral("qryUsuario"));
+    m_qryUsuario = new Dataset(cnx, QStringLiteral("qryUsuario"), this);
     m_qryUsuario->setSql(
         QStringList{QStringLiteral("select cod_usuario, nom_login, nom_usuario, idt_papel,"),
                     nomePapel + QStringLiteral(" end as nom_papel, ind_ativo,"),
@@ -60,9 +59,7 @@ TdtmUsuario::TdtmUsuario(Connection* cnx, QObject* owner) : QObject(owner), m_cn
     m_qryUsuario->defineField(QStringLiteral("dat_bloqueio"), FieldKind::DateTime,
                               QStringLiteral("Bloqueado até"));
 
-    m_dtsUsuario = new DataSource(this);
-    m_dtsUsuario->setObjectName(QStringLiteral("dtsUsuario"));
-    m_dtsUsuario->setDataSet(m_qryUsuario);
+    m_dtsUsuario = new DataSource(m_qryUsuario, QStringLiteral("dtsUsuario"), this);
 }
 
 void TdtmUsuario::exige(const QString& objeto) {

@@ -22,14 +22,6 @@
 
 namespace {
 
-DbDateEdit* dateBox(QWidget* parent, const char* name, const QString& caption) {
-    auto* e = new DbDateEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setCaption(caption);
-    e->setFixedWidth(110);
-    return e;
-}
-
 // The look of the program's other lists: whole rows, the button-face background, the current
 // row on the lists' grey, no stripes, no row numbers.
 void comoLista(QTableView* v) {
@@ -63,8 +55,8 @@ TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
 
     auto* filtros = new QGroupBox(QStringLiteral(" Filtros "), this);
     auto* g = new QGridLayout(filtros);
-    edDe = dateBox(filtros, "edDe", QStringLiteral("De"));
-    edAte = dateBox(filtros, "edAte", QStringLiteral("Até"));
+    edDe = DbDateEdit::periodBox(filtros, "edDe", QStringLiteral("De"));
+    edAte = DbDateEdit::periodBox(filtros, "edAte", QStringLiteral("Até"));
     cmbUsuario = new QComboBox(filtros);
     cmbUsuario->setObjectName(QStringLiteral("cmbUsuario"));
     cmbUsuario->setMinimumWidth(140);
@@ -130,14 +122,10 @@ TfrmAuditoria::TfrmAuditoria(Connection* cnx, QWidget* parent)
     corpo->addWidget(lblTotal);
     body()->addLayout(corpo);
 
-    connect(btnPesquisar, &QPushButton::clicked, this,
-            guard(this, &TfrmAuditoria::btnPesquisarClick));
-    connect(btnImprimir, &QPushButton::clicked, this,
-            guard(this, &TfrmAuditoria::btnImprimirClick));
-    connect(btnPlanilha, &QPushButton::clicked, this,
-            guard(this, &TfrmAuditoria::btnPlanilhaClick));
-    connect(edtLote, &QLineEdit::returnPressed, this,
-            guard(this, &TfrmAuditoria::btnPesquisarClick));
+    connectGuarded(btnPesquisar, &QPushButton::clicked, this, &TfrmAuditoria::btnPesquisarClick);
+    connectGuarded(btnImprimir, &QPushButton::clicked, this, &TfrmAuditoria::btnImprimirClick);
+    connectGuarded(btnPlanilha, &QPushButton::clicked, this, &TfrmAuditoria::btnPlanilhaClick);
+    connectGuarded(edtLote, &QLineEdit::returnPressed, this, &TfrmAuditoria::btnPesquisarClick);
     connect(dtmAuditoria, &QAbstractItemModel::rowsInserted, this, [this] { mostraTotal(); });
     connect(dtmAuditoria, &QAbstractItemModel::modelReset, this, [this] { mostraTotal(); });
 }

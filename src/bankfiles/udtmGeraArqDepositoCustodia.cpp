@@ -75,6 +75,19 @@ QString numeroLote(const Connection& c, int codLote) {
         .toString();
 }
 
+// The file's records of `cheques`, in their order; the progress is told after each.
+QList<QByteArray> registrosDe(const QList<DepositoCustodia::Cheque>& cheques,
+                              const TdtmGeraArqDepositoCustodia::Progresso& progresso) {
+    QList<QByteArray> registros;
+    registros.reserve(cheques.size());
+    for (const DepositoCustodia::Cheque& c : cheques) {
+        registros << DepositoCustodia::registro(c);
+        if (progresso)
+            progresso(int(registros.size()));
+    }
+    return registros;
+}
+
 } // namespace
 
 void defineCamposCheque(Dataset& q, const QString& tituloCompe, const QString& tituloValor,
@@ -290,17 +303,11 @@ void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arqui
                 {hoje, codLote});
             if (rs.rows.size() != datados)
                 throw AlteradoPorOutraEstacao(JaGerado);
-            QList<QByteArray> registros;
-            registros.reserve(rs.rows.size());
             cheques.reserve(rs.rows.size());
             const ColunasCheque colunas(rs.columns);
-            for (const QVariantList& r : rs.rows) {
+            for (const QVariantList& r : rs.rows)
                 cheques << colunas.cheque(r);
-                registros << DepositoCustodia::registro(cheques.last());
-                if (progresso)
-                    progresso(int(registros.size()));
-            }
-            return registros;
+            return registrosDe(cheques, progresso);
         },
         confereArquivo,
         [&](const QByteArray& conteudo) {
@@ -351,16 +358,10 @@ void TdtmGeraArqDepositoCustodia::reapresenta(const QList<int>& codigos, const Q
                                        QStringLiteral(" from cheque where cod_cheque in (%1)"),
                                    {}, codigos))
                 lidos.insert(r[0].toInt(), colunas.cheque(r));
-            QList<QByteArray> registros;
-            registros.reserve(codigos.size());
             cheques.reserve(codigos.size());
-            for (int codigo : codigos) {
+            for (int codigo : codigos)
                 cheques << lidos.value(codigo);
-                registros << DepositoCustodia::registro(cheques.last());
-                if (progresso)
-                    progresso(int(registros.size()));
-            }
-            return registros;
+            return registrosDe(cheques, progresso);
         },
         confereArquivo,
         [&](const QByteArray& conteudo) {

@@ -1,5 +1,6 @@
 #include "bankfiles/ufrmDevolucaoCheque.h"
 
+#include "bankfiles/GradesLote.h"
 #include "bankfiles/udtmGeraArqDepositoCustodia.h"
 
 #include "platform/dialogs/Dialogs.h"
@@ -13,49 +14,34 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     : ScreenFrame(QStringLiteral(" Devolução de Cheque"), parent), m_cnx(cnx) {
     setObjectName(QStringLiteral("frmDevolucaoCheque"));
     setHelpPage(QStringLiteral("devolucao"));
 
-    auto* gbLotes = new QGroupBox(QStringLiteral("Selecione o Lote desejado"), this);
-    auto* ll = new QVBoxLayout(gbLotes);
-    gradeLotes = new DbGrid(gbLotes);
-    gradeLotes->setObjectName(QStringLiteral("gradeLotes"));
-    gradeLotes->setMinimumSize(860, 200);
-    ll->addWidget(gradeLotes);
-    body()->addWidget(gbLotes);
+    gradeLotes = GradesLote::lotes(this);
 
-    auto* gbCheques = new QGroupBox(QStringLiteral("Relação de cheques capturados"), this);
-    auto* lc = new QVBoxLayout(gbCheques);
     auto* busca = new QHBoxLayout;
-    edLinhaCheque = new DigitLineEdit(TamanhoLinhaCheque, BrancosLinhaCheque, gbCheques);
+    edLinhaCheque = new DigitLineEdit(TamanhoLinhaCheque, BrancosLinhaCheque, this);
     edLinhaCheque->setObjectName(QStringLiteral("edLinhaCheque"));
     edLinhaCheque->setMinimumWidth(300);
     m_leitora = new LeitoraDaTela(this, edLinhaCheque, [this] { edLinhaChequeEnter(); });
     auto* lblLinha =
-        new QLabel(QStringLiteral("Linha do cheque (digite ou passe o leitor):"), gbCheques);
+        new QLabel(QStringLiteral("Linha do cheque (digite ou passe o leitor):"), this);
     lblLinha->setBuddy(edLinhaCheque);
     busca->addWidget(lblLinha);
     busca->addWidget(edLinhaCheque);
     busca->addStretch(1);
-    lc->addLayout(busca);
-    connect(edLinhaCheque, &DigitLineEdit::entered, this,
-            guard(this, &TfrmDevolucaoCheque::edLinhaChequeEnter));
-    gradeCheques = new DbGrid(gbCheques);
-    gradeCheques->setObjectName(QStringLiteral("gradeCheques"));
-    gradeCheques->setMinimumSize(920, 220); // every column in view, "Alínea" the last
+    connectGuarded(edLinhaCheque, &DigitLineEdit::entered, this,
+                   &TfrmDevolucaoCheque::edLinhaChequeEnter);
+    gradeCheques = GradesLote::cheques(this, busca);
     gradeCheques->setMultiSelect(true);
     gradeCheques->setContextMenuPolicy(Qt::NoContextMenu);
-    lc->addWidget(gradeCheques);
-    body()->addWidget(gbCheques);
 
     auto* rodape = new QHBoxLayout;
     btnDevolver = new QPushButton(QStringLiteral("&Devolver"), this);
@@ -92,10 +78,9 @@ TfrmDevolucaoCheque::TfrmDevolucaoCheque(Connection* cnx, QWidget* parent)
     acaoPesquisar = menuLotes->addAction(QStringLiteral("Pesquisar"));
     acaoPesquisar->setObjectName(QStringLiteral("acaoPesquisar"));
     gradeLotes->setPopupMenu(menuLotes);
-    connect(acaoPesquisar, &QAction::triggered, this,
-            guard(this, &TfrmDevolucaoCheque::pesquisaLote));
-    connect(btnDevolver, &QPushButton::clicked, this,
-            guard(this, &TfrmDevolucaoCheque::btnDevolverClick));
+    connectGuarded(acaoPesquisar, &QAction::triggered, this, &TfrmDevolucaoCheque::pesquisaLote);
+    connectGuarded(btnDevolver, &QPushButton::clicked, this,
+                   &TfrmDevolucaoCheque::btnDevolverClick);
 
     gradeLotes->onDrawColumnCell = &DbGrid::paintCurrentRow;
     gradeCheques->onDrawColumnCell = &DbGrid::paintCurrentRow;
@@ -110,23 +95,11 @@ void TfrmDevolucaoCheque::FormShow() {
                                 QStringLiteral("dat_lote")});
         gradeLotes->setDataSource(&dtmDevolucaoCheque->dtsLoteCheque());
         gradeLotes->setColumnWidths({400, 80, 90, 70, 90});
-        gradeCheques->setColumns(
-            ColunasLinhaCheque() +
-            QStringList{QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito"),
-                        QStringLiteral("ind_devolvido"), QStringLiteral("dat_reapresentacao"),
-                        QStringLiteral("dat_2reapresentacao"), QStringLiteral("num_alinea")});
-        gradeCheques->setDataSource(&dtmDevolucaoCheque->dtsCheque());
-        gradeCheques->setColumnWidths(
-            {45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
+        GradesLote::colunasCheques(gradeCheques, &dtmDevolucaoCheque->dtsCheque());
     }
     carregaAlineas();
     barraSelecao->reset();
-    dtmDevolucaoCheque->qryLoteCheque().close();
-    dtmDevolucaoCheque->qryLoteCheque().open();
-    if (m_loteInicial != 0) {
-        dtmDevolucaoCheque->qryLoteCheque().locate(QStringLiteral("cod_lote"), m_loteInicial);
-        m_loteInicial = 0;
-    }
+    GradesLote::reabreLotes(dtmDevolucaoCheque->qryLoteCheque(), m_loteInicial);
     // The reader types into the focused box: the first scan is not lost.
     edLinhaCheque->setFocus();
 }

@@ -1,5 +1,7 @@
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 
+#include "bankfiles/GradesLote.h"
+
 #include "core/Sessao.h"
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
@@ -12,13 +14,11 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -32,21 +32,8 @@ TfrmGeraArqDepositoCustodia::TfrmGeraArqDepositoCustodia(Connection* cnx, QWidge
     setObjectName(QStringLiteral("frmGeraArqDepositoCustodia"));
     setHelpPage(QStringLiteral("geracao"));
 
-    auto* gbLotes = new QGroupBox(QStringLiteral("Selecione o Lote desejado"), this);
-    auto* ll = new QVBoxLayout(gbLotes);
-    gradeLotes = new DbGrid(gbLotes);
-    gradeLotes->setObjectName(QStringLiteral("gradeLotes"));
-    gradeLotes->setMinimumSize(860, 200);
-    ll->addWidget(gradeLotes);
-    body()->addWidget(gbLotes);
-
-    auto* gbCheques = new QGroupBox(QStringLiteral("Relação de cheques capturados"), this);
-    auto* lc = new QVBoxLayout(gbCheques);
-    gradeCheques = new DbGrid(gbCheques);
-    gradeCheques->setObjectName(QStringLiteral("gradeCheques"));
-    gradeCheques->setMinimumSize(920, 220); // every column in view, "Alínea" the last
-    lc->addWidget(gradeCheques);
-    body()->addWidget(gbCheques);
+    gradeLotes = GradesLote::lotes(this);
+    gradeCheques = GradesLote::cheques(this);
 
     auto* rodape = new QHBoxLayout;
     btnGerar = new QPushButton(QStringLiteral("&Gerar arquivo"), this);
@@ -78,16 +65,16 @@ TfrmGeraArqDepositoCustodia::TfrmGeraArqDepositoCustodia(Connection* cnx, QWidge
     acaoDesfazerSelecao->setObjectName(QStringLiteral("acaoDesfazerSelecao"));
 
     gradeLotes->setPopupMenu(menuLotes);
-    connect(acaoPesquisar, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::pesquisaLote));
-    connect(acaoRegerar, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::regeraLote));
-    connect(acaoSelecionarTodos, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::selecionaTodos));
-    connect(acaoDesfazerSelecao, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::desfazSelecao));
-    connect(btnGerar, &QPushButton::clicked, this,
-            guard(this, &TfrmGeraArqDepositoCustodia::btnGerarClick));
+    connectGuarded(acaoPesquisar, &QAction::triggered, this,
+                   &TfrmGeraArqDepositoCustodia::pesquisaLote);
+    connectGuarded(acaoRegerar, &QAction::triggered, this,
+                   &TfrmGeraArqDepositoCustodia::regeraLote);
+    connectGuarded(acaoSelecionarTodos, &QAction::triggered, this,
+                   &TfrmGeraArqDepositoCustodia::selecionaTodos);
+    connectGuarded(acaoDesfazerSelecao, &QAction::triggered, this,
+                   &TfrmGeraArqDepositoCustodia::desfazSelecao);
+    connectGuarded(btnGerar, &QPushButton::clicked, this,
+                   &TfrmGeraArqDepositoCustodia::btnGerarClick);
 
     const auto draw = [this](DbGridCell& cell) { drawCell(cell); };
     gradeLotes->onDrawColumnCell = draw;
@@ -126,23 +113,10 @@ void TfrmGeraArqDepositoCustodia::FormShow() {
                                 QStringLiteral("qtd_total")});
         gradeLotes->setDataSource(&dtmGeraArqDepositoCustodia->dtsLoteCheque());
         gradeLotes->setColumnWidths({300, 70, 80, 65, 85, 140, 80});
-        gradeCheques->setColumns(
-            ColunasLinhaCheque() +
-            QStringList{QStringLiteral("vlr_cheque"), QStringLiteral("dat_deposito"),
-                        QStringLiteral("ind_devolvido"), QStringLiteral("dat_reapresentacao"),
-                        QStringLiteral("dat_2reapresentacao"), QStringLiteral("num_alinea")});
-        gradeCheques->setDataSource(&dtmGeraArqDepositoCustodia->dtsCheque());
-        gradeCheques->setColumnWidths(
-            {45, 55, 35, 45, 70, 40, 35, 90, 35, 100, 80, 40, 80, 85, 45});
+        GradesLote::colunasCheques(gradeCheques, &dtmGeraArqDepositoCustodia->dtsCheque());
     }
     barraSelecao->reset();
-    dtmGeraArqDepositoCustodia->qryLoteCheque().close();
-    dtmGeraArqDepositoCustodia->qryLoteCheque().open();
-    if (m_loteInicial != 0) {
-        dtmGeraArqDepositoCustodia->qryLoteCheque().locate(QStringLiteral("cod_lote"),
-                                                           m_loteInicial);
-        m_loteInicial = 0;
-    }
+    GradesLote::reabreLotes(dtmGeraArqDepositoCustodia->qryLoteCheque(), m_loteInicial);
     gradeLotes->setFocus();
 }
 

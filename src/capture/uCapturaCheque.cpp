@@ -182,16 +182,16 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
 
     btnExcluirCQ->setToolTip(QStringLiteral("Excluir o cheque escolhido na lista (Delete)"));
     btnExcluirCQ->setFocusPolicy(Qt::TabFocus);
-    connect(btnExcluirCQ, &QToolButton::clicked, this,
-            guard(this, &TfrmCapturaCheque::btnExcluirCQClick));
+    connectGuarded(btnExcluirCQ, &QToolButton::clicked, this,
+                   &TfrmCapturaCheque::btnExcluirCQClick);
     // After a search the next thing is a scan or a typed line.
     connect(btnPesquisar, &QToolButton::clicked, this, [this] {
         if (edLinhaCheque->isEnabled())
             edLinhaCheque->setFocus();
     });
     showStatus(QString());
-    connect(edLinhaCheque, &QLineEdit::textChanged, this,
-            guard(this, &TfrmCapturaCheque::edLinhaChequeChange));
+    connectGuarded(edLinhaCheque, &QLineEdit::textChanged, this,
+                   &TfrmCapturaCheque::edLinhaChequeChange);
 }
 
 QList<QLineEdit*> TfrmCapturaCheque::grupos() const {

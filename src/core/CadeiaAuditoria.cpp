@@ -4,6 +4,7 @@
 #include "platform/data/TransactionGuard.h"
 
 #include <QCryptographicHash>
+#include <functional>
 
 namespace {
 
@@ -59,6 +60,23 @@ QList<std::pair<CadeiaAuditoria::Elo, std::optional<QString>>> pagina(const Conn
                      r[4].toString(), texto(r[5]), texto(r[6]), texto(r[7]), texto(r[8])},
                     texto(r[9])});
     return out;
+}
+
+// Each entry in number order, with its stored digest, read a page at a time; `passo` false
+// stops the walk.
+void percorre(
+    const Connection& c,
+    const std::function<bool(const CadeiaAuditoria::Elo&, const std::optional<QString>&)>& passo) {
+    qint64 depois = 0;
+    QList<std::pair<CadeiaAuditoria::Elo, std::optional<QString>>> p;
+    do {
+        p = pagina(c, depois);
+        for (const auto& [e, gravado] : p) {
+            if (!passo(e, gravado))
+                return;
+            depois = e.numero;
+        }
+    } while (p.size() == Pagina);
 }
 
 QDateTime quando(const QString& texto) {
@@ -134,33 +152,30 @@ Resultado confere(const Connection& c) {
     const bool sqlite = c.engine() == Engine::SQLite;
     Resultado out;
     std::optional<QString> anterior;
-    qint64 depois = 0;
-    QList<std::pair<Elo, std::optional<QString>>> p;
-    do {
-        p = pagina(c, depois);
-        for (const auto& [e, gravado] : p) {
-            const auto rompe = [&](const QString& motivo) {
-                out.ruptura = Ruptura{e.numero, quando(e.quando), motivo};
-            };
-            // SQLite numbers without gaps: a rolled back insert gives its number back.
-            if (sqlite && e.numero != out.cabeca.numero + 1)
-                rompe(e.numero - 1 == out.cabeca.numero + 1
-                          ? QStringLiteral("falta a entrada %1").arg(e.numero - 1)
-                          : QStringLiteral("faltam as entradas de %1 a %2")
-                                .arg(out.cabeca.numero + 1)
-                                .arg(e.numero - 1));
-            else if (!gravado)
-                rompe(QStringLiteral("a entrada não tem o resumo da cadeia"));
-            else if (*gravado != resumo(anterior, e))
-                rompe(QStringLiteral("o resumo gravado não confere com a entrada e a anterior "
-                                     "(entrada alterada, incluída, removida ou renumerada)"));
-            if (out.ruptura)
-                return out;
-            anterior = gravado;
-            out.cabeca = {e.numero, quando(e.quando), *gravado};
-        }
-        depois = out.cabeca.numero;
-    } while (p.size() == Pagina);
+    percorre(c, [&](const Elo& e, const std::optional<QString>& gravado) {
+        const auto rompe = [&](const QString& motivo) {
+            out.ruptura = Ruptura{e.numero, quando(e.quando), motivo};
+        };
+        // SQLite numbers without gaps: a rolled back insert gives its number back.
+        if (sqlite && e.numero != out.cabeca.numero + 1)
+            rompe(e.numero - 1 == out.cabeca.numero + 1
+                      ? QStringLiteral("falta a entrada %1").arg(e.numero - 1)
+                      : QStringLiteral("faltam as entradas de %1 a %2")
+                            .arg(out.cabeca.numero + 1)
+                            .arg(e.numero - 1));
+        else if (!gravado)
+            rompe(QStringLiteral("a entrada não tem o resumo da cadeia"));
+        else if (*gravado != resumo(anterior, e))
+            rompe(QStringLiteral("o resumo gravado não confere com a entrada e a anterior "
+                                 "(entrada alterada, incluída, removida ou renumerada)"));
+        if (out.ruptura)
+            return false;
+        anterior = gravado;
+        out.cabeca = {e.numero, quando(e.quando), *gravado};
+        return true;
+    });
+    if (out.ruptura)
+        return out;
     if (sqlite) {
         const qint64 numerado =
             c.selectValue(
@@ -179,17 +194,12 @@ Resultado confere(const Connection& c) {
 
 void encadeia(const Connection& c) {
     std::optional<QString> anterior;
-    qint64 depois = 0;
-    QList<std::pair<Elo, std::optional<QString>>> p;
-    do {
-        p = pagina(c, depois);
-        for (const auto& [e, gravado] : p) {
-            anterior = resumo(anterior, e);
-            c.execute(QStringLiteral("update auditoria set dsc_cadeia = ? where cod_auditoria = ?"),
-                      {*anterior, e.numero});
-            depois = e.numero;
-        }
-    } while (p.size() == Pagina);
+    percorre(c, [&](const Elo& e, const std::optional<QString>&) {
+        anterior = resumo(anterior, e);
+        c.execute(QStringLiteral("update auditoria set dsc_cadeia = ? where cod_auditoria = ?"),
+                  {*anterior, e.numero});
+        return true;
+    });
 }
 
 Cabeca cabeca(const Connection& c) {

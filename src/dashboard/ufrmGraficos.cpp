@@ -149,14 +149,11 @@ TfrmGraficos::TfrmGraficos(Connection* cnx, QWidget* parent)
                    {chtDevolucoes, QStringLiteral("Devoluções por alínea"), {}},
                    {chtCapturas, QStringLiteral("Cheques capturados por dia"), {}}};
 
-    connect(tabGraficos, &QTabWidget::currentChanged, this, guard(this, &TfrmGraficos::atualiza));
-    connect(btnAtualizar, &QPushButton::clicked, this,
-            guard(this, &TfrmGraficos::btnAtualizarClick));
-    connect(btnImprimir, &QPushButton::clicked, this, guard(this, &TfrmGraficos::btnImprimirClick));
-    connect(btnExportarPng, &QPushButton::clicked, this,
-            guard(this, &TfrmGraficos::btnExportarPngClick));
-    connect(btnExportarPdf, &QPushButton::clicked, this,
-            guard(this, &TfrmGraficos::btnExportarPdfClick));
+    connectGuarded(tabGraficos, &QTabWidget::currentChanged, this, &TfrmGraficos::atualiza);
+    connectGuarded(btnAtualizar, &QPushButton::clicked, this, &TfrmGraficos::btnAtualizarClick);
+    connectGuarded(btnImprimir, &QPushButton::clicked, this, &TfrmGraficos::btnImprimirClick);
+    connectGuarded(btnExportarPng, &QPushButton::clicked, this, &TfrmGraficos::btnExportarPngClick);
+    connectGuarded(btnExportarPdf, &QPushButton::clicked, this, &TfrmGraficos::btnExportarPdfClick);
 }
 
 TfrmGraficos::~TfrmGraficos() {

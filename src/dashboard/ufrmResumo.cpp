@@ -232,11 +232,11 @@ TfrmResumo::TfrmResumo(Connection* cnx, QWidget* parent)
     buttons->addWidget(btnGraficos);
     body()->addLayout(buttons);
 
-    connect(btnAtualizar, &QPushButton::clicked, this, guard(this, &TfrmResumo::btnAtualizarClick));
-    connect(btnGraficos, &QPushButton::clicked, this, guard(this, &TfrmResumo::btnGraficosClick));
-    connect(btnPlanilha, &QPushButton::clicked, this, guard(this, &TfrmResumo::btnPlanilhaClick));
-    connect(chkMostrarAoEntrar, &QCheckBox::clicked, this,
-            guard(this, &TfrmResumo::chkMostrarAoEntrarClick));
+    connectGuarded(btnAtualizar, &QPushButton::clicked, this, &TfrmResumo::btnAtualizarClick);
+    connectGuarded(btnGraficos, &QPushButton::clicked, this, &TfrmResumo::btnGraficosClick);
+    connectGuarded(btnPlanilha, &QPushButton::clicked, this, &TfrmResumo::btnPlanilhaClick);
+    connectGuarded(chkMostrarAoEntrar, &QCheckBox::clicked, this,
+                   &TfrmResumo::chkMostrarAoEntrarClick);
     connect(grdLotes, &QTableWidget::cellDoubleClicked, this,
             guard([this](int row, int) { lotesDoubleClick(row); }));
     connect(grdDevolvidos, &QTableWidget::cellDoubleClicked, this,

@@ -60,8 +60,8 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     menuAssociados->setObjectName(QStringLiteral("menuAssociados"));
     QAction* pesquisar = menuAssociados->addAction(QStringLiteral("Pesquisar"));
     pesquisar->setObjectName(QStringLiteral("acaoPesquisar"));
-    connect(pesquisar, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqPagFuncionario::pesquisaAssociado));
+    connectGuarded(pesquisar, &QAction::triggered, this,
+                   &TfrmGeraArqPagFuncionario::pesquisaAssociado);
     gradeAssociados->setPopupMenu(menuAssociados);
     body()->addWidget(gradeAssociados);
 
@@ -105,12 +105,10 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     menuFuncionarios->setObjectName(QStringLiteral("menuFuncionarios"));
     QAction* todos = menuFuncionarios->addAction(QStringLiteral("Selecionar todos"));
     todos->setObjectName(QStringLiteral("acaoSelecionarTodos"));
-    connect(todos, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqPagFuncionario::selecionaTodos));
+    connectGuarded(todos, &QAction::triggered, this, &TfrmGeraArqPagFuncionario::selecionaTodos);
     QAction* desfazer = menuFuncionarios->addAction(QStringLiteral("Desfazer seleção"));
     desfazer->setObjectName(QStringLiteral("acaoDesfazerSelecao"));
-    connect(desfazer, &QAction::triggered, this,
-            guard(this, &TfrmGeraArqPagFuncionario::desfazSelecao));
+    connectGuarded(desfazer, &QAction::triggered, this, &TfrmGeraArqPagFuncionario::desfazSelecao);
     gradeFuncionarios->setPopupMenu(menuFuncionarios);
     body()->addWidget(gradeFuncionarios);
 
@@ -126,8 +124,8 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
                                         "selecionados (Alt+G)"));
     // The data module refuses a role without the permission too; the button says it first.
     btnGerar->setEnabled(Sessao::permite(Permissao::GerarArquivos));
-    connect(btnGerar, &QPushButton::clicked, this,
-            guard(this, &TfrmGeraArqPagFuncionario::btnGerarClick));
+    connectGuarded(btnGerar, &QPushButton::clicked, this,
+                   &TfrmGeraArqPagFuncionario::btnGerarClick);
     barraSelecao = new SelectionBar(QStringLiteral("Registros gerados:"), this);
     barraSelecao->setObjectName(QStringLiteral("barraSelecao"));
     barraSelecao->follow(gradeFuncionarios);
@@ -141,14 +139,14 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     setTabOrder(cbTratamento, gradeFuncionarios);
     setTabOrder(gradeFuncionarios, btnGerar);
 
-    connect(cbMovimento, &DbLookupComboBox::dropDown, this,
-            guard(this, &TfrmGeraArqPagFuncionario::cbMovimentoDropDown));
-    connect(cbMovimento, &DbLookupComboBox::closeUp, this,
-            guard(this, &TfrmGeraArqPagFuncionario::cbMovimentoCloseUp));
+    connectGuarded(cbMovimento, &DbLookupComboBox::dropDown, this,
+                   &TfrmGeraArqPagFuncionario::cbMovimentoDropDown);
+    connectGuarded(cbMovimento, &DbLookupComboBox::closeUp, this,
+                   &TfrmGeraArqPagFuncionario::cbMovimentoCloseUp);
     // A pick is written after the list closed up (and a pick with the keys has no drop-down):
     // every pick reads the employee list again, the same code too.
-    connect(cbMovimento, &DbLookupComboBox::changed, this,
-            guard(this, &TfrmGeraArqPagFuncionario::cbMovimentoChange));
+    connectGuarded(cbMovimento, &DbLookupComboBox::changed, this,
+                   &TfrmGeraArqPagFuncionario::cbMovimentoChange);
 }
 
 TfrmGeraArqPagFuncionario::~TfrmGeraArqPagFuncionario() {

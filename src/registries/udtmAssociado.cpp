@@ -7,8 +7,7 @@
 TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmAssociado"));
 
-    m_qryAssociado = new Dataset(cnx, this);
-    m_qryAssociado->setObjectName(QStringLiteral("qryAssociado"));
+    m_qryAssociado = new Dataset(cnx, QStringLiteral("qryAssociado"), this);
     m_qryAssociado->setSql(
         QStringList{QStringLiteral("select * from associado"),
                     QStringLiteral("order by ") +
@@ -31,8 +30,7 @@ TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
     Schema::textField(*m_qryAssociado, QStringLiteral("associado"),
                       QStringLiteral("idt_dst_mov_bancoob"), QStringLiteral("Dest. mov."));
 
-    m_qryMovimento = new Dataset(cnx, this);
-    m_qryMovimento->setObjectName(QStringLiteral("qryMovimento"));
+    m_qryMovimento = new Dataset(cnx, QStringLiteral("qryMovimento"), this);
     m_qryMovimento->setSql(QStringList{QStringLiteral("select * "),
                                        QStringLiteral("from movimento"),
                                        QStringLiteral("where cod_associado = :pCodAssociado"),
@@ -69,12 +67,8 @@ TdtmAssociado::TdtmAssociado(Connection* cnx, QObject* owner) : QObject(owner) {
                                 m_qryAssociado->asString(QStringLiteral("nom_associado"))));
     });
 
-    m_dtsAssociado = new DataSource(this);
-    m_dtsAssociado->setObjectName(QStringLiteral("dtsAssociado"));
-    m_dtsAssociado->setDataSet(m_qryAssociado);
-    m_dtsMovimento = new DataSource(this);
-    m_dtsMovimento->setObjectName(QStringLiteral("dtsMovimento"));
-    m_dtsMovimento->setDataSet(m_qryMovimento);
+    m_dtsAssociado = new DataSource(m_qryAssociado, QStringLiteral("dtsAssociado"), this);
+    m_dtsMovimento = new DataSource(m_qryMovimento, QStringLiteral("dtsMovimento"), this);
 }
 
 int TdtmAssociado::codAssociadoAtual() const {

@@ -7,8 +7,7 @@
 TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmDepartamento"));
 
-    m_qryLkpAssociado = new Dataset(cnx, this);
-    m_qryLkpAssociado->setObjectName(QStringLiteral("qryLkpAssociado"));
+    m_qryLkpAssociado = new Dataset(cnx, QStringLiteral("qryLkpAssociado"), this);
     m_qryLkpAssociado->setSql(
         QStringList{QStringLiteral("select ac.cod_associado, nom_associado"),
                     QStringLiteral("from associado ac"),
@@ -19,8 +18,7 @@ TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(ow
     Schema::textField(*m_qryLkpAssociado, QStringLiteral("associado"),
                       QStringLiteral("nom_associado"));
 
-    m_qryDepartamento = new Dataset(cnx, this);
-    m_qryDepartamento->setObjectName(QStringLiteral("qryDepartamento"));
+    m_qryDepartamento = new Dataset(cnx, QStringLiteral("qryDepartamento"), this);
     m_qryDepartamento->setSql(
         QStringList{QStringLiteral("select * from departamento"),
                     QStringLiteral("order by ") +
@@ -42,10 +40,6 @@ TdtmDepartamento::TdtmDepartamento(Connection* cnx, QObject* owner) : QObject(ow
                             m_qryDepartamento->asString(QStringLiteral("nom_departamento")));
     });
 
-    m_dtsDepartamento = new DataSource(this);
-    m_dtsDepartamento->setObjectName(QStringLiteral("dtsDepartamento"));
-    m_dtsDepartamento->setDataSet(m_qryDepartamento);
-    m_dtsLkpAssociado = new DataSource(this);
-    m_dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
-    m_dtsLkpAssociado->setDataSet(m_qryLkpAssociado);
+    m_dtsDepartamento = new DataSource(m_qryDepartamento, QStringLiteral("dtsDepartamento"), this);
+    m_dtsLkpAssociado = new DataSource(m_qryLkpAssociado, QStringLiteral("dtsLkpAssociado"), this);
 }

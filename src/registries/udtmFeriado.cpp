@@ -6,8 +6,7 @@
 TdtmFeriado::TdtmFeriado(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmFeriado"));
 
-    m_qryFeriado = new Dataset(cnx, this);
-    m_qryFeriado->setObjectName(QStringLiteral("qryFeriado"));
+    m_qryFeriado = new Dataset(cnx, QStringLiteral("qryFeriado"), this);
     // The holidays of a fixed day and month come first, then the others; each group by its
     // stored date. Written with CASE because the engines order booleans false first.
     m_qryFeriado->setSql(QStringList{
@@ -27,7 +26,5 @@ TdtmFeriado::TdtmFeriado(Connection* cnx, QObject* owner) : QObject(owner) {
                             m_qryFeriado->asString(QStringLiteral("dsc_feriado")));
     });
 
-    m_dtsFeriado = new DataSource(this);
-    m_dtsFeriado->setObjectName(QStringLiteral("dtsFeriado"));
-    m_dtsFeriado->setDataSet(m_qryFeriado);
+    m_dtsFeriado = new DataSource(m_qryFeriado, QStringLiteral("dtsFeriado"), this);
 }

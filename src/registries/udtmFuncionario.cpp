@@ -7,8 +7,7 @@
 TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("dtmFuncionario"));
 
-    m_qryLkpAssociado = new Dataset(cnx, this);
-    m_qryLkpAssociado->setObjectName(QStringLiteral("qryLkpAssociado"));
+    m_qryLkpAssociado = new Dataset(cnx, QStringLiteral("qryLkpAssociado"), this);
     m_qryLkpAssociado->setSql(
         QStringList{QStringLiteral("select ac.cod_associado, ac.nom_associado"),
                     QStringLiteral("from associado ac"),
@@ -19,8 +18,7 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
     Schema::textField(*m_qryLkpAssociado, QStringLiteral("associado"),
                       QStringLiteral("nom_associado"));
 
-    m_qryLkpDepartamento = new Dataset(cnx, this);
-    m_qryLkpDepartamento->setObjectName(QStringLiteral("qryLkpDepartamento"));
+    m_qryLkpDepartamento = new Dataset(cnx, QStringLiteral("qryLkpDepartamento"), this);
     m_qryLkpDepartamento->setSql(
         QStringList{QStringLiteral("select cod_departamento, nom_departamento"),
                     QStringLiteral("from departamento"),
@@ -34,8 +32,7 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
     Schema::textField(*m_qryLkpDepartamento, QStringLiteral("departamento"),
                       QStringLiteral("nom_departamento"));
 
-    m_qryLkpMovimento = new Dataset(cnx, this);
-    m_qryLkpMovimento->setObjectName(QStringLiteral("qryLkpMovimento"));
+    m_qryLkpMovimento = new Dataset(cnx, QStringLiteral("qryLkpMovimento"), this);
     m_qryLkpMovimento->setSql(
         QStringList{QStringLiteral("select cod_movimento, num_cod_movimento, dsc_movimento"),
                     QStringLiteral("from movimento"),
@@ -51,24 +48,21 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
                       QStringLiteral("dsc_movimento"));
 
     // The same rows for the list's columns, never narrowed.
-    m_qryDepartamentos = new Dataset(cnx, this);
-    m_qryDepartamentos->setObjectName(QStringLiteral("qryDepartamentos"));
+    m_qryDepartamentos = new Dataset(cnx, QStringLiteral("qryDepartamentos"), this);
     m_qryDepartamentos->setSql(QStringLiteral("select cod_departamento, nom_departamento from "
                                               "departamento"));
     m_qryDepartamentos->defineField(QStringLiteral("cod_departamento"), FieldKind::Integer)
         .readOnly = true;
     Schema::textField(*m_qryDepartamentos, QStringLiteral("departamento"),
                       QStringLiteral("nom_departamento"));
-    m_qryMovimentos = new Dataset(cnx, this);
-    m_qryMovimentos->setObjectName(QStringLiteral("qryMovimentos"));
+    m_qryMovimentos = new Dataset(cnx, QStringLiteral("qryMovimentos"), this);
     m_qryMovimentos->setSql(QStringLiteral("select cod_movimento, dsc_movimento from movimento"));
     m_qryMovimentos->defineField(QStringLiteral("cod_movimento"), FieldKind::Integer).readOnly =
         true;
     Schema::textField(*m_qryMovimentos, QStringLiteral("movimento"),
                       QStringLiteral("dsc_movimento"));
 
-    m_qryFuncionario = new Dataset(cnx, this);
-    m_qryFuncionario->setObjectName(QStringLiteral("qryFuncionario"));
+    m_qryFuncionario = new Dataset(cnx, QStringLiteral("qryFuncionario"), this);
     m_qryFuncionario->setSql(
         QStringList{QStringLiteral("select * from funcionario"),
                     QStringLiteral("order by ") +
@@ -118,18 +112,11 @@ TdtmFuncionario::TdtmFuncionario(Connection* cnx, QObject* owner) : QObject(owne
                             m_qryFuncionario->asString(QStringLiteral("nom_funcionario")));
     });
 
-    m_dtsFuncionario = new DataSource(this);
-    m_dtsFuncionario->setObjectName(QStringLiteral("dtsFuncionario"));
-    m_dtsFuncionario->setDataSet(m_qryFuncionario);
-    m_dtsLkpAssociado = new DataSource(this);
-    m_dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
-    m_dtsLkpAssociado->setDataSet(m_qryLkpAssociado);
-    m_dtsDepartamento = new DataSource(this);
-    m_dtsDepartamento->setObjectName(QStringLiteral("dtsDepartamento"));
-    m_dtsDepartamento->setDataSet(m_qryLkpDepartamento);
-    m_dtsLkpMovimento = new DataSource(this);
-    m_dtsLkpMovimento->setObjectName(QStringLiteral("dtsLkpMovimento"));
-    m_dtsLkpMovimento->setDataSet(m_qryLkpMovimento);
+    m_dtsFuncionario = new DataSource(m_qryFuncionario, QStringLiteral("dtsFuncionario"), this);
+    m_dtsLkpAssociado = new DataSource(m_qryLkpAssociado, QStringLiteral("dtsLkpAssociado"), this);
+    m_dtsDepartamento =
+        new DataSource(m_qryLkpDepartamento, QStringLiteral("dtsDepartamento"), this);
+    m_dtsLkpMovimento = new DataSource(m_qryLkpMovimento, QStringLiteral("dtsLkpMovimento"), this);
 
     m_qryLkpAssociado->open();
     m_qryLkpDepartamento->open();

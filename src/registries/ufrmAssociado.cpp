@@ -265,12 +265,9 @@ TfrmAssociado::TfrmAssociado(Connection* cnx, QWidget* parent)
     btnSalvarMV = makeMovementButton("btnSalvarMV", QStringLiteral("Salvar"), int(G::Save));
     bar->addStretch(1);
     body()->addLayout(bar);
-    connect(btnCancelarMV, &QToolButton::clicked, this,
-            guard(this, &TfrmAssociado::btnCancelarMVClick));
-    connect(btnExcluirMV, &QToolButton::clicked, this,
-            guard(this, &TfrmAssociado::btnExcluirMVClick));
-    connect(btnSalvarMV, &QToolButton::clicked, this,
-            guard(this, &TfrmAssociado::btnSalvarMVClick));
+    connectGuarded(btnCancelarMV, &QToolButton::clicked, this, &TfrmAssociado::btnCancelarMVClick);
+    connectGuarded(btnExcluirMV, &QToolButton::clicked, this, &TfrmAssociado::btnExcluirMVClick);
+    connectGuarded(btnSalvarMV, &QToolButton::clicked, this, &TfrmAssociado::btnSalvarMVClick);
 
     // Until a member list is there to work on, the movement area is off.
     habilitaMovimento(false, false, false, false);
@@ -284,7 +281,7 @@ TfrmAssociado::TfrmAssociado(Connection* cnx, QWidget* parent)
     setTabOrder(cbDestino, gradeAssociados);
     setTabOrder(gradeAssociados, gradeMovimentos);
 
-    connect(cbTipo, &DbComboBox::changed, this, guard(this, &TfrmAssociado::cbTipoChange));
+    connectGuarded(cbTipo, &DbComboBox::changed, this, &TfrmAssociado::cbTipoChange);
 }
 
 TfrmAssociado::~TfrmAssociado() {

@@ -72,8 +72,8 @@ TfrmFeriado::TfrmFeriado(Connection* cnx, QWidget* parent)
         row->insertSpacing(end, 12);
         row->insertWidget(end + 1, btnGerarFeriados);
     }
-    connect(btnGerarFeriados, &QToolButton::clicked, this,
-            guard(this, &TfrmFeriado::btnGerarFeriadosClick));
+    connectGuarded(btnGerarFeriados, &QToolButton::clicked, this,
+                   &TfrmFeriado::btnGerarFeriadosClick);
 
     gradeFeriados = mainGrid();
     gradeFeriados->setMinimumSize(600, 260);

@@ -116,10 +116,10 @@ TfrmFuncionario::TfrmFuncionario(Connection* cnx, QWidget* parent)
     // Eleven columns, names among them: the window widens to show the last ones whole.
     gradeFuncionarios->setWidthFollowsColumns(true);
 
-    connect(cbDepartamento, &DbLookupComboBox::dropDown, this,
-            guard(this, &TfrmFuncionario::cbDepartamentoDropDown));
-    connect(cbMovimento, &DbLookupComboBox::dropDown, this,
-            guard(this, &TfrmFuncionario::cbMovimentoDropDown));
+    connectGuarded(cbDepartamento, &DbLookupComboBox::dropDown, this,
+                   &TfrmFuncionario::cbDepartamentoDropDown);
+    connectGuarded(cbMovimento, &DbLookupComboBox::dropDown, this,
+                   &TfrmFuncionario::cbMovimentoDropDown);
 }
 
 void TfrmFuncionario::createDataModule() {

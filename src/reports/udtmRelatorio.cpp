@@ -4,8 +4,7 @@
 
 namespace {
 Dataset* query(Connection* cnx, QObject* owner, const char* name, const QStringList& sql) {
-    auto* q = new Dataset(cnx, owner);
-    q->setObjectName(QLatin1String(name));
+    auto* q = new Dataset(cnx, QLatin1String(name), owner);
     q->setSql(sql);
     return q;
 }
@@ -110,9 +109,7 @@ TdtmRelatorio::TdtmRelatorio(Connection* cnx, QObject* owner) : QObject(owner) {
     m_qryRelatorioFuncionario->defineField(QStringLiteral("vlr_salario"), FieldKind::Money);
     m_qryRelatorioFuncionario->defineField(QStringLiteral("dat_admissao"), FieldKind::Date);
 
-    m_dtsLkpAssociado = new DataSource(this);
-    m_dtsLkpAssociado->setObjectName(QStringLiteral("dtsLkpAssociado"));
-    m_dtsLkpAssociado->setDataSet(m_qryLkpAssociado);
+    m_dtsLkpAssociado = new DataSource(m_qryLkpAssociado, QStringLiteral("dtsLkpAssociado"), this);
 }
 
 Dataset* TdtmRelatorio::abreCheques(TipoCheques tipo, const QVariant& associado, const QDate& de,

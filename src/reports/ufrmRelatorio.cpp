@@ -28,14 +28,6 @@ const char* const PeriodTitles[] = {" Período de captura do lote ", " Período 
                                     " Período de devolução do lote "};
 constexpr int EmployeeKind = 3;
 
-DbDateEdit* dateBox(QWidget* parent, const char* name, const QString& caption) {
-    auto* e = new DbDateEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setCaption(caption);
-    e->setFixedWidth(110);
-    return e;
-}
-
 } // namespace
 
 TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
@@ -70,8 +62,8 @@ TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
     grpPeriodo = new QGroupBox(QString::fromUtf8(PeriodTitles[0]), this);
     grpPeriodo->setObjectName(QStringLiteral("grpPeriodo"));
     auto* period = new QGridLayout(grpPeriodo);
-    edDe = dateBox(grpPeriodo, "edDe", QStringLiteral("Início"));
-    edAte = dateBox(grpPeriodo, "edAte", QStringLiteral("Término"));
+    edDe = DbDateEdit::periodBox(grpPeriodo, "edDe", QStringLiteral("Início"));
+    edAte = DbDateEdit::periodBox(grpPeriodo, "edAte", QStringLiteral("Término"));
     edLote = new QLineEdit(QStringLiteral("0"), grpPeriodo);
     edLote->setObjectName(QStringLiteral("edLote"));
     edLote->setValidator(
@@ -119,12 +111,12 @@ TfrmRelatorio::TfrmRelatorio(Connection* cnx, QWidget* parent)
             tipoEscolhido();
         }
     });
-    connect(cbDepartamento, &LookupBox::dropDown, this,
-            guard(this, &TfrmRelatorio::cbDepartamentoDropDown));
+    connectGuarded(cbDepartamento, &LookupBox::dropDown, this,
+                   &TfrmRelatorio::cbDepartamentoDropDown);
     // The departments belong to the member: another member leaves no department chosen.
     connect(cbAssociado, &QComboBox::currentIndexChanged, this,
             [this] { cbDepartamento->clearChoice(); });
-    connect(btnGerar, &QPushButton::clicked, this, guard(this, &TfrmRelatorio::btnGerarClick));
+    connectGuarded(btnGerar, &QPushButton::clicked, this, &TfrmRelatorio::btnGerarClick);
     setTabOrder(cbAssociado, botoesTipo->button(0));
 }
 

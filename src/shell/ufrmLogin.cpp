@@ -101,8 +101,8 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     };
     btnOk = makeButton("btnOk", QStringLiteral("OK"));
     btnSair = makeButton("btnSair", QStringLiteral("Sair"));
-    connect(btnOk, &QToolButton::clicked, this, guard(this, &TfrmLogin::btnOkClick));
-    connect(btnSair, &QToolButton::clicked, this, guard(this, &TfrmLogin::btnSairClick));
+    connectGuarded(btnOk, &QToolButton::clicked, this, &TfrmLogin::btnOkClick);
+    connectGuarded(btnSair, &QToolButton::clicked, this, &TfrmLogin::btnSairClick);
 
     auto* lblUsuario = new QLabel(QStringLiteral("Usuário:"), this);
     lblUsuario->setBuddy(edtUsuario);

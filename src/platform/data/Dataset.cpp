@@ -32,6 +32,11 @@ const QString GoneError = QStringLiteral(
 
 Dataset::Dataset(Connection* connection, QObject* parent) : QObject(parent), m_conn(connection) {}
 
+Dataset::Dataset(Connection* connection, const QString& name, QObject* parent)
+    : Dataset(connection, parent) {
+    setObjectName(name);
+}
+
 void Dataset::setUpdateTable(const QString& table, const QString& key) {
     m_table = table;
     m_key = key.toLower();
@@ -1121,6 +1126,11 @@ void Dataset::restore(const Snapshot& s) {
     emit stateChanged();
     emit dataChanged(QString());
     emit currentRowChanged(m_cur);
+}
+
+DataSource::DataSource(Dataset* dataSet, const QString& name, QObject* parent) : QObject(parent) {
+    setObjectName(name);
+    setDataSet(dataSet);
 }
 
 void DataSource::setDataSet(Dataset* ds) {

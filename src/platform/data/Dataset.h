@@ -51,6 +51,8 @@ public:
     enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
 
     explicit Dataset(Connection* connection, QObject* parent = nullptr);
+    // A data module's list, `name` its object name (as logs and defect reports call it).
+    Dataset(Connection* connection, const QString& name, QObject* parent);
 
     Connection* connection() const { return m_conn; }
     void setSql(const QString& sql) { m_sql = sql; }
@@ -327,6 +329,8 @@ class DataSource : public QObject {
     Q_OBJECT
 public:
     explicit DataSource(QObject* parent = nullptr) : QObject(parent) {}
+    // A data module's source of `dataSet` for its screen's widgets, named `name`.
+    DataSource(Dataset* dataSet, const QString& name, QObject* parent);
     void setDataSet(Dataset* ds);
     Dataset* dataSet() const { return m_ds; }
 

@@ -47,6 +47,14 @@ DbDateEdit::DbDateEdit(QWidget* parent) : DbEdit(parent) {
     connect(m_calendar, &QCalendarWidget::activated, this, &DbDateEdit::pick);
 }
 
+DbDateEdit* DbDateEdit::periodBox(QWidget* parent, const char* name, const QString& caption) {
+    auto* e = new DbDateEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setCaption(caption);
+    e->setFixedWidth(110);
+    return e;
+}
+
 QDate DbDateEdit::date() const {
     return DateCodec::fromText(displayText());
 }

@@ -18,6 +18,9 @@ class DbDateEdit : public DbEdit {
     Q_OBJECT
 public:
     explicit DbDateEdit(QWidget* parent = nullptr);
+    // A box of a period's criteria (a listing's, the audit's): `name` its object name, `caption`
+    // what messages call it.
+    static DbDateEdit* periodBox(QWidget* parent, const char* name, const QString& caption);
 
     // The date shown; invalid when the box is empty or the date incomplete.
     QDate date() const;

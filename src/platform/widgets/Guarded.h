@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <concepts>
 #include <exception>
 #include <functional>
@@ -39,4 +41,10 @@ template <class F> auto guard(F handler) {
 // guard(this, &Screen::gravaClick)).
 template <class O, class M> auto guard(O* object, M method) {
     return guard(std::bind_front(method, object));
+}
+
+// connect(sender, signal, object, guard(object, method)): a control tied to its screen's handler.
+template <class S, class Signal, class O, class M>
+QMetaObject::Connection connectGuarded(S* sender, Signal signal, O* object, M method) {
+    return QObject::connect(sender, signal, object, guard(object, method));
 }

@@ -67,16 +67,15 @@ TfrmCadastro::TfrmCadastro(Connection* cnx, const QString& title, QWidget* paren
         body()->addWidget(m_toolbar);
     }
 
-    connect(btnInserir, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnInserirClick));
-    connect(btnPesquisar, &QToolButton::clicked, this,
-            guard(this, &TfrmCadastro::btnPesquisarClick));
-    connect(btnCancelar, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnCancelarClick));
-    connect(btnExcluir, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnExcluirClick));
-    connect(btnSalvar, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnSalvarClick));
-    connect(btnPrimeiro, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnPrimeiroClick));
-    connect(btnAnterior, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnAnteriorClick));
-    connect(btnProximo, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnProximoClick));
-    connect(btnUltimo, &QToolButton::clicked, this, guard(this, &TfrmCadastro::btnUltimoClick));
+    connectGuarded(btnInserir, &QToolButton::clicked, this, &TfrmCadastro::btnInserirClick);
+    connectGuarded(btnPesquisar, &QToolButton::clicked, this, &TfrmCadastro::btnPesquisarClick);
+    connectGuarded(btnCancelar, &QToolButton::clicked, this, &TfrmCadastro::btnCancelarClick);
+    connectGuarded(btnExcluir, &QToolButton::clicked, this, &TfrmCadastro::btnExcluirClick);
+    connectGuarded(btnSalvar, &QToolButton::clicked, this, &TfrmCadastro::btnSalvarClick);
+    connectGuarded(btnPrimeiro, &QToolButton::clicked, this, &TfrmCadastro::btnPrimeiroClick);
+    connectGuarded(btnAnterior, &QToolButton::clicked, this, &TfrmCadastro::btnAnteriorClick);
+    connectGuarded(btnProximo, &QToolButton::clicked, this, &TfrmCadastro::btnProximoClick);
+    connectGuarded(btnUltimo, &QToolButton::clicked, this, &TfrmCadastro::btnUltimoClick);
 
     // Until the first showing nothing can be done.
     for (QToolButton* b : {btnInserir, btnPesquisar, btnCancelar, btnExcluir, btnSalvar,
