@@ -4,6 +4,7 @@
 #include "core/LinhaCheque.h"
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/CaptionedRow.h"
 #include "platform/widgets/DbComboBox.h"
 #include "platform/widgets/DbDateEdit.h"
 #include "platform/widgets/DbLookupComboBox.h"
@@ -76,16 +77,12 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     cbArquivoGerado->setEnabled(false);
     edDataLote = new DbDateEdit(gbLote);
     edDataLote->setObjectName(QStringLiteral("edDataLote"));
-    gl->addWidget(rotulo(QStringLiteral("Lote"), gbLote), 0, 0);
-    gl->addWidget(rotulo(QStringLiteral("Associado"), gbLote), 0, 1);
-    gl->addWidget(rotulo(QStringLiteral("Operação"), gbLote), 0, 2);
-    gl->addWidget(rotulo(QStringLiteral("Arq. Gerado?"), gbLote), 0, 3);
-    gl->addWidget(rotulo(QStringLiteral("Data"), gbLote), 0, 4);
-    gl->addWidget(edNumLote, 1, 0);
-    gl->addWidget(cbAssociado, 1, 1);
-    gl->addWidget(cbOperacao, 1, 2);
-    gl->addWidget(cbArquivoGerado, 1, 3);
-    gl->addWidget(edDataLote, 1, 4);
+    addCaptionedRow(gl, gbLote, 0,
+                    {{QStringLiteral("Lote"), edNumLote},
+                     {QStringLiteral("Associado"), cbAssociado},
+                     {QStringLiteral("Operação"), cbOperacao},
+                     {QStringLiteral("Arq. Gerado?"), cbArquivoGerado},
+                     {QStringLiteral("Data"), edDataLote}});
     // The lot toolbar goes under the lot fields.
     gl->addWidget(toolbar(), 2, 0, 1, 5);
 
@@ -108,12 +105,10 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     edDataBoa = new DbDateEdit(gbCaptura);
     edDataBoa->setObjectName(QStringLiteral("edDataBoa"));
     edDataBoa->setEnabled(false);
-    gc->addWidget(rotulo(QStringLiteral("Linha do Cheque"), gbCaptura), 0, 0);
-    gc->addWidget(rotulo(QStringLiteral("Valor (em R$)"), gbCaptura), 0, 1);
-    gc->addWidget(rotulo(QStringLiteral("Data boa"), gbCaptura), 0, 2);
-    gc->addWidget(edLinhaCheque, 1, 0);
-    gc->addWidget(ceValorCheque, 1, 1);
-    gc->addWidget(edDataBoa, 1, 2);
+    addCaptionedRow(gc, gbCaptura, 0,
+                    {{QStringLiteral("Linha do Cheque"), edLinhaCheque},
+                     {QStringLiteral("Valor (em R$)"), ceValorCheque},
+                     {QStringLiteral("Data boa"), edDataBoa}});
     gc->setColumnStretch(3, 1);
     edBanco = grupo(gbCaptura, "edBanco", 44);
     edAgencia = grupo(gbCaptura, "edAgencia", 54);

@@ -4,6 +4,7 @@
 #include "platform/data/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/files/RecordFile.h"
+#include "platform/widgets/CaptionedRow.h"
 #include "platform/widgets/DbDateEdit.h"
 #include "platform/widgets/DbGrid.h"
 #include "platform/widgets/DbLookupComboBox.h"
@@ -84,14 +85,11 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     cbTratamento = new QComboBox(this);
     cbTratamento->setObjectName(QStringLiteral("cbTratamento"));
     cbTratamento->addItems({ProximoDiaUtil, QStringLiteral("Dia útil anterior")});
-    criterios->addWidget(rotulo(QStringLiteral("Data pagamento"), this), 0, 0);
-    criterios->addWidget(rotulo(QStringLiteral("Mês referência"), this), 0, 1);
-    criterios->addWidget(rotulo(QStringLiteral("Cód. movimento"), this), 0, 2);
-    criterios->addWidget(rotulo(QStringLiteral("Tratamento feriado"), this), 0, 3);
-    criterios->addWidget(edDataPagamento, 1, 0);
-    criterios->addWidget(mesReferencia, 1, 1);
-    criterios->addWidget(cbMovimento, 1, 2);
-    criterios->addWidget(cbTratamento, 1, 3);
+    addCaptionedRow(criterios, this, 0,
+                    {{QStringLiteral("Data pagamento"), edDataPagamento},
+                     {QStringLiteral("Mês referência"), mesReferencia},
+                     {QStringLiteral("Cód. movimento"), cbMovimento},
+                     {QStringLiteral("Tratamento feriado"), cbTratamento}});
     criterios->setColumnStretch(4, 1);
     body()->addLayout(criterios);
 
