@@ -33,7 +33,8 @@ qsizetype skipped(const QString& sql, qsizetype i) {
 
 Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar marker) {
     Numbered out;
-    out.text.reserve(sql.size() + 8);
+    out.text.reserve(sql.size() + sql.size() / 4 + 8);
+    out.values.reserve(bindings.size());
     QStringList names;        // the name of each number, empty for a "?"
     qsizetype positional = 0; // the next "?" takes the next value without a name
     qsizetype positionalUsed = 0;
@@ -41,13 +42,24 @@ Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar mark
     for (const DbBinding& b : bindings)
         if (b.first.isEmpty())
             ++positionalGiven;
-    const auto place = [&](qsizetype n) { out.text += marker + QString::number(n + 1); };
+    names.reserve(bindings.size());
+    // The text between placeholders is copied a stretch at a time: a return's audit entries
+    // are statements of a thousand values.
+    qsizetype copied = 0; // sql[copied, i) is still to be copied
+    const auto place = [&](qsizetype at, qsizetype resume, qsizetype n) {
+        out.text.append(QStringView(sql).sliced(copied, at - copied));
+        out.text += marker;
+        out.text += QString::number(n + 1);
+        copied = resume;
+    };
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
+        if (c != QLatin1Char('?') && c != QLatin1Char(':') && c != QLatin1Char('\'') &&
+            c != QLatin1Char('"') && c != QLatin1Char('-') && c != QLatin1Char('/'))
+            continue;
         const qsizetype end = skipped(sql, i);
         if (end >= 0) {
-            out.text += sql.mid(i, end - i + 1);
-            i = end;
+            i = end; // quotes and comments are copied as they are
         } else if (c == QLatin1Char('?')) {
             while (positional < bindings.size() && !bindings.at(positional).first.isEmpty())
                 ++positional;
@@ -58,10 +70,9 @@ Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar mark
             out.values << bindings.at(positional++).second;
             names << QString();
             ++positionalUsed;
-            place(out.values.size() - 1);
+            place(i, i + 1, out.values.size() - 1);
         } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1) == c) {
-            out.text += QLatin1String("::"); // a cast
-            ++i;
+            ++i; // a cast, "::"
         } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1).isLetter()) {
             qsizetype j = i + 1;
             while (j < sql.size() && isNameChar(sql.at(j)))
@@ -78,12 +89,11 @@ Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar mark
                 names << name;
                 n = out.values.size() - 1;
             }
-            place(n);
+            place(i, j, n);
             i = j - 1;
-        } else {
-            out.text += c;
         }
     }
+    out.text.append(QStringView(sql).sliced(copied));
     for (const DbBinding& b : bindings)
         if (!b.first.isEmpty() && !names.contains(b.first))
             throw DbError(QStringLiteral("Parâmetro %1 não existe na instrução.").arg(b.first));
