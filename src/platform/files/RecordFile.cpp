@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +24,14 @@ using WholeFile::fail;
 QString shown(const QByteArray& path) {
     return QFile::decodeName(path);
 }
+
+// The content of the file being written and its digest once made: the caller's audit entry
+// and the row of arquivo_pendente both want it, and a generation's file is megabytes long.
+struct Digested {
+    const QByteArray& content;
+    QString digest;
+};
+thread_local Digested* g_digested = nullptr;
 
 } // namespace
 
@@ -40,8 +49,16 @@ QByteArray bytesOf(const QList<QByteArray>& records) {
 }
 
 QString digest(const QByteArray& content) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    // The content in writing is held unchanged until its file is written: the same bytes when
+    // they are the same array's.
+    const bool inWriting = g_digested && content.isSharedWith(g_digested->content);
+    if (inWriting && !g_digested->digest.isEmpty())
+        return g_digested->digest;
+    const QString out =
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    if (inWriting)
+        g_digested->digest = out;
+    return out;
 }
 
 void writeAndSync(int fd, const QByteArray& content, const QString& path) {
@@ -199,6 +216,9 @@ void writeInTransaction(Connection& conn, const QString& target,
     try {
         const QList<QByteArray> records = databaseWork();
         const QByteArray content = bytesOf(records);
+        Digested digested{content, {}};
+        g_digested = &digested;
+        const auto digestedEnds = qScopeGuard([] { g_digested = nullptr; });
         if (checkContent)
             checkContent(content);
         WholeFile::checkReplaceable(path);
