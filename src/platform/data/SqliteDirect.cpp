@@ -109,24 +109,31 @@ int openDescriptorOf(const QByteArray& path, int hint) {
 }
 
 // Whether this process holds a lock on the file whose /proc/self/fdinfo entry is open as
-// `info`. The entry is read again from its start, which makes the kernel write it anew.
+// `info`. The entry is read again from its start, which makes the kernel write it anew: whole
+// in one read when it fits, so that a read short of the buffer is all of it (another read would
+// have the kernel write it all again to find its end).
 bool holdsLock(int info) {
-    QByteArray text(1024, Qt::Uninitialized);
-    qsizetype used = 0;
+    char head[1024];
+    ssize_t n;
+    while ((n = ::pread(info, head, sizeof head, 0)) < 0 && errno == EINTR) {
+    }
+    if (n < 0)
+        return false;
+    if (size_t(n) < sizeof head)
+        return QByteArrayView(head, n).contains("lock:");
+    // Longer than that (locks of many ranges): read to its end.
+    QByteArray text(head, n);
     for (;;) {
-        if (used == text.size())
-            text.resize(text.size() * 2);
-        const ssize_t n = ::pread(info, text.data() + used, size_t(text.size() - used), used);
+        char more[4096];
+        n = ::pread(info, more, sizeof more, text.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
-            break;
-        used += n;
+            return text.contains("lock:");
+        text.append(more, n);
     }
-    text.truncate(used);
-    return text.contains("lock:");
 }
 
 void bindOne(sqlite3_stmt* st, int index, const QVariant& v, int* rc) {
