@@ -4,7 +4,6 @@
 #include "platform/data/SqliteDirect.h"
 #include "platform/files/WholeFile.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sodium.h>
 #include <unistd.h>
 
 namespace RecordFile {
@@ -54,8 +54,12 @@ QString digest(const QByteArray& content) {
     const bool inWriting = g_digested && content.isSharedWith(g_digested->content);
     if (inWriting && !g_digested->digest.isEmpty())
         return g_digested->digest;
-    const QString out =
-        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    // libsodium's SHA-256: two to three times as fast as the toolkit's on a lot's file.
+    unsigned char sum[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(sum, reinterpret_cast<const unsigned char*>(content.constData()),
+                       quint64(content.size()));
+    const QString out = QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(sum), sizeof sum).toHex());
     if (inWriting)
         g_digested->digest = out;
     return out;
