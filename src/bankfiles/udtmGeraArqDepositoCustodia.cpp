@@ -280,11 +280,13 @@ void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arqui
                 throw AlteradoPorOutraEstacao(JaGerado);
             // The cheques in the list's order, read in the transaction that marks the lot: on
             // PostgreSQL no capture can add one now; one deleted meanwhile is not dated below and
-            // the generation is refused rather than writing it.
-            const ResultSet rs = m_cnx->select(
-                QStringLiteral("select ") + camposCheque() +
-                    QStringLiteral(" from cheque where cod_lote = ?") + QLatin1String(OrdemCheques),
-                {codLote});
+            // the generation is refused rather than writing it. Only what the records hold is
+            // read: every column is a value made for each of thousands of cheques.
+            const ResultSet rs =
+                m_cnx->select(QStringLiteral("select ") + ColunasLinhaCheque().join(u", ") +
+                                  QStringLiteral(", vlr_cheque from cheque where cod_lote = ?") +
+                                  QLatin1String(OrdemCheques),
+                              {codLote});
             const int datados = m_cnx->execute(
                 QStringLiteral("update cheque set dat_deposito = ? where cod_lote = ?"),
                 {hoje, codLote});
