@@ -1,6 +1,8 @@
 #include "platform/data/Parameters.h"
 
+#include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace Parameters {
 
@@ -29,13 +31,12 @@ qsizetype skipped(const QString& sql, qsizetype i) {
     return end < 0 ? sql.size() - 1 : end;
 }
 
-} // namespace
-
-Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar marker) {
+// The reading itself; `names` gets the name of each number, empty for a "?".
+Numbered parse(const QString& sql, const QList<DbBinding>& bindings, QChar marker,
+               QStringList& names) {
     Numbered out;
     out.text.reserve(sql.size() + sql.size() / 4 + 8);
     out.values.reserve(bindings.size());
-    QStringList names;        // the name of each number, empty for a "?"
     qsizetype positional = 0; // the next "?" takes the next value without a name
     qsizetype positionalUsed = 0;
     qsizetype positionalGiven = 0;
@@ -101,6 +102,71 @@ Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar mark
         throw DbError(QStringLiteral("A instrução tem %1 parâmetros \"?\" e recebeu %2 valores.")
                           .arg(positionalUsed)
                           .arg(positionalGiven));
+    return out;
+}
+
+// A statement as read once: its numbered text and the name of each number ("" for a "?").
+struct Shape {
+    QString text;
+    QStringList names;
+};
+
+// The values of `shape`'s numbers from `bindings`, or nothing when they do not match it
+// exactly (the reading then tells what is wrong).
+std::optional<QVariantList> valuesFor(const Shape& shape, const QList<DbBinding>& bindings) {
+    QVariantList values;
+    values.reserve(shape.names.size());
+    qsizetype positional = 0;
+    qsizetype positionalUsed = 0;
+    for (const QString& name : shape.names) {
+        if (name.isEmpty()) {
+            while (positional < bindings.size() && !bindings.at(positional).first.isEmpty())
+                ++positional;
+            if (positional >= bindings.size())
+                return std::nullopt;
+            values << bindings.at(positional++).second;
+            ++positionalUsed;
+            continue;
+        }
+        const auto found = std::find_if(bindings.begin(), bindings.end(),
+                                        [&name](const DbBinding& b) { return b.first == name; });
+        if (found == bindings.end())
+            return std::nullopt;
+        values << found->second;
+    }
+    qsizetype positionalGiven = 0;
+    for (const DbBinding& b : bindings) {
+        if (b.first.isEmpty())
+            ++positionalGiven;
+        else if (!shape.names.contains(b.first))
+            return std::nullopt;
+    }
+    if (positionalGiven != positionalUsed)
+        return std::nullopt;
+    return values;
+}
+
+} // namespace
+
+Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar marker) {
+    // The statements a screen runs again and again (the cheques of a lot, a return's audit
+    // entries of a thousand values) are read once per thread and engine's marker.
+    thread_local QHash<QString, Shape> read[2];
+    if (marker != QLatin1Char('?') && marker != QLatin1Char('$')) {
+        QStringList names;
+        return parse(sql, bindings, marker, names);
+    }
+    QHash<QString, Shape>& cache = read[marker == QLatin1Char('?') ? 0 : 1];
+    const auto it = cache.constFind(sql);
+    if (it != cache.constEnd())
+        if (std::optional<QVariantList> values = valuesFor(*it, bindings))
+            return {it->text, std::move(*values)};
+    Shape shape;
+    Numbered out = parse(sql, bindings, marker, shape.names);
+    shape.text = out.text;
+    if (cache.size() >= 256)
+        cache.clear();
+    cache.insert(sql, std::move(shape));
     return out;
 }
 
