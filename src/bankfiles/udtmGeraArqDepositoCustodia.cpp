@@ -75,6 +75,14 @@ QString numeroLote(const Connection& c, int codLote) {
         .toString();
 }
 
+// The total and the count of the cheques of the lot whose code is `codLote`, an expression.
+QString totaisDoLote(const QString& codLote) {
+    return QStringLiteral("(select sum(c.vlr_cheque) from cheque c where c.cod_lote = %1) as "
+                          "vlr_total, (select count(*) from cheque c where c.cod_lote = %1) as "
+                          "qtd_total")
+        .arg(codLote);
+}
+
 } // namespace
 
 void defineCamposCheque(Dataset& q, const QString& tituloCompe, const QString& tituloValor,
@@ -116,9 +124,7 @@ QString sqlLotes(Engine e, bool soGerados, bool comTotais) {
             t.expression != QLatin1String("ac.nom_associado"))
             sql += QStringLiteral(", ") + t.expression;
     if (comTotais)
-        sql += QStringLiteral(", (select sum(c.vlr_cheque) from cheque c where c.cod_lote = "
-                              "lc.cod_lote) as vlr_total, (select count(*) from cheque c where "
-                              "c.cod_lote = lc.cod_lote) as qtd_total");
+        sql += QStringLiteral(", ") + totaisDoLote(QStringLiteral("lc.cod_lote"));
     return sql +
            QStringLiteral(" from lote_cheque lc join associado ac on ac.cod_associado = "
                           "lc.cod_associado where ") +
@@ -146,9 +152,15 @@ QList<Dataset::OrderKey> ordemLotes(Engine e) {
 void defineCamposLote(Dataset& q, bool comTotais, bool soGerados) {
     const Engine e = q.connection()->engine();
     // The lists hold years of lots: they are read a block at a time, as they are looked at.
-    q.setPaged(sqlLotes(e, soGerados, comTotais), ordemLotes(e),
+    // SQLite sorts every lot of the members at the top of a block to cut it (members of one
+    // name mix their lots): the totals are made for the block's lots alone, so that the first
+    // block costs the same whatever the years of lots.
+    const bool totaisDoBloco = comTotais && e == Engine::SQLite;
+    q.setPaged(sqlLotes(e, soGerados, comTotais && !totaisDoBloco), ordemLotes(e),
                {{QStringLiteral("num_lote"), QStringLiteral("lc.num_lote")},
                 {QStringLiteral("cod_lote"), QStringLiteral("lc.cod_lote")}});
+    if (totaisDoBloco)
+        q.setBlockColumns(totaisDoLote(QStringLiteral("b.cod_lote")));
     q.defineField(QStringLiteral("cod_lote"), FieldKind::Integer);
     q.defineField(QStringLiteral("num_lote"), FieldKind::String, QStringLiteral("Nº Lote"));
     q.defineField(QStringLiteral("idt_dep_custodia"), FieldKind::String,
