@@ -169,12 +169,24 @@ void escreveFloor(const QByteArray& conteudo, const QString& caminho) {
 // The records of the lot's cheques, read straight through the engine in the program's order
 // and made as the program makes them.
 // The first block of a lot list, as the screen reads it when it shows the list.
+// On SQLite the generation screen's list cuts the block first and totals its lots after.
 QByteArray primeiroBloco(Engine e, bool soGerados, bool comTotais) {
-    QStringList ordem;
-    for (const Dataset::OrderKey& k : ordemLotes(e))
+    QStringList ordem, deNovo;
+    for (const Dataset::OrderKey& k : ordemLotes(e)) {
         ordem << k.expression + (k.descending ? QStringLiteral(" desc") : QString());
-    return (sqlLotes(e, soGerados, comTotais).arg(QString()) + QStringLiteral(" order by ") +
-            ordem.join(QStringLiteral(", ")) + QStringLiteral(" limit 101"))
+        deNovo << QStringLiteral("b.") + k.column +
+                      (k.descending ? QStringLiteral(" desc") : QString());
+    }
+    const bool totaisDoBloco = comTotais && e == Engine::SQLite;
+    const QString bloco = sqlLotes(e, soGerados, comTotais && !totaisDoBloco).arg(QString()) +
+                          QStringLiteral(" order by ") + ordem.join(QStringLiteral(", ")) +
+                          QStringLiteral(" limit 101");
+    if (!totaisDoBloco)
+        return bloco.toUtf8();
+    return QStringLiteral("select b.*, (select sum(c.vlr_cheque) from cheque c where c.cod_lote = "
+                          "b.cod_lote) as vlr_total, (select count(*) from cheque c where "
+                          "c.cod_lote = b.cod_lote) as qtd_total from (%1) b order by %2")
+        .arg(bloco, deNovo.join(QStringLiteral(", ")))
         .toUtf8();
 }
 

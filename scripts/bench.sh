@@ -97,6 +97,18 @@ run() {
   grep '^RESULT ' "$work/out" | awk -v l="$label" '{ $4 = l; print }' >>"$results" || true
 }
 
+# Databases built by an earlier version are brought up to the current schema first (the benches
+# refuse an older one); a current one is left as it is.
+for y in "${years[@]}"; do
+  for db in "/tmp/capcheque-bench-${y}y.db" "/tmp/capcheque-bench-${y}y-conferido.db"; do
+    [ -f "$db" ] && "$build/tools/capdb/capdb" atualiza "$db"
+  done
+  if [ -n "$pg" ] &&
+    [ -n "$(psql "$pgbase/capbench${y}y" -tAc "select to_regclass('versao_esquema')")" ]; then
+    "$build/tools/capdb/capdb" atualiza "$pgbase/capbench${y}y"
+  fi
+done
+
 benches=(bench_captura bench_geracao bench_leitura)
 [ "$session" = 1 ] && benches+=(bench_sessao)
 [ "$auditoria" = 1 ] && benches+=(bench_auditoria)

@@ -88,6 +88,14 @@ QList<QByteArray> registrosDe(const QList<DepositoCustodia::Cheque>& cheques,
     return registros;
 }
 
+// The total and the count of the cheques of the lot whose code is `codLote`, an expression.
+QString totaisDoLote(const QString& codLote) {
+    return QStringLiteral("(select sum(c.vlr_cheque) from cheque c where c.cod_lote = %1) as "
+                          "vlr_total, (select count(*) from cheque c where c.cod_lote = %1) as "
+                          "qtd_total")
+        .arg(codLote);
+}
+
 } // namespace
 
 void defineCamposCheque(Dataset& q, const QString& tituloCompe, const QString& tituloValor,
@@ -129,9 +137,7 @@ QString sqlLotes(Engine e, bool soGerados, bool comTotais) {
             t.expression != QLatin1String("ac.nom_associado"))
             sql += QStringLiteral(", ") + t.expression;
     if (comTotais)
-        sql += QStringLiteral(", (select sum(c.vlr_cheque) from cheque c where c.cod_lote = "
-                              "lc.cod_lote) as vlr_total, (select count(*) from cheque c where "
-                              "c.cod_lote = lc.cod_lote) as qtd_total");
+        sql += QStringLiteral(", ") + totaisDoLote(QStringLiteral("lc.cod_lote"));
     return sql +
            QStringLiteral(" from lote_cheque lc join associado ac on ac.cod_associado = "
                           "lc.cod_associado where ") +
@@ -159,9 +165,15 @@ QList<Dataset::OrderKey> ordemLotes(Engine e) {
 void defineCamposLote(Dataset& q, bool comTotais, bool soGerados) {
     const Engine e = q.connection()->engine();
     // The lists hold years of lots: they are read a block at a time, as they are looked at.
-    q.setPaged(sqlLotes(e, soGerados, comTotais), ordemLotes(e),
+    // SQLite sorts every lot of the members at the top of a block to cut it (members of one
+    // name mix their lots): the totals are made for the block's lots alone, so that the first
+    // block costs the same whatever the years of lots.
+    const bool totaisDoBloco = comTotais && e == Engine::SQLite;
+    q.setPaged(sqlLotes(e, soGerados, comTotais && !totaisDoBloco), ordemLotes(e),
                {{QStringLiteral("num_lote"), QStringLiteral("lc.num_lote")},
                 {QStringLiteral("cod_lote"), QStringLiteral("lc.cod_lote")}});
+    if (totaisDoBloco)
+        q.setBlockColumns(totaisDoLote(QStringLiteral("b.cod_lote")));
     q.defineField(QStringLiteral("cod_lote"), FieldKind::Integer);
     q.defineField(QStringLiteral("num_lote"), FieldKind::String, QStringLiteral("Nº Lote"));
     q.defineField(QStringLiteral("idt_dep_custodia"), FieldKind::String,
@@ -293,11 +305,13 @@ void TdtmGeraArqDepositoCustodia::geraPrimeira(int codLote, const QString& arqui
                 throw AlteradoPorOutraEstacao(JaGerado);
             // The cheques in the list's order, read in the transaction that marks the lot: on
             // PostgreSQL no capture can add one now; one deleted meanwhile is not dated below and
-            // the generation is refused rather than writing it.
-            const ResultSet rs = m_cnx->select(
-                QStringLiteral("select ") + camposCheque() +
-                    QStringLiteral(" from cheque where cod_lote = ?") + QLatin1String(OrdemCheques),
-                {codLote});
+            // the generation is refused rather than writing it. Only what the records hold is
+            // read: every column is a value made for each of thousands of cheques.
+            const ResultSet rs =
+                m_cnx->select(QStringLiteral("select ") + ColunasLinhaCheque().join(u", ") +
+                                  QStringLiteral(", vlr_cheque from cheque where cod_lote = ?") +
+                                  QLatin1String(OrdemCheques),
+                              {codLote});
             const int datados = m_cnx->execute(
                 QStringLiteral("update cheque set dat_deposito = ? where cod_lote = ?"),
                 {hoje, codLote});

@@ -246,8 +246,10 @@ void TfrmGeraArqDepositoCustodia::geraPrimeira() {
         barraSelecao->reset();
         return;
     }
-    gravaArquivo(
-        lote, [&] { dtm->geraPrimeira(lote, caminho, [this](int n) { barraSelecao->step(n); }); });
+    gravaArquivo(lote, [&] {
+        dtm->geraPrimeira(lote, caminho, [this](int n) { barraSelecao->stepWhenShown(n); });
+        barraSelecao->stepLast();
+    });
 }
 
 void TfrmGeraArqDepositoCustodia::reapresenta() {
@@ -279,7 +281,8 @@ void TfrmGeraArqDepositoCustodia::reapresenta() {
         return;
     }
     gravaArquivo(lote, [&] {
-        dtm->reapresenta(codigos, caminho, [this](int i) { barraSelecao->step(i); });
+        dtm->reapresenta(codigos, caminho, [this](int i) { barraSelecao->stepWhenShown(i); });
+        barraSelecao->stepLast();
     });
 }
 

@@ -288,6 +288,12 @@ const Index ix_resumo[] = {
      "dat_2reapresentacao IS NOT NULL"},
 };
 
+// The cheques of a lot, in the order they were captured.
+QString chequeLote(Engine e) {
+    return e == Engine::SQLite ? QStringLiteral("cod_lote, cod_cheque, vlr_cheque")
+                               : QStringLiteral("cod_lote, cod_cheque");
+}
+
 // Every foreign key column leads an index (PostgreSQL does not index them by itself, and a
 // refused delete looks the children up through it); the rest serve the screens' orderings
 // and filters. Name columns are indexed in the order of names, the one their lists use.
@@ -310,7 +316,9 @@ std::vector<Index> indexes(Engine e) {
          e == Engine::PostgreSQL
              ? QStringLiteral("cod_associado, num_lote COLLATE \"C\" DESC, cod_lote, ind_gerado")
              : QStringLiteral("cod_associado, num_lote DESC, cod_lote, ind_gerado")},
-        {"ix_cheque_lote", "cheque", QStringLiteral("cod_lote, cod_cheque")},
+        // On SQLite it also holds the value, so that the totals of the generation screen's lot
+        // list are read from the index alone.
+        {"ix_cheque_lote", "cheque", chequeLote(e)},
         // Only returned cheques have a reason: the index leaves out the millions without one,
         // which would make every update of a cheque that moves it slow on PostgreSQL.
         {"ix_cheque_alinea", "cheque", QStringLiteral("cod_alinea"), "cod_alinea IS NOT NULL"},
@@ -826,6 +834,16 @@ void toVersion11(const Connection& c, Engine e, QStringList&) {
         c.execute(DireitosServidor::funcaoDdl(DireitosServidor::funcaoCaptura()));
 }
 
+// On SQLite the sum and count of a lot's cheques are read from the index of the lot's
+// cheques: the generation screen's first block of lots no longer reads each cheque's row.
+void toVersion12(const Connection& c, Engine e, QStringList&) {
+    if (e != Engine::SQLite)
+        return;
+    c.execute(QStringLiteral("DROP INDEX ix_cheque_lote"));
+    c.execute(indexDdl(
+        e, {"ix_cheque_lote", "cheque", QStringLiteral("cod_lote, cod_cheque, vlr_cheque")}));
+}
+
 const std::vector<Step>& steps() {
     static const std::vector<Step> s = {
         {2,
@@ -858,6 +876,10 @@ const std::vector<Step>& steps() {
          "no PostgreSQL, a captura de um cheque numa só chamada ao servidor (função "
          "fn_captura_cheque, com os direitos de quem a chama)",
          &toVersion11},
+        {12,
+         "no SQLite, índice dos cheques por lote com o valor, de onde se leem os totais da "
+         "relação de lotes",
+         &toVersion12},
     };
     return s;
 }

@@ -828,6 +828,11 @@ void TestGeracao::listaDeLotes() {
     comTotais ? t.gera.close() : t.dev.close();
     QCOMPARE(lotes.recordCount(), 1);
     QCOMPARE(lotes.asInteger("cod_lote"), esperado.at(esperado.size() - 2).first().toInt());
+    // The rows before it are read backwards, in the list's order all the same.
+    for (qsizetype i = esperado.size() - 3; i > esperado.size() - 13; --i) {
+        lotes.prior();
+        QCOMPARE(lotes.asInteger("cod_lote"), esperado.at(i).first().toInt());
+    }
     if (comTotais) {
         // The empty lot's count is 0.
         QVERIFY(lotes.locate("num_lote", "3"));

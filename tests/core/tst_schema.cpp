@@ -327,6 +327,12 @@ void TestSchema::verify_data() {
             << "drop index ix_lote_cheque_lista; "
                "create index ix_lote_cheque_lista on lote_cheque (cod_associado)"
             << "Índice ix_lote_cheque_lista do banco de dados difere do esquema deste programa.";
+        if (e == Engine::SQLite)
+            QTest::newRow(qPrintable(n + "cheque index without the value"))
+                << e << true
+                << "drop index ix_cheque_lote; "
+                   "create index ix_cheque_lote on cheque (cod_lote, cod_cheque)"
+                << "Índice ix_cheque_lote do banco de dados difere do esquema deste programa.";
     }
 }
 

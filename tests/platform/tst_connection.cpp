@@ -446,14 +446,17 @@ void TestConnection::parameters() {
     Connection& c = db.conn();
     c.execute("CREATE TABLE p (a INTEGER, b INTEGER)");
     c.execute("INSERT INTO p (a, b) VALUES (1, 2)");
-    try {
-        const ResultSet rs = named.isEmpty() ? c.select(sql, positional) : c.select(sql, named);
-        QVERIFY2(error.isEmpty(), "accepted");
-        QCOMPARE(rs.rows.size(), 1);
-        QCOMPARE(rs.rows[0][0].toString() + "|" + rs.rows[0][1].toString(), QString("1|2"));
-    } catch (const DbError& e) {
-        QCOMPARE(e.message(), error);
-        QCOMPARE(c.selectValue("SELECT count(*) FROM p").toInt(), 1);
+    // Twice: the second time the statement's placeholders were read already.
+    for (int vez = 0; vez < 2; ++vez) {
+        try {
+            const ResultSet rs = named.isEmpty() ? c.select(sql, positional) : c.select(sql, named);
+            QVERIFY2(error.isEmpty(), "accepted");
+            QCOMPARE(rs.rows.size(), 1);
+            QCOMPARE(rs.rows[0][0].toString() + "|" + rs.rows[0][1].toString(), QString("1|2"));
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), error);
+            QCOMPARE(c.selectValue("SELECT count(*) FROM p").toInt(), 1);
+        }
     }
 }
 

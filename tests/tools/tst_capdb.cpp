@@ -1077,7 +1077,10 @@ void TestCapdb::atualizaCommand_data() {
             papeis + QStringLiteral("  Versão 11: no PostgreSQL, a captura de um cheque "
                                     "numa só chamada ao servidor (função "
                                     "fn_captura_cheque, com os direitos de quem a "
-                                    "chama).\n");
+                                    "chama).\n"
+                                    "  Versão 12: no SQLite, índice dos cheques por lote "
+                                    "com o valor, de onde se leem os totais da relação "
+                                    "de lotes.\n");
         QTest::newRow(qPrintable(TestDb::engineName(e) + QLatin1String(": version 1")))
             << e << 1 << 1
             << QStringLiteral("  Versão 2: tabela alinea com as alíneas de devolução; coluna "

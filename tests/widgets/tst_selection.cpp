@@ -242,6 +242,12 @@ void TestSelection::bar() {
     bar->step(2);
     QCOMPARE(done->text(), QString("2"));
     QCOMPARE(progress->value(), 2);
+    // A long run's steps are shown as the bar paints; its last one once it is over.
+    bar->stepWhenShown(3);
+    bar->stepWhenShown(4);
+    bar->stepLast();
+    QCOMPARE(done->text(), QString("4"));
+    QCOMPARE(progress->value(), 4);
     bar->reset();
     QCOMPARE(total->text(), QString("0"));
     QCOMPARE(done->text(), QString("0"));

@@ -133,10 +133,21 @@ Dataset::Page Dataset::readPage(const QVariantList* bound, bool forward, int lim
     QStringList order;
     for (const OrderKey& k : std::as_const(m_order))
         order << k.expression + (k.descending == forward ? QStringLiteral(" desc") : QString());
-    ResultSet rs = m_conn->select(m_pageSql.arg(where) + QStringLiteral(" order by ") +
-                                      order.join(QStringLiteral(", ")) +
-                                      QStringLiteral(" limit %1").arg(limit + 1),
-                                  values);
+    QString sql = m_pageSql.arg(where) + QStringLiteral(" order by ") +
+                  order.join(QStringLiteral(", ")) + QStringLiteral(" limit %1").arg(limit + 1);
+    if (!m_blockColumns.isEmpty()) {
+        // The block is cut first, its own columns made for its rows only, in the same order.
+        QStringList again;
+        for (const OrderKey& k : std::as_const(m_order)) {
+            const QString rest = k.expression.section(QLatin1Char(' '), 1);
+            again << QStringLiteral("b.") + k.column +
+                         (rest.isEmpty() ? QString() : QLatin1Char(' ') + rest) +
+                         (k.descending == forward ? QStringLiteral(" desc") : QString());
+        }
+        sql = QStringLiteral("select b.*, %1 from (%2) b order by %3")
+                  .arg(m_blockColumns, sql, again.join(QStringLiteral(", ")));
+    }
+    ResultSet rs = m_conn->select(sql, values);
     if (m_columns.isEmpty())
         for (const QString& c : std::as_const(rs.columns))
             m_columns << c.toLower();

@@ -77,13 +77,22 @@ public:
     // gives the expression of each column that locate finds in the database.
     void setPaged(const QString& sql, const QList<OrderKey>& order,
                   const QHash<QString, QString>& searchable = {});
+    // Result columns made only for the rows of a block once the engine has cut it from the
+    // list: select terms over the block's row "b", after the select's own columns (a total of
+    // each lot's cheques, "(select ... where c.cod_lote = b.cod_lote) as vlr_total"). An engine
+    // that sorts part of the list to cut a block then sorts it without them. The order's keys
+    // are then columns of the block, compared as their expressions compare them.
+    void setBlockColumns(const QString& terms) { m_blockColumns = terms; }
     bool isPaged() const { return !m_order.isEmpty(); }
     // The select of a paged list, its rows' columns the list's in order, without its order,
     // with `condition` on its expressions added: a statement of the caller's may read a row of
     // the list in it (a lookup that also finds where the list must go, for gotoRow).
     QString pagedSql(const QString& condition = {}) const {
-        return m_pageSql.arg(condition.isEmpty() ? QString()
-                                                 : QStringLiteral(" and (%1)").arg(condition));
+        const QString sql = m_pageSql.arg(
+            condition.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(condition));
+        return m_blockColumns.isEmpty()
+                   ? sql
+                   : QStringLiteral("select b.*, %1 from (%2) b").arg(m_blockColumns, sql);
     }
     // Moves to `row`, a row of the list read through pagedSql(): to it among the rows held, or
     // to it as the one row held, the views reading the rows around it as they show them, once
@@ -316,6 +325,7 @@ private:
     // Paging.
     static constexpr int Block = 100;
     QString m_pageSql;
+    QString m_blockColumns;
     QList<OrderKey> m_order;
     QHash<QString, QString> m_searchable;
     QList<bool> m_nullsHeld; // per order key: whether the list held a null when opened

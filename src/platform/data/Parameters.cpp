@@ -1,6 +1,8 @@
 #include "platform/data/Parameters.h"
 
+#include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace Parameters {
 
@@ -29,25 +31,36 @@ qsizetype skipped(const QString& sql, qsizetype i) {
     return end < 0 ? sql.size() - 1 : end;
 }
 
-} // namespace
-
-Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar marker) {
+// The reading itself; `names` gets the name of each number, empty for a "?".
+Numbered parse(const QString& sql, const QList<DbBinding>& bindings, QChar marker,
+               QStringList& names) {
     Numbered out;
-    out.text.reserve(sql.size() + 8);
-    QStringList names;        // the name of each number, empty for a "?"
+    out.text.reserve(sql.size() + sql.size() / 4 + 8);
+    out.values.reserve(bindings.size());
     qsizetype positional = 0; // the next "?" takes the next value without a name
     qsizetype positionalUsed = 0;
     qsizetype positionalGiven = 0;
     for (const DbBinding& b : bindings)
         if (b.first.isEmpty())
             ++positionalGiven;
-    const auto place = [&](qsizetype n) { out.text += marker + QString::number(n + 1); };
+    names.reserve(bindings.size());
+    // The text between placeholders is copied a stretch at a time: a return's audit entries
+    // are statements of a thousand values.
+    qsizetype copied = 0; // sql[copied, i) is still to be copied
+    const auto place = [&](qsizetype at, qsizetype resume, qsizetype n) {
+        out.text.append(QStringView(sql).sliced(copied, at - copied));
+        out.text += marker;
+        out.text += QString::number(n + 1);
+        copied = resume;
+    };
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
+        if (c != QLatin1Char('?') && c != QLatin1Char(':') && c != QLatin1Char('\'') &&
+            c != QLatin1Char('"') && c != QLatin1Char('-') && c != QLatin1Char('/'))
+            continue;
         const qsizetype end = skipped(sql, i);
         if (end >= 0) {
-            out.text += sql.mid(i, end - i + 1);
-            i = end;
+            i = end; // quotes and comments are copied as they are
         } else if (c == QLatin1Char('?')) {
             while (positional < bindings.size() && !bindings.at(positional).first.isEmpty())
                 ++positional;
@@ -58,10 +71,9 @@ Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar mark
             out.values << bindings.at(positional++).second;
             names << QString();
             ++positionalUsed;
-            place(out.values.size() - 1);
+            place(i, i + 1, out.values.size() - 1);
         } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1) == c) {
-            out.text += QLatin1String("::"); // a cast
-            ++i;
+            ++i; // a cast, "::"
         } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql.at(i + 1).isLetter()) {
             qsizetype j = i + 1;
             while (j < sql.size() && isNameChar(sql.at(j)))
@@ -78,12 +90,11 @@ Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar mark
                 names << name;
                 n = out.values.size() - 1;
             }
-            place(n);
+            place(i, j, n);
             i = j - 1;
-        } else {
-            out.text += c;
         }
     }
+    out.text.append(QStringView(sql).sliced(copied));
     for (const DbBinding& b : bindings)
         if (!b.first.isEmpty() && !names.contains(b.first))
             throw DbError(QStringLiteral("Parâmetro %1 não existe na instrução.").arg(b.first));
@@ -91,6 +102,71 @@ Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar mark
         throw DbError(QStringLiteral("A instrução tem %1 parâmetros \"?\" e recebeu %2 valores.")
                           .arg(positionalUsed)
                           .arg(positionalGiven));
+    return out;
+}
+
+// A statement as read once: its numbered text and the name of each number ("" for a "?").
+struct Shape {
+    QString text;
+    QStringList names;
+};
+
+// The values of `shape`'s numbers from `bindings`, or nothing when they do not match it
+// exactly (the reading then tells what is wrong).
+std::optional<QVariantList> valuesFor(const Shape& shape, const QList<DbBinding>& bindings) {
+    QVariantList values;
+    values.reserve(shape.names.size());
+    qsizetype positional = 0;
+    qsizetype positionalUsed = 0;
+    for (const QString& name : shape.names) {
+        if (name.isEmpty()) {
+            while (positional < bindings.size() && !bindings.at(positional).first.isEmpty())
+                ++positional;
+            if (positional >= bindings.size())
+                return std::nullopt;
+            values << bindings.at(positional++).second;
+            ++positionalUsed;
+            continue;
+        }
+        const auto found = std::find_if(bindings.begin(), bindings.end(),
+                                        [&name](const DbBinding& b) { return b.first == name; });
+        if (found == bindings.end())
+            return std::nullopt;
+        values << found->second;
+    }
+    qsizetype positionalGiven = 0;
+    for (const DbBinding& b : bindings) {
+        if (b.first.isEmpty())
+            ++positionalGiven;
+        else if (!shape.names.contains(b.first))
+            return std::nullopt;
+    }
+    if (positionalGiven != positionalUsed)
+        return std::nullopt;
+    return values;
+}
+
+} // namespace
+
+Numbered number(const QString& sql, const QList<DbBinding>& bindings, QChar marker) {
+    // The statements a screen runs again and again (the cheques of a lot, a return's audit
+    // entries of a thousand values) are read once per thread and engine's marker.
+    thread_local QHash<QString, Shape> read[2];
+    if (marker != QLatin1Char('?') && marker != QLatin1Char('$')) {
+        QStringList names;
+        return parse(sql, bindings, marker, names);
+    }
+    QHash<QString, Shape>& cache = read[marker == QLatin1Char('?') ? 0 : 1];
+    const auto it = cache.constFind(sql);
+    if (it != cache.constEnd())
+        if (std::optional<QVariantList> values = valuesFor(*it, bindings))
+            return {it->text, std::move(*values)};
+    Shape shape;
+    Numbered out = parse(sql, bindings, marker, shape.names);
+    shape.text = out.text;
+    if (cache.size() >= 256)
+        cache.clear();
+    cache.insert(sql, std::move(shape));
     return out;
 }
 

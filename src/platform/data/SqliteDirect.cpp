@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -107,10 +108,32 @@ int openDescriptorOf(const QByteArray& path, int hint) {
     return found;
 }
 
-// Whether this process holds a lock on the file open as `fd`.
-bool holdsLock(int fd) {
-    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
-    return info.open(QIODevice::ReadOnly) && info.readAll().contains("lock:");
+// Whether this process holds a lock on the file whose /proc/self/fdinfo entry is open as
+// `info`. The entry is read again from its start, which makes the kernel write it anew: whole
+// in one read when it fits, so that a read short of the buffer is all of it (another read would
+// have the kernel write it all again to find its end).
+bool holdsLock(int info) {
+    char head[1024];
+    ssize_t n;
+    while ((n = ::pread(info, head, sizeof head, 0)) < 0 && errno == EINTR) {
+    }
+    if (n < 0)
+        return false;
+    if (size_t(n) < sizeof head)
+        return QByteArrayView(head, n).contains("lock:");
+    // Longer than that (locks of many ranges): read to its end.
+    QByteArray text(head, n);
+    for (;;) {
+        char more[4096];
+        n = ::pread(info, more, sizeof more, text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return text.contains("lock:");
+        text.append(more, n);
+    }
 }
 
 void bindOne(sqlite3_stmt* st, int index, const QVariant& v, int* rc) {
@@ -362,6 +385,7 @@ Session::Session(const QString& path, Mode mode, int busyTimeoutMs)
 void Session::closeAfterFailure() {
     if (m_file.second != 0)
         g_openFiles.removeOne(m_file);
+    closeShmInfo();
     clearCache();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -370,6 +394,7 @@ void Session::closeAfterFailure() {
 Session::~Session() {
     if (m_file.second != 0)
         g_openFiles.removeOne(m_file);
+    closeShmInfo();
     clearCache();
     sqlite3_close_v2(m_db);
 }
@@ -412,14 +437,37 @@ bool Session::locksDropped() const {
     // lock is held from the moment the file is open; it is looked for between transactions (a
     // transaction keeps what it holds from its BEGIN on), and a handle without it is lost, so
     // the next statement opens a new one, with its locks.
+    // This is asked before every statement outside a transaction, so the descriptor found is
+    // known again by the identity of its file (one fstat) rather than by its path in /proc,
+    // and its fdinfo entry stays open: each path looked up in /proc cost more than the
+    // statement that moves a list to another lot.
     if (m_shmPath.isEmpty() || sqlite3_get_autocommit(m_db) == 0)
         return false;
-    m_shmFd = openDescriptorOf(m_shmPath, m_shmFd);
-    if (m_shmFd < 0 || holdsLock(m_shmFd))
+    struct stat st;
+    if (m_shmFd < 0 || ::fstat(m_shmFd, &st) != 0 || std::pair(st.st_dev, st.st_ino) != m_shmFile) {
+        closeShmInfo();
+        m_shmFd = openDescriptorOf(m_shmPath, m_shmFd);
+        if (m_shmFd < 0)
+            return false;
+        if (::fstat(m_shmFd, &st) == 0)
+            m_shmFile = {st.st_dev, st.st_ino};
+    }
+    if (m_shmInfo < 0) {
+        char name[48];
+        std::snprintf(name, sizeof name, "/proc/self/fdinfo/%d", m_shmFd);
+        m_shmInfo = ::open(name, O_RDONLY | O_CLOEXEC);
+    }
+    if (m_shmInfo >= 0 && holdsLock(m_shmInfo))
         return false;
     qWarning("As travas do SQLite no arquivo %s foram perdidas; o banco será reaberto.",
              m_shmPath.constData());
     return true;
+}
+
+void Session::closeShmInfo() const {
+    if (m_shmInfo >= 0)
+        ::close(m_shmInfo);
+    m_shmInfo = -1;
 }
 
 bool Session::transactionFailed() const {

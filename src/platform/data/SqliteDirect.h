@@ -53,10 +53,15 @@ private:
     void closeAfterFailure();
     void clearCache();
     bool locksDropped() const;
+    void closeShmInfo() const;
 
     sqlite3* m_db = nullptr;
     QByteArray m_shmPath;     // the -shm file of a database in write-ahead logging
     mutable int m_shmFd = -1; // where the process holds it open
+    // The file m_shmFd was found open on, so that it is known to be still that one by its
+    // identity; and m_shmFd's entry in /proc/self/fdinfo, kept open to be read again.
+    mutable std::pair<dev_t, ino_t> m_shmFile{};
+    mutable int m_shmInfo = -1;
     std::pair<dev_t, ino_t> m_file{};
     // Prepared statements kept by their text, so that the statements a screen runs again and
     // again (the cheques of a lot, its totals) are compiled once.

@@ -33,6 +33,7 @@ SelectionBar::SelectionBar(const QString& doneCaption, QWidget* parent) : QWidge
 
 void SelectionBar::start(int total) {
     m_painted.start();
+    m_last = 0;
     pgCont->setRange(0, total);
     pgCont->setValue(0);
     lblTotRegistros->setText(QString::number(total));
@@ -41,6 +42,16 @@ void SelectionBar::start(int total) {
 void SelectionBar::step(int n) {
     setProgress(n);
     setDone(n);
+}
+
+void SelectionBar::stepWhenShown(int n) {
+    m_last = n;
+    if (!m_painted.isValid() || m_painted.elapsed() >= 100)
+        step(n);
+}
+
+void SelectionBar::stepLast() {
+    step(m_last);
 }
 
 void SelectionBar::setProgress(int n) {

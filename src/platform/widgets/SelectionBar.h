@@ -20,6 +20,11 @@ public:
     void start(int total);
     // The progress bar at `n`, and `n` in the second counter.
     void step(int n);
+    // As step(), for a run of thousands of records: `n` is shown only when the bar paints (a
+    // few times a second, see setProgress), and stepLast() shows the last one. Nothing paints
+    // in between, and setting both for every record cost more than making the records.
+    void stepWhenShown(int n);
+    void stepLast();
     void setProgress(int n);
     void setDone(int n);
     // The bar at rest: the progress bar at 0 and both counters "0".
@@ -35,4 +40,5 @@ public:
 
 private:
     QElapsedTimer m_painted; // since the bar was last painted at once
+    int m_last = 0;          // the last record stepWhenShown() was told of
 };
