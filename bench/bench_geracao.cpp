@@ -12,6 +12,7 @@
 #include "bankfiles/ufrmDevolucaoCheque.h"
 #include "bankfiles/ufrmGeraArqDepositoCustodia.h"
 #include "bankformats/DepositoCustodia.h"
+#include "core/CadeiaAuditoria.h"
 #include "core/Sessao.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TransactionGuard.h"
@@ -372,16 +373,40 @@ int main(int argc, char** argv) {
                  .rows)
             primeiros << r.at(0).toString();
         const QByteArray codigosFloor = primeiros.join(QStringLiteral(", ")).toUtf8();
+        // On SQLite the entries carry their chain's digests, made here before the clock runs
+        // (the program's own work, not a statement's), so that the database still passes
+        // capdb check after the bench.
+        const ResultSet ultimo = cnx.select(QStringLiteral(
+            "select cod_auditoria, dsc_cadeia from auditoria order by cod_auditoria desc limit 1"));
+        CadeiaAuditoria::Elo elo;
+        std::optional<QString> anterior;
+        if (!ultimo.rows.isEmpty()) {
+            elo.numero = ultimo.rows.first().at(0).toLongLong();
+            anterior = ultimo.rows.first().at(1).toString();
+        }
         QStringList entradas;
-        for (const QString& cod : primeiros)
-            entradas << (postgres ? QStringLiteral("(localtimestamp(0), 1, 'bench', "
-                                                   "'cheque_devolvido', '%1', 'Cheque %2', "
-                                                   "'Alínea 11', null)")
-                                        .arg(QString::fromUtf8(lote), cod)
-                                  : QStringLiteral("(null, '%1', 1, 'bench', 'cheque_devolvido', "
-                                                   "'%2', 'Cheque %3', 'Alínea 11', null, '%4')")
-                                        .arg(QString::fromUtf8(hoje), QString::fromUtf8(lote), cod,
-                                             QString(64, QLatin1Char('0'))));
+        for (const QString& cod : primeiros) {
+            if (postgres) {
+                entradas << QStringLiteral("(localtimestamp(0), 1, 'bench', 'cheque_devolvido', "
+                                           "'%1', 'Cheque %2', 'Alínea 11', null)")
+                                .arg(QString::fromUtf8(lote), cod);
+                continue;
+            }
+            elo = {elo.numero + 1,
+                   QString::fromUtf8(hoje),
+                   1,
+                   QStringLiteral("bench"),
+                   QStringLiteral("cheque_devolvido"),
+                   QString::fromUtf8(lote),
+                   QStringLiteral("Cheque ") + cod,
+                   QStringLiteral("Alínea 11"),
+                   std::nullopt};
+            anterior = CadeiaAuditoria::resumo(anterior, elo);
+            entradas << QStringLiteral("(%1, '%2', 1, 'bench', 'cheque_devolvido', '%3', "
+                                       "'Cheque %4', 'Alínea 11', null, '%5')")
+                            .arg(elo.numero)
+                            .arg(QString::fromUtf8(hoje), QString::fromUtf8(lote), cod, *anterior);
+        }
         const QByteArray entradasFloor =
             ((postgres ? QStringLiteral("insert into auditoria (dat_evento, cod_usuario, "
                                         "nom_estacao, idt_acao, num_lote, dsc_objeto, "
