@@ -1,6 +1,7 @@
 #include "BenchBase.h"
 
 #include "capture/uCapturaCheque.h"
+#include "core/CadeiaAuditoria.h"
 #include "core/Documentos.h"
 #include "core/LinhaCheque.h"
 #include "core/Schema.h"
@@ -23,6 +24,8 @@ int Lotes = 10 * LotesPorAno;
 
 namespace {
 bool g_postgres = false;
+// The audit entries of a new PostgreSQL bench database.
+constexpr int EntradasAuditoria = 20000;
 } // namespace
 
 QString linhaValida(qint64 serial) {
@@ -295,6 +298,23 @@ void buildPg(Connection& c) {
     // A generated lot's cheques carry its generation date, as the generation writes it.
     c.execute(QStringLiteral("UPDATE cheque SET dat_deposito = l.dat_gerado FROM lote_cheque l "
                              "WHERE l.cod_lote = cheque.cod_lote AND l.ind_gerado"));
+    // An office's audit trail: an entry for each of the last lots, chained as the server chains
+    // them. Without one the first benches on a new database append thousands of entries to a
+    // trail the server has planned for a handful (until its statistics catch up, a minute
+    // later), which no office does. Written with the triggers off and chained in one pass after:
+    // through the per-row trigger a trail this size takes minutes.
+    c.execute(QStringLiteral("ALTER TABLE auditoria DISABLE TRIGGER USER"));
+    c.execute(QStringLiteral("INSERT INTO auditoria (cod_auditoria, dat_evento, cod_usuario, "
+                             "nom_estacao, idt_acao, num_lote, dsc_objeto) SELECT "
+                             "row_number() OVER (ORDER BY cod_lote), CAST(dat_lote AS timestamp), "
+                             "(SELECT min(cod_usuario) FROM usuario), 'bench', 'lote_gravado', "
+                             "num_lote, 'Lote ' || num_lote FROM lote_cheque ORDER BY cod_lote "
+                             "DESC LIMIT %1")
+                  .arg(EntradasAuditoria));
+    CadeiaAuditoria::encadeia(c);
+    c.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('auditoria', "
+                             "'cod_auditoria'), (SELECT max(cod_auditoria) FROM auditoria))"));
+    c.execute(QStringLiteral("ALTER TABLE auditoria ENABLE TRIGGER USER"));
     c.execute(QStringLiteral("ANALYZE"));
 }
 
