@@ -39,10 +39,6 @@ QLineEdit* grupo(QWidget* parent, const char* name, int width) {
     return e;
 }
 
-QLabel* rotulo(const QString& text, QWidget* parent) {
-    return new QLabel(text, parent);
-}
-
 bool isEnter(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
@@ -128,7 +124,7 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     const QList<QLineEdit*> gs = grupos();
     for (int i = 0; i < gs.size(); ++i) {
         auto* coluna = new QVBoxLayout;
-        coluna->addWidget(rotulo(titulos.at(i), gbCaptura));
+        coluna->addWidget(new QLabel(titulos.at(i), gbCaptura));
         coluna->addWidget(gs.at(i));
         linhaGrupos->addLayout(coluna);
     }
@@ -163,10 +159,10 @@ TfrmCapturaCheque::TfrmCapturaCheque(Connection* cnx, QWidget* parent)
     }
     rodape->addWidget(btnExcluirCQ);
     rodape->addStretch(1);
-    rodape->addWidget(rotulo(QStringLiteral("Valor Total:"), gbCheques));
+    rodape->addWidget(new QLabel(QStringLiteral("Valor Total:"), gbCheques));
     rodape->addWidget(lblValorTotal);
     rodape->addSpacing(12);
-    rodape->addWidget(rotulo(QStringLiteral("Qtde Cheques:"), gbCheques));
+    rodape->addWidget(new QLabel(QStringLiteral("Qtde Cheques:"), gbCheques));
     rodape->addWidget(lblQuantidade);
     gq->addLayout(rodape);
     body()->addWidget(gbCheques);

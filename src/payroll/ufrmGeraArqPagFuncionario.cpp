@@ -26,10 +26,6 @@ namespace {
 const QString Informacao = QStringLiteral("Informação");
 const QString ProximoDiaUtil = QStringLiteral("Próximo dia útil");
 
-QLabel* rotulo(const QString& text, QWidget* parent) {
-    return new QLabel(text, parent);
-}
-
 // The question before a reference month is paid again, naming who has it paid already (the
 // first ones, when they are many).
 QString perguntaMesPago(const QString& referencia, const QStringList& nomes) {
@@ -51,7 +47,7 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     setObjectName(QStringLiteral("frmGeraArqPagFuncionario"));
     setHelpPage(QStringLiteral("salarios"));
 
-    body()->addWidget(rotulo(QStringLiteral("Selecione o Associado desejado"), this));
+    body()->addWidget(new QLabel(QStringLiteral("Selecione o Associado desejado"), this));
     gradeAssociados = new DbGrid(this);
     gradeAssociados->setObjectName(QStringLiteral("gradeAssociados"));
     gradeAssociados->setMinimumSize(760, 150);
@@ -93,7 +89,7 @@ TfrmGeraArqPagFuncionario::TfrmGeraArqPagFuncionario(Connection* cnx, QWidget* p
     criterios->setColumnStretch(4, 1);
     body()->addLayout(criterios);
 
-    body()->addWidget(rotulo(QStringLiteral("Relação de funcionários"), this));
+    body()->addWidget(new QLabel(QStringLiteral("Relação de funcionários"), this));
     gradeFuncionarios = new DbGrid(this);
     gradeFuncionarios->setObjectName(QStringLiteral("gradeFuncionarios"));
     gradeFuncionarios->setMinimumSize(760, 220);
