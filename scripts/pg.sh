@@ -31,7 +31,9 @@ newdir() {
 }
 serve() {
   echo "$1" >"$dir/port"
-  ctl -l "$dir/log" -w -t 60 -o "-p $1 -k $dir -c listen_addresses=127.0.0.1 $(cat "$dir/flags" 2>/dev/null)" start
+  # A server that does not start says why.
+  ctl -l "$dir/log" -w -t 60 -o "-p $1 -k $dir -c listen_addresses=127.0.0.1 $(cat "$dir/flags" 2>/dev/null)" start ||
+    { tail -n 5 "$dir/log" >&2; return 1; }
 }
 case "$cmd" in
 start)

@@ -28,7 +28,9 @@ if [ "$sanitize" = ON ]; then
 fi
 BUILD_DIR=$build bash scripts/build.sh -DCAP_WERROR=$werror -DCAP_SANITIZE=$sanitize
 pgdir=$(mktemp -d /tmp/cap-pg.XXXXXX)
-port=$(( 20000 + RANDOM % 20000 ))
+# Below the range the system gives the client ends of connections, which the server could not
+# bind while one holds it.
+port=$(( 20000 + RANDOM % 12000 ))
 trap 'bash scripts/pg.sh stop "$pgdir"' EXIT
 # No test crashes the shared server: it skips the disk flushes. The tests that crash a server
 # start their own, durable ones.

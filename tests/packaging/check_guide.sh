@@ -131,11 +131,12 @@ if [ -n "$pg" ]; then
   # The standby's section on two servers of its own (scripts/pg.sh), each standing for one
   # machine: its folder for /var/lib/postgresql/15/main, "systemctl stop|start postgresql" for
   # stopping and starting it, "sudo -u postgres" for its superuser on it. Their ports are two
-  # no server holds (another test's may hold the ones next to the suite's).
+  # no server holds (another test's may hold the ones next to the suite's), below the range the
+  # system gives the client ends of connections, which a server could not bind either.
   livre() {
     local p
     while :; do
-      p=$((40000 + RANDOM % 20000))
+      p=$((20000 + RANDOM % 12000))
       [ "$p" != "${p1:-}" ] && ! (exec 3<>"/dev/tcp/$host/$p") 2>/dev/null && break
     done
     echo "$p"
