@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
                 {qlonglong(Lotes) * ChequesPorLote});
     // The real screen, driven as the operator does.
     TfrmCapturaCheque frm(&cnx);
-    std::vector<double> show, move, capture, fShow, fMove, fCapture, fAudit;
+    std::vector<double> show, move, capture, captureRead, fShow, fMove, fCapture, fAudit;
     qint64 serial = qint64(Lotes) * ChequesPorLote + 1000;
     std::unique_ptr<Floor> floorOf;
     if (postgres)
@@ -75,6 +75,17 @@ int main(int argc, char** argv) {
             QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
             QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
         }));
+        // The same with the line sent by the office's reader: its frame, the groups between
+        // their marks, is taken whole by the screen's keyboard.
+        const QString lida = linhaValida(++serial);
+        const QString quadro = QStringLiteral("<") + lida.mid(0, 8) + QStringLiteral("<") +
+                               lida.mid(8, 10) + QStringLiteral(">") + lida.mid(18, 12) +
+                               QStringLiteral(":");
+        captureRead.push_back(timeMs([&] {
+            QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), quadro);
+            QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
+            QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
+        }));
         if (!widget<DigitLineEdit>(frm, "edLinhaCheque")->text().isEmpty()) {
             fprintf(stderr, "the cheque was not captured\n");
             return 1;
@@ -90,11 +101,16 @@ int main(int argc, char** argv) {
             floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", Lotes);
             floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", Lotes);
         }));
+        // There and back, as the screen moved: the last lot holds the cheques of earlier runs.
+        const auto loteNaTela = [&floor](int lote) {
+            floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", lote);
+            floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", lote);
+        };
         fMove.push_back(timeMs([&] {
-            floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", Lotes - 1);
-            floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?",
-                       Lotes - 1);
-        }));
+                            loteNaTela(Lotes - 1);
+                            loteNaTela(Lotes);
+                        }) /
+                        2);
         fCapture.push_back(timeMs([&] {
             floor.rows("select ind_gerado from lote_cheque where cod_lote = ?", Lotes);
             const QByteArray sql =
@@ -193,7 +209,8 @@ int main(int argc, char** argv) {
         double target;
     } rows[] = {{"show the capture screen", &show, &fShow, 500},
                 {"move to another lot", &move, &fMove, 10},
-                {"capture one cheque", &capture, &fCapture, 5}};
+                {"capture one cheque", &capture, &fCapture, 5},
+                {"  the line read by the reader", &captureRead, &fCapture, 5}};
     for (const auto& r : rows) {
         const double p = median(*r.prog), f = median(*r.fl);
         printf("%-28s %12.3f %12.3f %8.2f %10.0f\n", r.name, p, f, p / f, r.target);
@@ -201,6 +218,7 @@ int main(int argc, char** argv) {
     resultado("captura", "show", median(show));
     resultado("captura", "move", median(move));
     resultado("captura", "capture", median(capture));
+    resultado("captura", "capture_read", median(captureRead));
     resultado("captura", "floor_show", median(fShow));
     resultado("captura", "floor_move", median(fMove));
     resultado("captura", "floor_capture", median(fCapture));

@@ -33,10 +33,7 @@ TdtmDevolucaoCheque::TdtmDevolucaoCheque(Connection* cnx, QObject* parent)
     // The cheque list follows the current lot.
     m_qryLoteCheque.afterOpen = [this] { m_qryCheque.open(); };
     m_qryLoteCheque.afterClose = [this] { m_qryCheque.close(); };
-    m_qryLoteCheque.afterScroll = [this] {
-        m_qryCheque.close();
-        m_qryCheque.open();
-    };
+    m_qryLoteCheque.afterScroll = [this] { m_qryCheque.reopen(); };
     m_qryCheque.beforeOpen = [this] {
         m_qryCheque.setParam(
             QStringLiteral("pCodLote"),

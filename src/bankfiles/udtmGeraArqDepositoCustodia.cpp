@@ -228,8 +228,7 @@ void TdtmGeraArqDepositoCustodia::qryLoteChequeAfterClose() {
 }
 
 void TdtmGeraArqDepositoCustodia::qryLoteChequeAfterScroll() {
-    m_qryCheque.close();
-    m_qryCheque.open();
+    m_qryCheque.reopen();
     avisaCheques();
 }
 

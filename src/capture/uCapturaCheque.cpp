@@ -208,6 +208,8 @@ void TfrmCapturaCheque::createDataModule() {
     connect(&dtmCapturaCheque->dtsLkpAssociado(), &DataSource::stateChange, this,
             &TfrmCapturaCheque::HabilitaBotoes);
     connect(lote, &DataSource::dataChange, this, &TfrmCapturaCheque::dtsLoteChequeDataChange);
+    connect(&dtmCapturaCheque->qryCheque(), &Dataset::rowsReset, this,
+            &TfrmCapturaCheque::mostraTotaisDaLista);
 }
 
 void TfrmCapturaCheque::reopenQueries() {
@@ -266,8 +268,10 @@ void TfrmCapturaCheque::removeRecord() {
 void TfrmCapturaCheque::limpaCaptura() {
     edLinhaCheque->clear();
     ceValorCheque->clear();
+    // The groups follow the line box; a box already empty is left alone (a clear lays it out).
     for (QLineEdit* g : grupos())
-        g->clear();
+        if (!g->text().isEmpty())
+            g->clear();
 }
 
 void TfrmCapturaCheque::edLinhaChequeChange(const QString& text) {
@@ -276,7 +280,8 @@ void TfrmCapturaCheque::edLinhaChequeChange(const QString& text) {
         m_linhaAceita.reset();
     if (text.isEmpty())
         for (QLineEdit* g : grupos())
-            g->clear();
+            if (!g->text().isEmpty())
+                g->clear();
 }
 
 void TfrmCapturaCheque::edLinhaChequeEnter() {
@@ -445,13 +450,31 @@ void TfrmCapturaCheque::dtsLoteChequeDataChange(const QString& field) {
     if (lote == m_ultimoLote)
         return;
     m_ultimoLote = lote;
-    const TdtmCapturaCheque::Totais t =
-        lote == 0 ? TdtmCapturaCheque::Totais{} : dtmCapturaCheque->totaisLote(lote);
-    m_total = t.total;
-    m_quantidade = t.quantidade;
-    ExibeTotais();
+    if (lote == 0) {
+        m_totaisPendentes = false;
+        m_total = Money();
+        m_quantidade = 0;
+        ExibeTotais();
+    } else {
+        // The lot's totals are those of its cheque list, read right after the move.
+        m_totaisPendentes = true;
+        mostraTotaisDaLista();
+    }
     // What was typed for one lot is never captured into another.
     limpaCaptura();
+}
+
+void TfrmCapturaCheque::mostraTotaisDaLista() {
+    if (!m_totaisPendentes)
+        return;
+    const std::optional<TdtmCapturaCheque::Totais> t =
+        dtmCapturaCheque->totaisDaLista(m_ultimoLote);
+    if (!t)
+        return;
+    m_totaisPendentes = false;
+    m_total = t->total;
+    m_quantidade = t->quantidade;
+    ExibeTotais();
 }
 
 bool TfrmCapturaCheque::FormKeyDown(QKeyEvent* k) {

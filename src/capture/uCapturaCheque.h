@@ -47,6 +47,7 @@ private:
     void GravaCheque();
     void ExibeTotais();
     void dtsLoteChequeDataChange(const QString& field);
+    void mostraTotaisDaLista();
     void limpaCaptura();
     bool loteEnviadoAviso();
     QList<QLineEdit*> grupos() const;
@@ -55,6 +56,8 @@ private:
     int m_quantidade = 0;
     Money m_total;
     int m_ultimoLote = 0;
+    // The lot changed and its cheque list, which gives its totals, is not read yet.
+    bool m_totaisPendentes = false;
     // The line accepted since the last capture; empty when none.
     std::optional<LinhaCheque> m_linhaAceita;
     // The office's reader: its lines go to the line box and are judged there.

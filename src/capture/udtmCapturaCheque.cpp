@@ -102,8 +102,7 @@ void TdtmCapturaCheque::qryLoteChequeAfterClose() {
 }
 
 void TdtmCapturaCheque::qryLoteChequeAfterScroll() {
-    m_qryCheque.close();
-    m_qryCheque.open();
+    m_qryCheque.reopen();
 }
 
 void TdtmCapturaCheque::qryLoteChequeAfterInsert() {
@@ -142,6 +141,16 @@ TdtmCapturaCheque::Totais TdtmCapturaCheque::totaisLote(int codLote) const {
         t.total = Money::fromVariant(r.at(0));
         t.quantidade = r.at(1).toInt();
     }
+    return t;
+}
+
+std::optional<TdtmCapturaCheque::Totais> TdtmCapturaCheque::totaisDaLista(int codLote) const {
+    if (!m_qryCheque.isOpen() || m_qryCheque.param(QStringLiteral("pCodLote")).toInt() != codLote)
+        return std::nullopt;
+    Totais t;
+    t.quantidade = m_qryCheque.recordCount();
+    for (int i = 0; i < t.quantidade; ++i)
+        t.total += Money::fromVariant(m_qryCheque.valueAt(i, QStringLiteral("vlr_cheque")));
     return t;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/Auditoria.h"
 #include "core/LinhaCheque.h"
 #include "platform/data/Dataset.h"
@@ -40,6 +42,8 @@ public:
         int quantidade = 0;
     };
     Totais totaisLote(int codLote) const;
+    // The same, from the cheque list as read, when the list open is that lot's.
+    std::optional<Totais> totaisDaLista(int codLote) const;
     // Saves the current lot with its audit entry. A new lot gets the number one above the
     // largest so far, given in one write transaction with the insert while this copy holds the
     // numbering, so that two copies saving at the same moment never take the same number. A

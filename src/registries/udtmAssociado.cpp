@@ -87,8 +87,7 @@ void TdtmAssociado::qryAssociadoAfterClose() {
 
 void TdtmAssociado::qryAssociadoAfterScroll() {
     // Whatever was typed into a movement row of the member we leave is dropped.
-    m_qryMovimento->close();
-    m_qryMovimento->open();
+    m_qryMovimento->reopen();
 }
 
 void TdtmAssociado::qryAssociadoAfterInsert() {

@@ -19,7 +19,7 @@ void createTable(Connection& c) {
 }
 
 // Runs a script of operations separated by blanks and describes the cursor afterwards.
-//   open close first prior next last move:N edit insert append post cancel delete
+//   open close reopen first prior next last move:N edit insert append post cancel delete
 //   set:VALUE (sets nome)  loc:TEXT (prefix, case-insensitive)  exact:TEXT
 //   mark:N (goes to the bookmark of row N, taken before the editing ends)
 QString run(Dataset& ds, const QString& script) {
@@ -30,6 +30,8 @@ QString run(Dataset& ds, const QString& script) {
             ds.open();
         else if (name == "close")
             ds.close();
+        else if (name == "reopen")
+            ds.reopen();
         else if (name == "first")
             ds.first();
         else if (name == "prior")
@@ -109,6 +111,7 @@ private slots:
     void cursor();
     void notifications_data();
     void notifications();
+    void readAgainRefused();
     void defaultsAreNoChange();
     void refusedPostStaysInInsert();
     void deleteOnEmpty();
@@ -231,6 +234,12 @@ void TestDataset::cursor_data() {
         {"close", "a", "open close", "inactive rec=0 bof=1 eof=1 mod=0 n=0 nome=-", "a"},
         {"close drops edit", "a", "open edit set:z close open",
          "browse rec=1 bof=1 eof=0 mod=0 n=1 nome=a", "a"},
+        {"read again drops edit", "a,b", "open next edit set:z reopen",
+         "browse rec=1 bof=1 eof=0 mod=0 n=2 nome=a", "a,b"},
+        {"read again drops insert", "a", "open insert set:z reopen",
+         "browse rec=1 bof=1 eof=0 mod=0 n=1 nome=a", "a"},
+        {"read again when closed opens", "a", "open close reopen",
+         "browse rec=1 bof=1 eof=0 mod=0 n=1 nome=a", "a"},
     };
     for (Engine e : TestDb::engines())
         for (bool paged : {false, true})
@@ -271,6 +280,9 @@ void TestDataset::notifications_data() {
     QTest::newRow("delete stays in browse") << "delete" << 0 << 1;
     QTest::newRow("post on move") << "edit set:x next" << 2 << 1;
     QTest::newRow("reopen") << "close open" << 2 << 1;
+    // Read again in one step: the state is told once, though it stays the same.
+    QTest::newRow("read again") << "reopen" << 1 << 1;
+    QTest::newRow("read again while editing") << "edit set:x reopen" << 2 << 1;
     QTest::newRow("locate") << "loc:c" << 0 << 1;
 }
 
@@ -294,6 +306,20 @@ void TestDataset::notifications() {
     run(ds, script);
     QCOMPARE(stateCount, states);
     QCOMPARE(scrollCount, scrolls);
+}
+
+// A list that cannot be read again is closed, not left showing the rows it had.
+void TestDataset::readAgainRefused() {
+    TestDb db(Engine::SQLite, false);
+    createTable(db.conn());
+    db.conn().execute("INSERT INTO t (nome) VALUES ('a')");
+    Dataset ds(&db.conn());
+    ds.setSql("SELECT id, nome FROM t ORDER BY id");
+    ds.open();
+    db.conn().execute("DROP TABLE t");
+    QVERIFY_THROWS_EXCEPTION(DbError, ds.reopen());
+    QVERIFY(!ds.isOpen());
+    QCOMPARE(ds.recordCount(), 0);
 }
 
 void TestDataset::defaultsAreNoChange() {

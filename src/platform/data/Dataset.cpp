@@ -348,6 +348,25 @@ void Dataset::clearFlags() {
 void Dataset::open() {
     if (isOpen())
         close();
+    readRows();
+    opened(false);
+}
+
+void Dataset::reopen() {
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    try {
+        readRows();
+    } catch (...) {
+        close();
+        throw;
+    }
+    opened(true);
+}
+
+void Dataset::readRows() {
     if (beforeOpen)
         beforeOpen();
     m_columns.clear();
@@ -382,12 +401,19 @@ void Dataset::open() {
         for (QVariantList& raw : rs.rows)
             m_rows.append(Row{m_nextId++, std::move(raw)});
     }
+}
+
+void Dataset::opened(bool again) {
     m_cur = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
     m_modified = false;
     m_changed.clear();
     emit rowsReset();
+    // Read again, the list tells its state even when it stays the same: what hangs on it
+    // (buttons, boxes) follows the new rows.
+    if (again && m_state == State::Browse)
+        emit stateChanged();
     setState(State::Browse);
     emit dataChanged(QString());
     emit currentRowChanged(m_cur);

@@ -126,6 +126,10 @@ public:
     bool hasField(const QString& name) const;
 
     void open();
+    // Reads an open list again, with the parameters its beforeOpen sets, as close and open
+    // would, but its views go from the old rows to the new in one step: a close in between tells
+    // them twice (the rows gone, the state, every field). A read that fails leaves it closed.
+    void reopen();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -250,6 +254,8 @@ private:
     QVariant normalize(int column, const QVariant& v) const;
     static QVariant normalize(const FieldDef* d, const QVariant& v);
     void setState(State s);
+    void readRows();
+    void opened(bool again);
     void requireOpen() const;
     quint64 currentId() const;
     int indexOfId(quint64 id) const;

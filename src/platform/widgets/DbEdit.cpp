@@ -97,7 +97,10 @@ void DbEdit::refresh() {
         return;
     const bool readable = m_link->canRead();
     const FieldDef* d = m_link->fieldDef();
-    setReadOnly(!readable || (d && d->readOnly));
+    // Set only when it changes: each setting restarts the cursor and repaints the box.
+    const bool readOnly = !readable || (d && d->readOnly);
+    if (isReadOnly() != readOnly)
+        setReadOnly(readOnly);
     const QString t = fieldText();
     if (t != text())
         setText(t);

@@ -35,6 +35,36 @@ private:
     int m_size;
 };
 
+// The row of column titles. Its height is measured once for its titles, font and style: the
+// toolkit measures every title again whenever a column's width changes (the stretched last
+// column's does each time the scroll bar comes or goes) or the rows are read again, that is on
+// most moves to another lot.
+class TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    QSize sizeHint() const override {
+        QStringList titles;
+        for (int i = 0; model() && i < count(); ++i)
+            titles << model()->headerData(i, Qt::Horizontal).toString();
+        if (!m_hint.isValid() || titles != m_titles) {
+            m_hint = QHeaderView::sizeHint();
+            m_titles = titles;
+        }
+        return m_hint;
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QSize m_hint;
+    mutable QStringList m_titles;
+};
+
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -157,6 +187,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     setAlternatingRowColors(false);
     setItemDelegate(new CellDelegate(this));
+    setHorizontalHeader(new TitleHeader(this));
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
@@ -363,10 +394,13 @@ void DbGrid::syncToDataset() {
     } else {
         const int col = qMax(0, currentIndex().column());
         const QModelIndex idx = m_model->index(row, qMin(col, qMax(0, m_model->columnCount() - 1)));
+        // A new current row of a visible grid is scrolled to by the view itself.
+        const bool scrolls = idx != currentIndex() && isVisible() && hasAutoScroll();
         selectionModel()->setCurrentIndex(idx, m_multiSelect ? QItemSelectionModel::NoUpdate
                                                              : QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);
-        scrollTo(idx);
+        if (!scrolls)
+            scrollTo(idx);
     }
     if (m_multiSelect)
         showSelection();

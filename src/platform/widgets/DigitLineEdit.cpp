@@ -35,6 +35,13 @@ bool isEnter(const QKeyEvent* k) {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
+// A digit typed without Ctrl, Alt or Meta (the keypad's included).
+bool plainDigit(const QKeyEvent* k) {
+    const QString t = k->text();
+    return t.size() == 1 && t.at(0) >= QLatin1Char('0') && t.at(0) <= QLatin1Char('9') &&
+           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 } // namespace
 
 DigitLineEdit::DigitLineEdit(int maxDigits, const QList<int>& blankPositions, QWidget* parent)
@@ -52,6 +59,8 @@ QString DigitLineEdit::digits() const {
 }
 
 bool DigitLineEdit::refuses(const QKeyEvent* k) const {
+    if (plainDigit(k))
+        return digits().size() >= m_maxDigits && !hasSelectedText();
     // Keys that type nothing (arrows, Ctrl alone, Shift+Insert), the editing keys without
     // Ctrl, and select all and copy, which change no text, are the box's own; a paste they
     // make is judged by the validator. Any other key with Ctrl that types a control character
@@ -78,5 +87,21 @@ void DigitLineEdit::keyPressEvent(QKeyEvent* event) {
         Dialogs::beep();
         return;
     }
+    // A digit goes straight in, replacing the selection as typing does: the toolkit would look
+    // each of its editing shortcuts up for each of the 30 keys a reader types per cheque.
+    if (plainDigit(event) && !isReadOnly()) {
+        insert(event->text());
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+bool DigitLineEdit::event(QEvent* event) {
+    // The box takes a digit before any shortcut, as it takes every key that types.
+    if (event->type() == QEvent::ShortcutOverride && plainDigit(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
 }
