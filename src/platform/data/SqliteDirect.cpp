@@ -484,18 +484,19 @@ ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, boo
                        int* affected) {
     // Every placeholder becomes "?n", so each statement of the text takes its values by number.
     const Parameters::Numbered statement = Parameters::number(sql, bindings, QLatin1Char('?'));
-    const QByteArray text = statement.text.toUtf8();
+    // A statement kept from an earlier run is found by its text: only a new one is converted.
+    sqlite3_stmt* const kept = m_cache.value(statement.text);
+    const QByteArray text = kept ? QByteArray() : statement.text.toUtf8();
     const char* tail = text.constData();
     const char* end = text.constData() + text.size();
     ResultSet rs;
     int changes = 0;
     // Several statements separated by ";" run one after the other.
-    while (tail < end) {
+    for (bool whole = true; whole || tail < end; whole = false) {
         Statement s;
-        const bool whole = tail == text.constData();
-        if (whole && (s.st = m_cache.value(text))) {
+        if (whole && kept) {
+            s.st = kept;
             s.kept = true;
-            tail = end;
         } else {
             if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &s.st, &tail) != SQLITE_OK)
                 fail();
@@ -505,7 +506,7 @@ ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, boo
             if (whole && onlyBlanks(tail, end)) {
                 if (m_cache.size() >= CacheLimit)
                     clearCache();
-                m_cache.insert(text, s.st);
+                m_cache.insert(statement.text, s.st);
                 s.kept = true;
             }
         }

@@ -65,7 +65,7 @@ private:
     std::pair<dev_t, ino_t> m_file{};
     // Prepared statements kept by their text, so that the statements a screen runs again and
     // again (the cheques of a lot, its totals) are compiled once.
-    QHash<QByteArray, sqlite3_stmt*> m_cache;
+    QHash<QString, sqlite3_stmt*> m_cache;
     int m_busyTimeoutMs;
     std::chrono::steady_clock::time_point m_waitStart;
 };
