@@ -136,6 +136,9 @@ for y in "${years[@]}"; do
     sqlite3 "/tmp/capcheque-bench-${y}y.db" ".backup $db"
   fi
   echo "== capdb check and copia, the database of $y year(s)"
+  # Read once before the clocks run: the first to read a file the system no longer holds in
+  # memory would pay for the disk, and the program goes first.
+  cat "$db" >/dev/null
   for f in check copia floor_check floor_copia; do rm -f "$work/$f"; done
   rm -f "$work/copia.db"
   medir "$work/check" "$capdb" check "$db"
