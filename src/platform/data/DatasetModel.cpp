@@ -5,6 +5,25 @@ DatasetModel::DatasetModel(Dataset* ds, QObject* parent)
     // New rows are told as rows removed and inserted, not as a reset: a reset makes the views
     // measure their column titles again, which is most of the cost of showing another lot.
     connect(ds, &Dataset::rowsReset, this, [this] {
+        // A list that cannot be edited keeps the rows its views have laid out: those the old and
+        // new lists both reach are told changed, and only the difference is removed or added.
+        // (An editable one drops them all, so that no cell editor stays open on another row.)
+        if (!m_editable) {
+            const int now = m_ds->recordCount();
+            if (now < m_rows) {
+                beginRemoveRows({}, now, m_rows - 1);
+                m_rows = now;
+                endRemoveRows();
+            }
+            if (m_rows > 0 && !m_fields.isEmpty())
+                emit dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
+            if (now > m_rows) {
+                beginInsertRows({}, m_rows, now - 1);
+                m_rows = now;
+                endInsertRows();
+            }
+            return;
+        }
         if (m_rows > 0) {
             beginRemoveRows({}, 0, m_rows - 1);
             m_rows = 0;
