@@ -4,6 +4,7 @@
 #include "platform/data/DatasetModel.h"
 #include "platform/data/TransactionGuard.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -470,6 +471,15 @@ void TestDataset::lookupAndModel() {
     ds.open();
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(1, 1).data().toString(), QString("a"));
+    // Read again, the rows both lists reach stay in the views: only the new ones are added.
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    db.conn().execute("INSERT INTO u (cod, t_id) VALUES (4, 2), (5, 1)");
+    db.conn().execute("UPDATE u SET t_id = 1 WHERE cod = 1");
+    ds.reopen();
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(model.index(0, 1).data().toString(), QString("a"));
+    QCOMPARE(model.index(2, 1).data().toString(), QString("b"));
     ds.close();
     QCOMPARE(model.rowCount(), 0);
 }
