@@ -203,6 +203,9 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
 }
 
 void DbGrid::setBackgroundColor(const QColor& c) {
+    // A palette set, even the same, is worked out again for the grid and its children.
+    if (c == backgroundColor())
+        return;
     QPalette p = palette();
     p.setColor(QPalette::Base, c);
     setPalette(p);
