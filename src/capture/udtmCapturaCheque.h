@@ -1,13 +1,12 @@
 #pragma once
 
-#include <optional>
-
 #include "core/Auditoria.h"
 #include "core/LinhaCheque.h"
 #include "platform/data/Dataset.h"
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 // A cheque refused because its lot was generated, by another copy since the list was read.
 class ChequeEmLoteEnviado : public DbError {
