@@ -268,7 +268,11 @@ void TfrmCapturaCheque::removeRecord() {
 void TfrmCapturaCheque::limpaCaptura() {
     edLinhaCheque->clear();
     ceValorCheque->clear();
-    // The groups follow the line box; a box already empty is left alone (a clear lays it out).
+    limpaGrupos();
+}
+
+void TfrmCapturaCheque::limpaGrupos() {
+    // A box already empty is left alone: a clear lays its text out again.
     for (QLineEdit* g : grupos())
         if (!g->text().isEmpty())
             g->clear();
@@ -279,9 +283,7 @@ void TfrmCapturaCheque::edLinhaChequeChange(const QString& text) {
     if (m_linhaAceita && text != m_linhaAceita->formatted())
         m_linhaAceita.reset();
     if (text.isEmpty())
-        for (QLineEdit* g : grupos())
-            if (!g->text().isEmpty())
-                g->clear();
+        limpaGrupos();
 }
 
 void TfrmCapturaCheque::edLinhaChequeEnter() {

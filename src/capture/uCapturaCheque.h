@@ -49,6 +49,7 @@ private:
     void dtsLoteChequeDataChange(const QString& field);
     void mostraTotaisDaLista();
     void limpaCaptura();
+    void limpaGrupos();
     bool loteEnviadoAviso();
     QList<QLineEdit*> grupos() const;
 
