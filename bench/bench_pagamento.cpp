@@ -11,6 +11,7 @@
 #include "ScreenWidgets.h"
 #include "core/Schema.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
+#include "platform/data/DateCodec.h"
 #include "platform/data/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/widgets/DbDateEdit.h"
@@ -186,6 +187,7 @@ struct Operador : Dialogs::Handler {
 } // namespace
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce(); // as the program does
     QApplication app(argc, argv);
     Operador operador;
     Dialogs::setHandler(&operador);

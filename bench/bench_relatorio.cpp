@@ -11,6 +11,7 @@
 #include "ScreenWidgets.h"
 #include "core/Schema.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/DateCodec.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/widgets/DbDateEdit.h"
 #include "reports/LookupBox.h"
@@ -270,6 +271,7 @@ int floorRowsPg(PGconn* pg, const Dataset& q, const QStringList& params) {
 } // namespace
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString path = QStringLiteral("/tmp/capcheque-bench-relatorio.db");

@@ -5,6 +5,7 @@
 #include "capture/uCapturaCheque.h"
 #include "dashboard/ufrmResumo.h"
 #include "payroll/ufrmGeraArqPagFuncionario.h"
+#include "platform/data/DateCodec.h"
 #include "platform/widgets/Guarded.h"
 #include "platform/widgets/Help.h"
 #include "registries/ufrmAssociado.h"
@@ -63,6 +64,7 @@ static void registerScreens() {
 }
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce();
     CapApplication app(argc, argv);
     registerScreens();
     Help::install();

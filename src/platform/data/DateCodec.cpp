@@ -2,6 +2,13 @@
 
 namespace DateCodec {
 
+void readZoneOnce() {
+    // Without TZ the C library takes /etc/localtime and checks the file at every conversion;
+    // named in TZ, it is read once. Qt takes ":/etc/localtime" for the machine's own zone.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 QString toSql(const QDateTime& dt) {
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

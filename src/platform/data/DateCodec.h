@@ -8,6 +8,12 @@
 // The one conversion point for dates between the program, the screens and the engines.
 namespace DateCodec {
 
+// Has the C library read the machine's time zone once, rather than look at its file again for
+// each local date and time the program builds (a stat of /etc/localtime for each date shown,
+// printed or checked). Called first thing in main, before any thread. A zone the environment
+// already names (TZ) is left as it is; a change of the machine's zone is seen at the next start.
+void readZoneOnce();
+
 // Text stored by SQLite and bound to both engines: "YYYY-MM-DD HH:MM:SS".
 QString toSql(const QDateTime& dt);
 QString toSql(const QDate& d);
