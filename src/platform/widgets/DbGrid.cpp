@@ -35,22 +35,32 @@ private:
     int m_size;
 };
 
-// The row of column titles. Its height is measured once for its titles, font and style: the
-// toolkit measures every title again whenever a column's width changes (the stretched last
-// column's does each time the scroll bar comes or goes) or the rows are read again, that is on
-// most moves to another lot.
+// The row of column titles. Its height is measured once for its titles, font and style, and
+// measured again only when the list tells of other titles: the toolkit measures every title
+// whenever the rows are read again, that is on most moves to another lot.
 class TitleHeader : public QHeaderView {
 public:
     explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
     QSize sizeHint() const override {
-        QStringList titles;
-        for (int i = 0; model() && i < count(); ++i)
-            titles << model()->headerData(i, Qt::Horizontal).toString();
-        if (!m_hint.isValid() || titles != m_titles) {
+        if (!m_hint.isValid())
             m_hint = QHeaderView::sizeHint();
-            m_titles = titles;
-        }
         return m_hint;
+    }
+    void setModel(QAbstractItemModel* model) override {
+        for (const QMetaObject::Connection& c : std::as_const(m_watch))
+            disconnect(c);
+        m_watch.clear();
+        QHeaderView::setModel(model);
+        m_hint = QSize();
+        if (!model)
+            return;
+        const auto forget = [this] { m_hint = QSize(); };
+        m_watch = {connect(model, &QAbstractItemModel::headerDataChanged, this, forget),
+                   connect(model, &QAbstractItemModel::modelReset, this, forget),
+                   connect(model, &QAbstractItemModel::columnsInserted, this, forget),
+                   connect(model, &QAbstractItemModel::columnsRemoved, this, forget),
+                   connect(model, &QAbstractItemModel::columnsMoved, this, forget),
+                   connect(model, &QAbstractItemModel::layoutChanged, this, forget)};
     }
 
 protected:
@@ -62,7 +72,7 @@ protected:
 
 private:
     mutable QSize m_hint;
-    mutable QStringList m_titles;
+    QList<QMetaObject::Connection> m_watch;
 };
 
 class CellDelegate : public QStyledItemDelegate {
@@ -193,6 +203,10 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(true);
+    // The rows' scroll bar is always there, as the width the grid asks for counts it: a bar that
+    // came and went with the number of rows made the stretched last column change its width and
+    // the toolkit lay the grid out again at each move between lots of different sizes.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (m_popupMenu)
