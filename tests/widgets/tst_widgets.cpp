@@ -648,6 +648,15 @@ void TestWidgets::gridWholeRows() {
     g->scrollToBottom();
     const int end = g->model()->rowCount() - 1;
     QVERIFY(g->rowViewportPosition(end) + g->rowHeight(end) <= shown);
+
+    // Read again with rows that all fit, it keeps its rows area and its columns' widths.
+    const int lastWidth = g->columnWidth(2);
+    d.db.conn().execute("DELETE FROM funcionario WHERE nom_funcionario LIKE 'Funcionário%'");
+    d.q.reopen();
+    QCoreApplication::processEvents();
+    QCOMPARE(g->model()->rowCount(), 2);
+    QCOMPARE(g->viewport()->height(), shown);
+    QCOMPARE(g->columnWidth(2), lastWidth);
 }
 
 void TestWidgets::gridEditable() {
