@@ -82,6 +82,9 @@ void enche(Connection& c) {
                 : QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n "
                                  "where i + 1 < %1) ")
                       .arg(n);
+        const qint64 antes =
+            c.selectValue(QStringLiteral("select coalesce(max(cod_auditoria), 0) from auditoria"))
+                .toLongLong();
         c.execute(
             com + QStringLiteral(
                       "insert into auditoria (dat_evento, cod_usuario, nom_estacao, idt_acao, "
@@ -95,6 +98,19 @@ void enche(Connection& c) {
                       .arg(Usuarios)
                       .arg(serie),
             {DateCodec::toSql(de)});
+        // The server dates each entry by its own clock: the entries just made are dated again
+        // over their period with the server's rules set aside for this transaction, which only
+        // a superuser may do (the throwaway server's user is one).
+        if (c.engine() == Engine::PostgreSQL) {
+            c.execute(QStringLiteral("set local session_replication_role = replica"));
+            c.execute(QStringLiteral("update auditoria set dat_evento = %1 from (select "
+                                     "cod_auditoria as cod, cod_auditoria - ? - 1 as i from "
+                                     "auditoria where cod_auditoria > ?) s where cod_auditoria = "
+                                     "s.cod")
+                          .arg(quando),
+                      {DateCodec::toSql(de), antes, antes});
+            c.execute(QStringLiteral("set local session_replication_role = origin"));
+        }
     };
     c.setStatementTimeout(3'600'000);
     c.beginTransaction();
