@@ -109,6 +109,16 @@ for y in "${years[@]}"; do
   fi
 done
 
+# The copy capdb checks is made before the benches run: the audit bench fills its trail in one
+# statement, without the chain's links the program writes, which the check reports as broken.
+for y in "${years[@]}"; do
+  db=/tmp/capcheque-bench-${y}y-conferido.db
+  [ -f "$db" ] && continue
+  [ -f "/tmp/capcheque-bench-${y}y.db" ] || "$bin/bench_leitura" --years "$y" --runs 1 >/dev/null
+  echo "== making $db"
+  sqlite3 "/tmp/capcheque-bench-${y}y.db" ".backup $db"
+done
+
 benches=(bench_captura bench_geracao bench_leitura)
 [ "$session" = 1 ] && benches+=(bench_sessao)
 [ "$auditoria" = 1 ] && benches+=(bench_auditoria)
@@ -131,10 +141,6 @@ medir() { # FILE COMMAND...: appends "ms MB" of the command to FILE
 }
 for y in "${years[@]}"; do
   db=/tmp/capcheque-bench-${y}y-conferido.db
-  if [ ! -f "$db" ]; then
-    echo "== making $db"
-    sqlite3 "/tmp/capcheque-bench-${y}y.db" ".backup $db"
-  fi
   echo "== capdb check and copia, the database of $y year(s)"
   # Read once before the clocks run: the first to read a file the system no longer holds in
   # memory would pay for the disk, and the program goes first.
