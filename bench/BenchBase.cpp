@@ -6,7 +6,6 @@
 #include "core/LinhaCheque.h"
 #include "core/Schema.h"
 #include "platform/data/Connection.h"
-#include "platform/data/DateCodec.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -320,7 +319,6 @@ void buildPg(Connection& c) {
 }
 
 QString prepara(int argc, char** argv, int& runs, bool& postgres) {
-    DateCodec::readZoneOnce(); // as the program does
     QString path;
     QString pg;
     for (int i = 1; i + 1 < argc; ++i) {

@@ -5,6 +5,7 @@
 // cheques), built once and reused, the timing and memory figures, the machine-readable result
 // lines, and the floor: the same statements sent straight through the engine's C API (SQLite's,
 // or libpq).
+#include "platform/data/DateCodec.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QString>

@@ -153,6 +153,7 @@ void recomecaPico() {
 } // namespace
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     GravaPdf operador;

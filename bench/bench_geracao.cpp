@@ -228,6 +228,7 @@ QByteArray registrosFloor(Floor& floor, bool postgres, int lote) {
 } // namespace
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Operador operador;

@@ -61,6 +61,7 @@ QString periodo(Engine e, const char* coluna, const QDate& de, const QDate& ate)
 } // namespace
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ConfirmaTudo operador;

@@ -22,6 +22,7 @@
 using namespace Bench;
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ConfirmaTudo operador;

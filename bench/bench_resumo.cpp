@@ -96,6 +96,7 @@ void enche(Connection& c) {
 } // namespace
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ConfirmaTudo operador;

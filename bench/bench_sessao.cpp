@@ -124,6 +124,7 @@ void mostraMemoria(const char* quando) {
 } // namespace
 
 int main(int argc, char** argv) {
+    DateCodec::readZoneOnce(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ConfirmaTudo operador;
