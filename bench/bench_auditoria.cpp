@@ -3,8 +3,9 @@
 // Times the screen's first showing (this month's newest entries listed), a search again, a
 // search of one user, of one action and of a lot's history, and the reading of the whole month
 // page after page as if the list were scrolled to its end. Then the listing of the month: the
-// press of "Imprimir" to the preview up with its first page drawn, and "Exportar PDF" of every
-// page, each with the peak resident memory it reached.
+// press of "Imprimir" to the preview up with its first page drawn, then to its page total shown
+// (the rest of the pages counted while it is up), and "Exportar PDF" of every page, each with
+// the peak resident memory it reached.
 //
 //   bench_auditoria [--db FILE | --pg postgresql://user@host:port/database] [--runs N]
 //                   [--listing]   (the listing alone, in a process of its own)
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -271,7 +273,10 @@ int main(int argc, char** argv) {
         TfrmRelAuditoria rel;
         Report::Document doc;
         const double cpu = cpuMs();
-        const double conta = timeMs([&] { doc = rel.prepare(*linhas); });
+        const double conta = timeMs([&] {
+            doc = rel.prepare(*linhas);
+            doc.pageCount();
+        });
         const double contaCpu = cpuMs() - cpu;
         const double pagina = timeMs([&] { doc.page(doc.pageCount() / 2); });
         printf("listing's parts: rows %.0f ms (%d entries), counting pass %.0f ms (processor "
@@ -290,7 +295,7 @@ int main(int argc, char** argv) {
         const long antes = statusMb("VmRSS");
         recomecaPico();
         QElapsedTimer t;
-        double primeira = -1, primeiraCpu = -1, pdfMs = -1, pdfCpu = -1, cpu = 0;
+        double primeira = -1, primeiraCpu = -1, contado = -1, pdfMs = -1, pdfCpu = -1, cpu = 0;
         long picoPreview = -1, picoPdf = -1;
         int paginas = 0;
         QTimer poll;
@@ -303,14 +308,20 @@ int main(int argc, char** argv) {
             primeira = t.nsecsElapsed() / 1e6;
             primeiraCpu = cpuMs() - cpu;
             picoPreview = statusMb("VmHWM");
-            if (auto* s = p->findChild<QSpinBox*>(QStringLiteral("spnPagina")))
-                paginas = s->maximum();
+            // The rest counted between events, to the total shown.
+            auto* total = p->findChild<QLabel*>(QStringLiteral("lblTotal"));
+            while (total && total->text().endsWith(QStringLiteral("… ")))
+                QCoreApplication::processEvents();
+            contado = t.nsecsElapsed() / 1e6;
             recomecaPico();
             QAction* pdf = p->findChild<QAction*>(QStringLiteral("actExportarPdf"));
             const double antesPdf = cpuMs();
             pdfMs = timeMs([&] { pdf->trigger(); });
             pdfCpu = cpuMs() - antesPdf;
             picoPdf = statusMb("VmHWM");
+            QCoreApplication::processEvents(); // the count's end shown
+            if (auto* s = p->findChild<QSpinBox*>(QStringLiteral("spnPagina")))
+                paginas = s->maximum();
             p->reject();
         });
         poll.start(0);
@@ -325,10 +336,13 @@ int main(int argc, char** argv) {
         printf("listing of the month: %d pages; resident before %ld MB\n", paginas, antes);
         printf("  \"Imprimir\" to the first page drawn: %.0f ms (processor %.0f ms), peak %ld MB\n",
                primeira, primeiraCpu, picoPreview);
+        printf("  the page total shown (the pages counted while the preview is up): %.0f ms\n",
+               contado);
         printf("  \"Exportar PDF\" of every page: %.1f s (processor %.1f s), peak %ld MB, %lld "
                "bytes written\n",
                pdfMs / 1000, pdfCpu / 1000, picoPdf, QFileInfo(operador.pdf).size());
         resultado("auditoria", "listing_first_page", primeira);
+        resultado("auditoria", "listing_counted", contado);
         resultado("auditoria", "listing_pdf", pdfMs);
         resultado("auditoria", "memory_preview_mb", double(picoPreview));
         resultado("auditoria", "memory_pdf_mb", double(picoPdf));

@@ -45,6 +45,9 @@ Report::Band pageHeader(const QString& name, const QString& title, const QDate& 
     Element page = Element::computed(
         QRect(width - LabelWidth, 280, LabelWidth, RowHeight),
         [](const Report::PrintContext& c) {
+            // A page shown while the pages are still being counted.
+            if (c.pageCount == 0)
+                return QStringLiteral("%1/…").arg(c.page);
             return QStringLiteral("%1/%2").arg(c.page).arg(c.pageCount);
         },
         Text, Qt::AlignLeft, QStringLiteral("QRLabel3"));

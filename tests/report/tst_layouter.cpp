@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
@@ -182,8 +183,9 @@ void TestLayouter::pagesOneAtATime_data() {
     QTest::newRow("wrapped rows") << 300 << QList<int>{40, 80, 7, 61} << 3;
 }
 
-// A page asked for on its own, in any order, is the page of the whole run: the last first, then
-// the others forward and backward; the page total is the pages there are.
+// A page asked for on its own, in any order, is the page of the whole run: first each page
+// forward while the pages are still being counted (its total not known yet, 0), then, counted,
+// the last, the others forward and backward; the page total is the pages there are.
 void TestLayouter::pagesOneAtATime() {
     QFETCH(int, detail);
     QFETCH(QList<int>, groups);
@@ -199,6 +201,14 @@ void TestLayouter::pagesOneAtATime() {
     const PageModel whole = layout(d, r);
     const Document doc(d, r);
     const int total = whole.pageCount();
+    for (int i = 0; i < total && !doc.counted(); ++i) {
+        const QString known = QString("%1/%2").arg(i + 1).arg(total);
+        const QStringList page = dump(doc.page(i));
+        QCOMPARE(page,
+                 dump(whole.pages[i])
+                     .replaceInStrings(known, doc.counted() ? known : QString("%1/0").arg(i + 1)));
+        QVERIFY(doc.pagesFound() > i);
+    }
     QCOMPARE(doc.pageCount(), total);
     QList<int> order{total - 1};
     for (int i = 0; i < total; ++i)
@@ -310,6 +320,21 @@ void TestLayouter::previewPages() {
     preview->findChild<QAction*>("actAmpliar")->trigger();
     QCOMPARE(pagina->value(), 2);
     QVERIFY(area->verticalScrollBar()->value() > emDois);
+
+    // A long listing is up with the pages counted so far, the rest counted on its own; the last
+    // page asked for counts them to the end.
+    const TableRows muitas = rows({{"A", 30000}, {"B", 30000}});
+    const Document doc(def(1000), muitas);
+    std::unique_ptr<QDialog> longa(makePreview(doc, "Listagem", nullptr));
+    auto* paginas = longa->findChild<QSpinBox*>("spnPagina");
+    auto* total = longa->findChild<QLabel*>("lblTotal");
+    QVERIFY(doc.pagesFound() > 0);
+    QCOMPARE(paginas->maximum(), doc.pagesFound());
+    QCOMPARE(total->text(), QString(doc.counted() ? " / %1 " : " / %1… ").arg(doc.pagesFound()));
+    longa->findChild<QAction*>("actUltima")->trigger();
+    QVERIFY(doc.counted());
+    QCOMPARE(paginas->value(), doc.pageCount());
+    QCOMPARE(total->text(), QString(" / %1 ").arg(doc.pageCount()));
 }
 
 void TestLayouter::printRange_data() {

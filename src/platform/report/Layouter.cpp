@@ -3,6 +3,7 @@
 #include "platform/report/ReportDef.h"
 #include "platform/report/ReportFont.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QVarLengthArray>
 
@@ -129,12 +130,18 @@ public:
         : m_def(def), m_rows(rows), m_pageHeader(def.pageHeader), m_groups(def.groups),
           m_detail(def.detail), m_totals(def.groups.size()) {}
 
-    // The counting pass: every row, no item; the mark of each page's start.
-    QList<Mark> count() {
+    // The counting pass, no item made, taken on for up to `rows` more rows: the mark of each
+    // page's start found is appended to `marks`. Whether the pass reached its end. Pages laid
+    // out between two slices run the hooks, so the pass keeps its own hooks' state across them.
+    bool count(QList<Mark>& marks, int rows) {
         m_counting = true;
-        m_marks.clear();
-        loop(0);
-        return m_marks;
+        m_marks = &marks;
+        if (m_def.restoreState && m_next > 0)
+            m_def.restoreState(m_hooks);
+        m_next = loop(m_next, m_next + rows);
+        if (m_def.saveState)
+            m_hooks = m_def.saveState();
+        return m_next > m_rows.count();
     }
 
     // Every page in one run, from the first row to the last: what the pages laid out one at a
@@ -175,18 +182,20 @@ public:
     }
 
 private:
-    // The rows from `from`; the last pass (row == count) prints the closing footers.
-    void loop(int from) {
+    // The rows from `from` up to `limit` (left out); the last pass (row == count) prints the
+    // closing footers. The row to go on from: past the count when the run has ended.
+    int loop(int from, int limit = INT_MAX) {
         const int n = m_rows.count();
         if (n == 0)
-            return;
+            return 1;
         const int levels = int(m_groups.size());
-        for (int row = from; row <= n && !m_stop; ++row) {
+        int row = from;
+        for (; row <= n && row < limit && !m_stop; ++row) {
             if (m_counting)
                 m_here = mark(row);
             if (row == n) {
                 closeGroups(0, n - 1);
-                break;
+                return n + 1;
             }
             if (row == 0)
                 newPage(0);
@@ -215,6 +224,7 @@ private:
             }
             print(m_detail, context(row), row);
         }
+        return row;
     }
 
     Mark mark(int row) const {
@@ -308,7 +318,7 @@ private:
     // out one page, the next one's start ends the run.
     void newPage(int row) {
         if (m_counting)
-            m_marks.append(m_here);
+            m_marks->append(m_here);
         else if (m_whole)
             m_model.pages.append(Page());
         else if (m_pages == m_target + 1) {
@@ -448,10 +458,13 @@ private:
     int m_y = 0;
     int m_open = 0;  // groups whose header printed and whose footer has not
     int m_pages = 0; // pages begun
-    // The counting pass: the marks of the pages' starts, and that of the row being taken.
+    // The counting pass: the marks of the pages' starts, that of the row being taken, the row
+    // it goes on from and its hooks' state between slices.
     bool m_counting = true;
-    QList<Mark> m_marks;
+    QList<Mark>* m_marks = nullptr;
     Mark m_here;
+    int m_next = 0;
+    QVariant m_hooks;
     // Laying out one page: which, the pages in all, its items, and whether the next one began.
     int m_target = -1;
     int m_total = 0;
@@ -470,7 +483,25 @@ struct Document::Impl {
     bool lazy = false;
     ReportDef def;
     const Rows* rows = nullptr;
-    QList<Mark> marks; // where each page starts
+    // The counting pass, taken as far as it has been asked to: where each page found so far
+    // starts, and the run that goes on finding them (none once it reached the end).
+    mutable QList<Mark> marks;
+    mutable std::unique_ptr<Run> counting;
+
+    // Counts on, a slice of rows at a time, while `more` says so. A row that cannot be read
+    // raises, and the next count starts again from the first row.
+    template <typename More> void count(More more) const {
+        constexpr int Slice = 64;
+        try {
+            while (counting && more())
+                if (counting->count(marks, Slice))
+                    counting.reset();
+        } catch (...) {
+            marks.clear();
+            counting = std::make_unique<Run>(def, *rows);
+            throw;
+        }
+    }
 };
 
 Document::Document() : d(std::make_shared<Impl>()) {}
@@ -486,7 +517,7 @@ Document::Document(const ReportDef& def, const Rows& rows) {
     impl->lazy = true;
     impl->def = def;
     impl->rows = &rows;
-    impl->marks = Run(impl->def, rows).count();
+    impl->counting = std::make_unique<Run>(impl->def, rows);
     d = std::move(impl);
 }
 
@@ -495,15 +526,34 @@ QSize Document::paper() const {
 }
 
 int Document::pageCount() const {
+    d->count([] { return true; });
+    return pagesFound();
+}
+
+bool Document::counted() const {
+    return !d->counting;
+}
+
+int Document::pagesFound() const {
     return d->lazy ? int(d->marks.size()) : d->held.pageCount();
 }
 
+bool Document::countFor(int ms) const {
+    QElapsedTimer clock;
+    clock.start();
+    d->count([&] { return !clock.hasExpired(ms); });
+    return counted();
+}
+
 Page Document::page(int index) const {
-    if (index < 0 || index >= pageCount())
+    if (index < 0)
         return {};
     if (!d->lazy)
-        return d->held.pages.at(index);
-    return Run(d->def, *d->rows).page(index, d->marks.at(index), pageCount());
+        return d->held.pages.value(index);
+    d->count([&] { return d->marks.size() <= index; });
+    if (index >= d->marks.size())
+        return {};
+    return Run(d->def, *d->rows).page(index, d->marks.at(index), counted() ? pagesFound() : 0);
 }
 
 Document::operator PageModel() const {

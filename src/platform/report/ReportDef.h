@@ -60,8 +60,8 @@ struct Totals {
 struct PrintContext {
     const Rows* rows = nullptr;
     int row = -1;
-    int page = 0;                   // 1-based
-    int pageCount = 0;              // known only to elements marked perPage
+    int page = 0;      // 1-based
+    int pageCount = 0; // known only to elements marked perPage; 0 while still being counted
     const Totals* totals = nullptr; // a footer's group
 
     QVariant value(const QString& field) const;
@@ -136,23 +136,34 @@ struct ReportDef {
 };
 
 // A listing laid out a page at a time. Made from a description and its rows, it goes through
-// the rows once without making any item (the counting pass), keeping only where each page
-// starts: the row, and the run's state there (the position on the page, the open groups and
-// their sums, the bands' colours, the hooks' state). page() lays a page out from there when it
-// is shown or written, so what a listing holds does not grow with its pages, and the page total
-// is known before the first page is drawn. The rows (and whatever the hooks refer to) must
-// outlive the document; a copy shares the pages' starts.
+// the rows without making any item (the counting pass), keeping only where each page starts:
+// the row, and the run's state there (the position on the page, the open groups and their
+// sums, the bands' colours, the hooks' state). page() lays a page out from there when it is
+// shown or written, so what a listing holds does not grow with its pages. The counting pass
+// runs as far as it is asked to: the page total waits for its end, a page only for its own
+// start, so that a preview can show the first pages of a long listing while the rest is still
+// being counted. The rows (and whatever the hooks refer to) must outlive the document; a copy
+// shares the pages' starts and the count.
 class Document {
 public:
     Document();
     // Pages laid out already.
     explicit Document(PageModel model);
-    // Runs the counting pass; the rows are read again, a page's worth, for each page().
+    // Nothing is read until a page or the count is asked for.
     Document(const ReportDef& def, const Rows& rows);
 
     QSize paper() const;
+    // The page total, the counting pass taken to its end first. These and page() raise what
+    // reading the rows raises.
     int pageCount() const;
-    // Page `index` (from 0), laid out now; the same items as a whole run would put on it.
+    // Whether the counting pass has reached its end (the page total is known).
+    bool counted() const;
+    // The pages whose start the counting pass has found so far.
+    int pagesFound() const;
+    // Takes the counting pass on for about `ms` milliseconds: whether it reached its end.
+    bool countFor(int ms) const;
+    // Page `index` (from 0), laid out now; the same items as a whole run would put on it, but
+    // for the page total, 0 (not known yet) on a page laid out before the count ended.
     Page page(int index) const;
     // Every page laid out, for tests and short listings.
     operator PageModel() const;

@@ -31,9 +31,10 @@ constexpr int Gap = 12;
 constexpr double MinZoom = 0.1;
 constexpr double MaxZoom = 8.0;
 
-// The pages one under another at the chosen zoom (1: the paper's real size on the screen).
-// Only the pages that show are laid out and drawn, so a listing of thousands of pages opens as
-// fast as one of a single page; the last few drawn are kept for the scrolls that come back.
+// The pages one under another at the chosen zoom (1: the paper's real size on the screen), as
+// many as have been counted. Only the pages that show are laid out and drawn, so a listing of
+// thousands of pages opens as fast as one of a single page; the last few drawn are kept for the
+// scrolls that come back.
 class PageStrip : public QWidget {
 public:
     PageStrip(const Document& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
@@ -42,8 +43,23 @@ public:
     double zoom() const { return m_zoom; }
     void setZoom(double zoom) {
         m_zoom = qBound(MinZoom, zoom, MaxZoom);
-        resize(pageSize().width() + 2 * Gap, Gap + m_doc.pageCount() * (pageSize().height() + Gap));
+        resize(pageSize().width() + 2 * Gap,
+               Gap + m_doc.pagesFound() * (pageSize().height() + Gap));
         update();
+    }
+    // More pages counted, or the count ended: the pages drawn before it ended had no total.
+    void pagesCounted() {
+        if (m_doc.counted())
+            m_kept.clear();
+        setZoom(m_zoom);
+    }
+    // Tells the operator what went wrong, once, after the event at hand.
+    void fail(const QString& text) {
+        if (m_failed)
+            return;
+        m_failed = true;
+        QTimer::singleShot(
+            0, this, [this, text] { Dialogs::messageBox(this, text, QStringLiteral("Erro")); });
     }
     // The paper's size on the screen at zoom 1.
     QSizeF paperSize() const {
@@ -57,14 +73,14 @@ public:
     // The page under the height `y` of the strip.
     int pageAt(int y) const {
         const int step = pageSize().height() + Gap;
-        return qBound(0, step > 0 ? (y - Gap / 2) / step : 0, qMax(0, m_doc.pageCount() - 1));
+        return qBound(0, step > 0 ? (y - Gap / 2) / step : 0, qMax(0, m_doc.pagesFound() - 1));
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.fillRect(event->rect(), palette().color(QPalette::Dark));
-        if (m_doc.pageCount() == 0)
+        if (m_doc.pagesFound() == 0)
             return;
         const int first = pageAt(event->rect().top());
         const int last = pageAt(event->rect().bottom() + Gap);
@@ -107,13 +123,7 @@ private:
             m_kept.append({index, std::move(page)});
             return &m_kept.last().second;
         } catch (const OperatorError& e) {
-            if (!m_failed) {
-                m_failed = true;
-                const QString text = e.message();
-                QTimer::singleShot(0, this, [this, text] {
-                    Dialogs::messageBox(this, text, QStringLiteral("Erro"));
-                });
-            }
+            fail(e.message());
             return nullptr;
         }
     }
@@ -144,22 +154,22 @@ public:
         m_area->setWidget(m_strip);
         layout->addWidget(m_area, 1);
 
-        const int total = doc.pageCount();
         action(QStringLiteral("actPrimeira"), QStringLiteral("Primeira página"),
                [this] { mostraPagina(0); });
         action(QStringLiteral("actAnterior"), QStringLiteral("Página anterior"),
                [this] { mostraPagina(m_pagina->value() - 2); });
         m_pagina = new QSpinBox(this);
         m_pagina->setObjectName(QStringLiteral("spnPagina"));
-        m_pagina->setRange(total > 0 ? 1 : 0, total);
         m_pagina->setKeyboardTracking(false);
         m_bar->addWidget(m_pagina);
-        m_bar->addWidget(new QLabel(QStringLiteral(" / %1 ").arg(total), this));
+        m_total = new QLabel(this);
+        m_total->setObjectName(QStringLiteral("lblTotal"));
+        m_bar->addWidget(m_total);
         connect(m_pagina, &QSpinBox::valueChanged, this, [this](int n) { mostraPagina(n - 1); });
         action(QStringLiteral("actProxima"), QStringLiteral("Próxima página"),
                [this] { mostraPagina(m_pagina->value()); });
         action(QStringLiteral("actUltima"), QStringLiteral("Última página"),
-               [this] { mostraPagina(m_doc.pageCount() - 1); });
+               [this] { mostraPagina(contaTudo() - 1); });
         m_bar->addSeparator();
         action(QStringLiteral("actAmpliar"), QStringLiteral("Ampliar"),
                [this] { aplicaZoom(m_strip->zoom() * 1.25); });
@@ -188,6 +198,11 @@ public:
         });
         resize(900, 700);
         setWindowState(Qt::WindowMaximized);
+        // The first pages now, the rest counted between the operator's events.
+        connect(&m_contagem, &QTimer::timeout, this, &PreviewWindow::contaMais);
+        contaMais();
+        if (!m_doc.counted())
+            m_contagem.start(0);
     }
 
 protected:
@@ -206,10 +221,41 @@ private:
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, f);
     }
+    // A slice of the counting pass, short enough that the window stays at the operator's hand.
+    void contaMais() {
+        try {
+            m_doc.countFor(Fatia);
+        } catch (const OperatorError& e) {
+            m_contagem.stop();
+            m_strip->fail(e.message());
+        }
+        mostraContagem();
+    }
+    // The pages counted to the end, for what needs the total: their number (those found when
+    // the rows cannot be read, which is told).
+    int contaTudo() {
+        try {
+            m_doc.pageCount();
+        } catch (const OperatorError& e) {
+            m_strip->fail(e.message());
+        }
+        mostraContagem();
+        return m_doc.pagesFound();
+    }
+    void mostraContagem() {
+        const int n = m_doc.pagesFound();
+        if (m_doc.counted())
+            m_contagem.stop();
+        m_strip->pagesCounted();
+        const QSignalBlocker b(m_pagina);
+        m_pagina->setRange(n > 0 ? 1 : 0, n);
+        m_total->setText(m_doc.counted() ? QStringLiteral(" / %1 ").arg(n)
+                                         : QStringLiteral(" / %1… ").arg(n));
+    }
     void mostraPagina(int index) {
-        if (m_doc.pageCount() == 0)
+        if (m_doc.pagesFound() == 0)
             return;
-        index = qBound(0, index, m_doc.pageCount() - 1);
+        index = qBound(0, index, m_doc.pagesFound() - 1);
         m_area->verticalScrollBar()->setValue(m_strip->pageRect(index).top() - Gap);
         const QSignalBlocker b(m_pagina);
         m_pagina->setValue(index + 1);
@@ -239,7 +285,8 @@ private:
         printer.setFromTo(0, 0);
         bool printed = false;
         try {
-            if (!askPrinter(this, printer, m_title, m_doc.pageCount()))
+            const int pages = contaTudo();
+            if (!m_doc.counted() || !askPrinter(this, printer, m_title, pages))
                 return;
             printed = paintAll(printer, m_doc, printer.fromPage(), printer.toPage());
         } catch (const OperatorError& e) {
@@ -269,6 +316,9 @@ private:
     QScrollArea* m_area;
     PageStrip* m_strip;
     QSpinBox* m_pagina = nullptr;
+    QLabel* m_total = nullptr;
+    QTimer m_contagem;
+    static constexpr int Fatia = 30; // ms
     Ajuste m_ajuste = Ajuste::Largura;
 };
 
