@@ -160,6 +160,15 @@ for y in "${years[@]}"; do
       END { print "RESULT capdb " f " sqlite " y " " ms
             print "RESULT capdb " f "_mb sqlite " y " " mb }' "$work/$f" | tee -a "$results"
   done
+  # The check is held to 1.5 times the engine's own plus a microsecond for each row it reads
+  # and judges (cheques, lots, members, employees, audit entries): what it takes beyond.
+  rows=$(sqlite3 "$db" "select (select count(*) from cheque) + (select count(*) from lote_cheque)
+    + (select count(*) from associado) + (select count(*) from funcionario)
+    + (select count(*) from auditoria)")
+  paste "$work/check" "$work/floor_check" | awk -v rows="$rows" -v y="$y" '{
+    us = ($1 - 1.5 * $3) * 1000 / rows
+    printf "capdb check, %s y: %d ms = 1.5 x %d ms + %.2f us a row (%d rows); held to 1 us a row%s\n",
+      y, $1, $3, us, rows, (us > 1 ? "  OVER" : "") }'
 done
 
 if [ "$latency" = 1 ]; then
