@@ -297,23 +297,6 @@ private:
         return band.height + extra;
     }
 
-    // The number of lines `wrapped` gives, without breaking the text: a text that fits is one
-    // line (its lines are its words); one that does not is counted once, listings repeating
-    // their codes and names.
-    int lineCount(const QString& text, const FontSpec& font, int width) {
-        if (textWidth(text, font) <= width)
-            return 1;
-        QHash<QString, int>& counts =
-            m_lineCounts[(qint64(font.points * 100) << 33) | (qint64(font.bold) << 32) | width];
-        if (const auto it = counts.constFind(text); it != counts.constEnd())
-            return *it;
-        if (counts.size() > 20000)
-            counts.clear();
-        const int n = int(wrapped(text, font, width).size());
-        counts.insert(text, n);
-        return n;
-    }
-
     // A new page: the page header, then the headers of the groups that are running. Laying
     // out one page, the next one's start ends the run.
     void newPage(int row) {
@@ -454,7 +437,6 @@ private:
     QList<Group> m_groups;
     Band m_detail;
     QList<Totals> m_totals;
-    QHash<qint64, QHash<QString, int>> m_lineCounts; // by font and width
     int m_y = 0;
     int m_open = 0;  // groups whose header printed and whose footer has not
     int m_pages = 0; // pages begun

@@ -50,6 +50,8 @@ struct Face {
     QFontMetricsF metrics;
     // Listings repeat the same short texts (dates, "Não", digits) thousands of times.
     QHash<QString, int> widths;
+    // The advances of the words of wrapped texts.
+    QHash<QString, qreal> words;
 };
 
 QFont makeFont(const FontSpec& spec) {
@@ -85,7 +87,7 @@ Face& face(const FontSpec& spec) {
     Face*& f = faces[key];
     if (!f) {
         const QFont font = makeFont(spec);
-        f = new Face{font, QFontMetricsF(font, &reference()), {}};
+        f = new Face{font, QFontMetricsF(font, &reference()), {}, {}};
     }
     lastSpec = spec;
     last = f;
@@ -123,30 +125,75 @@ QString fitted(const QString& text, const FontSpec& spec, int width) {
     return face(spec).metrics.elidedText(text, Qt::ElideRight, width);
 }
 
-QStringList wrapped(const QString& text, const FontSpec& spec, int width) {
-    QStringList lines;
+namespace {
+
+// The advance of a word, unrounded.
+qreal advance(Face& f, const QString& word) {
+    if (const auto it = f.words.constFind(word); it != f.words.constEnd())
+        return *it;
+    if (f.words.size() > 50000)
+        f.words.clear();
+    return *f.words.insert(word, f.metrics.horizontalAdvance(word));
+}
+
+// Lays the words of `text` on lines that each fit `width`, appending them to `lines` when given;
+// how many lines. A line's advance is its words' and spaces' added up, each word shaped once:
+// without kerning, and with no ligature across a space, that is the line's own advance, in the
+// font engine's exact fixed-point units.
+int layLines(const QString& text, const FontSpec& spec, int width, QStringList* lines) {
+    Face& f = face(spec);
+    const qreal space = advance(f, QStringLiteral(" "));
+    int count = 0;
     QString line;
+    qreal lineAdvance = -1; // no word on the line yet
+    const auto close = [&] {
+        ++count;
+        if (lines)
+            lines->append(line);
+        line.clear();
+        lineAdvance = -1;
+    };
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (textWidth(joined, spec) <= width) {
-            line = joined;
+        qreal w = advance(f, word);
+        if (lineAdvance >= 0 && std::ceil(lineAdvance + space + w) <= width) {
+            lineAdvance += space + w;
+            if (lines)
+                line += QLatin1Char(' ') + word;
             continue;
         }
-        if (!line.isEmpty())
-            lines << line;
-        line = word;
+        if (lineAdvance >= 0)
+            close();
         // A word wider than the place alone: as many letters a line as fit, at least one.
-        while (textWidth(line, spec) > width) {
+        QString rest = word;
+        while (std::ceil(w) > width) {
             qsizetype n = 1;
-            while (n < line.size() && textWidth(line.left(n + 1), spec) <= width)
+            while (n < rest.size() && textWidth(rest.left(n + 1), spec) <= width)
                 ++n;
-            lines << line.left(n);
-            line = line.mid(n);
+            line = rest.left(n);
+            close();
+            rest = rest.mid(n);
+            w = advance(f, rest);
+        }
+        if (!rest.isEmpty()) {
+            line = rest;
+            lineAdvance = w;
         }
     }
-    if (!line.isEmpty() || lines.isEmpty())
-        lines << line;
+    if (lineAdvance >= 0 || count == 0)
+        close();
+    return count;
+}
+
+} // namespace
+
+QStringList wrapped(const QString& text, const FontSpec& spec, int width) {
+    QStringList lines;
+    layLines(text, spec, width, &lines);
     return lines;
+}
+
+int lineCount(const QString& text, const FontSpec& spec, int width) {
+    return layLines(text, spec, width, nullptr);
 }
 
 } // namespace Report

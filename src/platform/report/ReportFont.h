@@ -23,5 +23,7 @@ QString fitted(const QString& text, const FontSpec& spec, int width);
 // `text` in lines that each fit `width`, broken between words (a word wider than `width`
 // is broken between letters); one empty line for an empty text.
 QStringList wrapped(const QString& text, const FontSpec& spec, int width);
+// The number of lines wrapped() gives, without making them.
+int lineCount(const QString& text, const FontSpec& spec, int width);
 
 } // namespace Report
