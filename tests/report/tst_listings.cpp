@@ -316,6 +316,10 @@ void TestListings::nothingIsCut_data() {
         << true << "nom_departamento" << QString(80, QChar('W'));
     QTest::newRow("employees: employee") << true << "nom_funcionario" << person;
     QTest::newRow("employees: movement code") << true << "dsc_movimento" << person;
+    // Letters a font may join: a line is measured from its words.
+    QTest::newRow("employees: joined letters")
+        << true << "nom_funcionario"
+        << "Officina fluffy affinity fiel fluxo efficaz ffi ffl fi fl";
 }
 
 // Every text fits its place at the fixed reference and none is shortened: a stored name of up
