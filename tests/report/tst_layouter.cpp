@@ -2,6 +2,7 @@
 
 #include "DialogScript.h"
 #include "PageText.h"
+#include "platform/data/OperatorError.h"
 #include "platform/report/ReportDef.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportPreview.h"
@@ -119,6 +120,7 @@ private slots:
     void previewWritesPdf_data();
     void previewWritesPdf();
     void previewPages();
+    void previewRowsLost();
     void printRange_data();
     void printRange();
 };
@@ -335,6 +337,35 @@ void TestLayouter::previewPages() {
     QVERIFY(doc.counted());
     QCOMPARE(paginas->value(), doc.pageCount());
     QCOMPARE(total->text(), QString(" / %1 ").arg(doc.pageCount()));
+}
+
+// Rows that cannot be read past the first pages' (a server lost while the pages are counted):
+// the preview keeps the pages it found and tells the failure once, whatever is asked after it.
+void TestLayouter::previewRowsLost() {
+    class Lost : public Rows {
+    public:
+        int count() const override { return 5000; }
+        QVariant value(int row, const QString& field) const override {
+            if (row >= 600)
+                throw OperatorError("Conexão perdida.");
+            return field == "g" ? QVariant("A") : QVariant(QString::number(row));
+        }
+    } lost;
+    const Document doc(def(1000), lost);
+    DialogScript script;
+    script.box("Erro", "Conexão perdida.");
+    std::unique_ptr<QDialog> preview(makePreview(doc, "Listagem", nullptr));
+    QTRY_COMPARE(script.pending(), 0);
+    auto* paginas = preview->findChild<QSpinBox*>("spnPagina");
+    QVERIFY(paginas->maximum() > 10);
+    QVERIFY(doc.page(1).items.size() > 5);
+    preview->findChild<QAction*>("actUltima")->trigger();
+    preview->findChild<QAction*>("actImprimir")->trigger();
+    QTest::qWait(20);
+    QVERIFY(paginas->maximum() > 10);
+    QCOMPARE(preview->findChild<QLabel*>("lblTotal")->text(),
+             QString(" / %1… ").arg(paginas->maximum()));
+    VERIFY_SCRIPT(script);
 }
 
 void TestLayouter::printRange_data() {

@@ -469,18 +469,23 @@ struct Document::Impl {
     // starts, and the run that goes on finding them (none once it reached the end).
     mutable QList<Mark> marks;
     mutable std::unique_ptr<Run> counting;
+    mutable bool broken = false; // a row could not be read: the run stopped within it
 
     // Counts on, a slice of rows at a time, while `more` says so. A row that cannot be read
-    // raises, and the next count starts again from the first row.
+    // raises; the pages found before it stay, and the next count goes again from the first row.
     template <typename More> void count(More more) const {
         constexpr int Slice = 64;
+        if (broken && more()) {
+            marks.clear();
+            counting = std::make_unique<Run>(def, *rows);
+            broken = false;
+        }
         try {
             while (counting && more())
                 if (counting->count(marks, Slice))
                     counting.reset();
         } catch (...) {
-            marks.clear();
-            counting = std::make_unique<Run>(def, *rows);
+            broken = true;
             throw;
         }
     }
