@@ -146,29 +146,38 @@ for y in "${years[@]}"; do
   # memory would pay for the disk, and the program goes first.
   cat "$db" >/dev/null
   for f in check copia floor_check floor_copia; do rm -f "$work/$f"; done
-  rm -f "$work/copia.db"
-  medir "$work/check" "$capdb" check "$db"
-  medir "$work/copia" "$capdb" copia "$db" "$work/copia.db"
-  rm -f "$work/copia.db"
-  medir "$work/floor_check" sqlite3 "$db" "pragma integrity_check"
-  medir "$work/floor_copia" sqlite3 "$db" ".backup $work/copia.db"
-  medir "$work/floor_copia" sqlite3 "$work/copia.db" "pragma integrity_check"
-  rm -f "$work/copia.db"
-  for f in check copia floor_check floor_copia; do
+  # Three rounds, the program's and the engine's in turns: the median time of each, the
+  # largest memory.
+  for _ in 1 2 3; do
+    for f in check copia floor_check floor_copia; do rm -f "$work/round_$f"; done
+    rm -f "$work/copia.db"
+    medir "$work/round_check" "$capdb" check "$db"
+    medir "$work/round_copia" "$capdb" copia "$db" "$work/copia.db"
+    rm -f "$work/copia.db"
+    medir "$work/round_floor_check" sqlite3 "$db" "pragma integrity_check"
+    medir "$work/round_floor_copia" sqlite3 "$db" ".backup $work/copia.db"
+    medir "$work/round_floor_copia" sqlite3 "$work/copia.db" "pragma integrity_check"
+    rm -f "$work/copia.db"
     # The floor of the copy is its two processes: their times added, the larger memory.
-    awk -v f="$f" -v y="$y" '{ ms += $1; if ($2 > mb) mb = $2 }
-      END { print "RESULT capdb " f " sqlite " y " " ms
-            print "RESULT capdb " f "_mb sqlite " y " " mb }' "$work/$f" | tee -a "$results"
+    for f in check copia floor_check floor_copia; do
+      awk '{ ms += $1; if ($2 > mb) mb = $2 } END { print ms, mb }' "$work/round_$f" >>"$work/$f"
+    done
+  done
+  for f in check copia floor_check floor_copia; do
+    sort -n "$work/$f" | awk -v f="$f" -v y="$y" '{ ms[NR] = $1; if ($2 > mb) mb = $2 }
+      END { print "RESULT capdb " f " sqlite " y " " ms[int((NR + 1) / 2)]
+            print "RESULT capdb " f "_mb sqlite " y " " mb }' | tee -a "$results"
   done
   # The check is held to 1.5 times the engine's own plus a microsecond for each row it reads
   # and judges (cheques, lots, members, employees, audit entries): what it takes beyond.
   rows=$(sqlite3 "$db" "select (select count(*) from cheque) + (select count(*) from lote_cheque)
     + (select count(*) from associado) + (select count(*) from funcionario)
     + (select count(*) from auditoria)")
-  paste "$work/check" "$work/floor_check" | awk -v rows="$rows" -v y="$y" '{
-    us = ($1 - 1.5 * $3) * 1000 / rows
-    printf "capdb check, %s y: %d ms = 1.5 x %d ms + %.2f us a row (%d rows); held to 1 us a row%s\n",
-      y, $1, $3, us, rows, (us > 1 ? "  OVER" : "") }'
+  awk -v rows="$rows" -v y="$y" '$1 == "RESULT" && $2 == "capdb" && $5 == y { v[$3] = $6 }
+    END { us = (v["check"] - 1.5 * v["floor_check"]) * 1000 / rows
+      printf "capdb check, %s y: %d ms = 1.5 x %d ms + %.2f us a row (%d rows); held to 1 us " \
+        "a row%s\n", y, v["check"], v["floor_check"], us, rows, (us > 1 ? "  OVER" : "") }' \
+    "$results"
 done
 
 if [ "$latency" = 1 ]; then

@@ -35,7 +35,7 @@ QString dateColumn(Engine e, const QString& column) {
                : column;
 }
 
-constexpr int Page = 5000;
+constexpr int Page = 1000;
 
 // Calls `each` for every row of `sql` a page at a time, so that tables of years are never held
 // whole: the select's first column is its key, `%1` where the condition of the pages after the
