@@ -65,7 +65,7 @@ void TdtmAuditoria::abre(const AuditoriaLeitura::Filtro& f) {
     exige();
     m_filtro = f;
     QList<Entrada> primeira =
-        AuditoriaLeitura::pagina(*m_cnx, f, Ordem::MaisNovas, nullptr, Pagina);
+        AuditoriaLeitura::pagina(*m_cnx, f, Ordem::MaisNovas, nullptr, Pagina, false);
     beginResetModel();
     m_fim = primeira.size() < Pagina;
     m_linhas = std::move(primeira);
@@ -210,8 +210,8 @@ void TdtmAuditoria::fetchMore(const QModelIndex& parent) {
         return;
     m_fim = true;
     guarded([this] {
-        const QList<Entrada> p =
-            AuditoriaLeitura::pagina(*m_cnx, m_filtro, Ordem::MaisNovas, &m_linhas.last(), Pagina);
+        const QList<Entrada> p = AuditoriaLeitura::pagina(*m_cnx, m_filtro, Ordem::MaisNovas,
+                                                          &m_linhas.last(), Pagina, false);
         if (p.isEmpty())
             return;
         beginInsertRows({}, int(m_linhas.size()), int(m_linhas.size() + p.size() - 1));

@@ -49,8 +49,9 @@ private:
 };
 
 // The data module of the audit screen: the entries a filter selects, newest first, as a list
-// that reads a page at a time when the grid scrolls to its end. Only a role allowed to read
-// the trail gets them; any other is refused, the refusal itself logged.
+// that reads a page at a time when the grid scrolls to its end (the digests, which it does not
+// show, left unread). Only a role allowed to read the trail gets them; any other is refused,
+// the refusal itself logged.
 class TdtmAuditoria : public QAbstractTableModel {
     Q_OBJECT
 public:
