@@ -28,8 +28,8 @@ public:
     // The filter as the operator reads it ("Período: ..."), under the heading.
     explicit TfrmRelAuditoria(const QString& criterios = {}) : m_criterios(criterios) {}
 
-    // Counts the pages of the entries (EntradaRows, EntradasDoFiltro), each laid out when it is
-    // shown or written; the rows must outlive it.
+    // The pages of the entries (EntradaRows, EntradasDoFiltro), counted as far as they are asked
+    // for and each laid out when it is shown or written; the rows must outlive them.
     Report::Document prepare(const Report::Rows& entradas);
     // The preview of the pages, whose "Planilha" writes the entries as sheet() lays them out.
     void preview(const Report::Document& pages, const Report::Rows& entradas, QWidget* parent);

@@ -14,8 +14,9 @@ class TfrmRelFuncionario {
 public:
     TfrmRelFuncionario();
 
-    // Counts the pages of the rows (the rows of the employee query, in its order), each laid out
-    // when it is shown or written (Report::Document); the rows must outlive it.
+    // The pages of the rows (the rows of the employee query, in its order), counted as far as
+    // they are asked for and each laid out when it is shown or written (Report::Document); the
+    // rows must outlive them.
     Report::Document prepare(const Report::Rows& rows);
     // The preview of the pages, whose "Planilha" writes `rows` as sheet() lays them out.
     void preview(const Report::Document& pages, const Report::Rows& rows, QWidget* parent);
