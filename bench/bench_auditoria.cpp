@@ -132,6 +132,8 @@ struct GravaPdf : ConfirmaTudo {
     Dialogs::Answer handle(const Dialogs::Request& r) override {
         if (r.kind == Dialogs::Kind::SaveFile)
             return {Dialogs::Button::Ok, pdf};
+        if (r.kind == Dialogs::Kind::Progress)
+            return {}; // left to run to its end
         return ConfirmaTudo::handle(r);
     }
 };

@@ -229,17 +229,21 @@ void TestLayouter::pagesOneAtATime() {
 
 void TestLayouter::previewWritesPdf_data() {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("refusal"); // told when the folder cannot be written
+    QTest::addColumn<QString>("progress"); // the window of the pages' writing
+    QTest::addColumn<QString>("refusal");  // told when the folder cannot be written
     QTest::newRow("export") << "actExportarPdf"
+                            << "Gravando o PDF..."
                             << "Não foi possível criar o arquivo %1";
     QTest::newRow("print to a file") << "actImprimir"
+                                     << "Imprimindo..."
                                      << "Não foi possível imprimir a listagem.";
 }
 
 // "Exportar PDF" asks for a file in the save dialog, "Imprimir" for a printer (here a PDF file)
-// in the print dialog, and each writes every page there.
+// in the print dialog, and each writes every page there, its progress shown with "Cancela".
 void TestLayouter::previewWritesPdf() {
     QFETCH(QString, action);
+    QFETCH(QString, progress);
     QFETCH(QString, refusal);
     QTemporaryDir dir;
     const QString path = dir.filePath("listagem.pdf");
@@ -253,11 +257,25 @@ void TestLayouter::previewWritesPdf() {
         action == "actImprimir" ? script.print(file) : script.save(file);
     };
     answer(path);
+    script.progress(progress);
     answer(QString()); // cancelled: nothing written
     act->trigger();
     act->trigger();
     VERIFY_SCRIPT(script);
     QVERIFY(QFile::exists(path));
+    const auto readAll = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray written = readAll(path);
+    if (action == "actExportarPdf") {
+        // Cancelled at its second page: the file written before is left as it was.
+        answer(path);
+        script.progress(progress, 2);
+        act->trigger();
+        VERIFY_SCRIPT(script);
+        QCOMPARE(readAll(path), written);
+    }
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
         QSKIP("pdfinfo (poppler-utils) is not installed");
     QProcess info;

@@ -55,7 +55,8 @@ void paintPage(QPainter& p, const Page& page) {
 // Each page is laid out as its turn comes and dropped once painted: what is held is one page.
 // A page that cannot be laid out (its rows unreadable) ends the painting and is raised.
 template <typename PagedDevice>
-bool paintAll(PagedDevice& device, const Document& doc, int from, int to) {
+bool paintAll(PagedDevice& device, const Document& doc, int from, int to,
+              const PageProgress& progress) {
     const int first = from > 0 ? from - 1 : 0;
     const int last = to > 0 ? qMin(to, doc.pageCount()) - 1 : doc.pageCount() - 1;
     QPainter p;
@@ -66,6 +67,8 @@ bool paintAll(PagedDevice& device, const Document& doc, int from, int to) {
             if (i > first)
                 device.newPage();
             paintPage(p, doc.page(i));
+            if (progress && !progress(i - first + 1))
+                break;
         }
     } catch (...) {
         p.end();
@@ -79,8 +82,8 @@ bool paintAll(PagedDevice& device, const PageModel& model, int from, int to) {
     return paintAll(device, Document(model), from, to);
 }
 
-template bool paintAll<QPrinter>(QPrinter&, const Document&, int, int);
-template bool paintAll<QPdfWriter>(QPdfWriter&, const Document&, int, int);
+template bool paintAll<QPrinter>(QPrinter&, const Document&, int, int, const PageProgress&);
+template bool paintAll<QPdfWriter>(QPdfWriter&, const Document&, int, int, const PageProgress&);
 template bool paintAll<QPrinter>(QPrinter&, const PageModel&, int, int);
 template bool paintAll<QPdfWriter>(QPdfWriter&, const PageModel&, int, int);
 

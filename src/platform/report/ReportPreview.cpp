@@ -134,6 +134,32 @@ private:
     double m_zoom = 1.0;
 };
 
+// The progress of writing a listing's pages, with "Cancela": its window is asked for after the
+// first page, when the printer or the file has taken it, so that a refusal comes first, alone.
+class Andamento {
+public:
+    Andamento(QWidget* owner, const QString& texto, int paginas)
+        : m_estado(std::make_shared<Estado>(Estado{owner, texto, paginas, {}, false})) {}
+    bool operator()(int feitas) const {
+        Estado& e = *m_estado;
+        if (!e.janela)
+            e.janela = std::make_unique<Dialogs::Progress>(e.owner, e.texto, e.paginas);
+        e.cancelado = !e.janela->step(feitas);
+        return !e.cancelado;
+    }
+    bool cancelado() const { return m_estado->cancelado; }
+
+private:
+    struct Estado {
+        QWidget* owner;
+        QString texto;
+        int paginas;
+        std::unique_ptr<Dialogs::Progress> janela;
+        bool cancelado;
+    };
+    std::shared_ptr<Estado> m_estado; // shared by the copies a PageProgress makes
+};
+
 // The preview window: the strip of pages in a scrolling area under a toolbar.
 class PreviewWindow : public QDialog {
 public:
@@ -288,7 +314,18 @@ private:
             const int pages = contaTudo();
             if (!m_doc.counted() || !askPrinter(this, printer, m_title, pages))
                 return;
-            printed = paintAll(printer, m_doc, printer.fromPage(), printer.toPage());
+            const int first = qMax(1, printer.fromPage());
+            const int last = printer.toPage() > 0 ? qMin(printer.toPage(), pages) : pages;
+            Andamento andamento(this, QStringLiteral("Imprimindo..."), last - first + 1);
+            printed =
+                paintAll(printer, m_doc, printer.fromPage(), printer.toPage(), [&](int feitas) {
+                    if (andamento(feitas))
+                        return true;
+                    printer.abort(); // what the printer can still drop
+                    return false;
+                });
+            if (andamento.cancelado())
+                return;
         } catch (const OperatorError& e) {
             Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
             return;
@@ -303,7 +340,11 @@ private:
         if (path.isEmpty())
             return;
         try {
-            writePdf(m_doc, path, m_title);
+            const int pages = contaTudo();
+            if (!m_doc.counted())
+                return;
+            writePdf(m_doc, path, m_title,
+                     Andamento(this, QStringLiteral("Gravando o PDF..."), pages));
         } catch (const OperatorError& e) {
             Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
         }
@@ -350,13 +391,15 @@ void writePdf(const PageModel& model, const QString& path, const QString& title)
     writePdf(Document(model), path, title);
 }
 
-void writePdf(const Document& doc, const QString& path, const QString& title) {
+bool writePdf(const Document& doc, const QString& path, const QString& title,
+              const PageProgress& progress) {
     SqliteDirect::refuseDatabaseFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw OperatorError(QStringLiteral("Não foi possível criar o arquivo %1: %2")
                                 .arg(path, file.errorString()));
     bool painted = false;
+    bool stopped = false;
     {
         QPdfWriter pdf(&file);
         pdf.setResolution(Dpi);
@@ -364,12 +407,18 @@ void writePdf(const Document& doc, const QString& path, const QString& title) {
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(title);
         pdf.setCreator(Dialogs::applicationTitle());
-        painted = paintAll(pdf, doc);
+        painted = paintAll(pdf, doc, 0, 0, [&](int done) {
+            stopped = progress && !progress(done);
+            return !stopped;
+        });
     }
+    if (stopped)
+        return false; // the file as it was: the new one is not put in its place
     // QSaveFile keeps the previous file unless every write and the final flush succeeded.
     if (!painted || !file.flush() || file.error() != QFileDevice::NoError || !file.commit())
         throw OperatorError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                                 .arg(path, file.errorString()));
+    return true;
 }
 
 QDialog* makePreview(const Document& doc, const QString& title, QWidget* parent,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/ReportDef.h"
+#include "platform/report/ReportPainter.h"
 #include "platform/report/Sheet.h"
 
 #include <QString>
@@ -13,9 +14,11 @@ class QPrinter;
 namespace Report {
 
 // Writes the listing to a PDF file, a page at a time (each laid out as it is written),
-// replacing the file only when the whole of it was written. Raises OperatorError with a
-// Portuguese text when it cannot (or what reading a page's rows raised).
-void writePdf(const Document& doc, const QString& path, const QString& title = {});
+// replacing the file only when the whole of it was written: false, the file left as it was,
+// when `progress` stopped it. Raises OperatorError with a Portuguese text when it cannot (or
+// what reading a page's rows raised).
+bool writePdf(const Document& doc, const QString& path, const QString& title = {},
+              const PageProgress& progress = {});
 void writePdf(const PageModel& model, const QString& path, const QString& title = {});
 
 // Sets the printer to A4 portrait, the whole paper as its page (the model has its margins).
