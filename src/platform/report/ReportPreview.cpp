@@ -39,19 +39,22 @@ class PageStrip : public QWidget {
 public:
     PageStrip(const Document& doc, QWidget* parent) : QWidget(parent), m_doc(doc) {
         setAutoFillBackground(false);
+        // Growing as pages are counted repaints only what comes into view.
+        setAttribute(Qt::WA_StaticContents);
     }
     double zoom() const { return m_zoom; }
     void setZoom(double zoom) {
         m_zoom = qBound(MinZoom, zoom, MaxZoom);
-        resize(pageSize().width() + 2 * Gap,
-               Gap + m_doc.pagesFound() * (pageSize().height() + Gap));
+        fitPages();
         update();
     }
     // More pages counted, or the count ended: the pages drawn before it ended had no total.
     void pagesCounted() {
-        if (m_doc.counted())
+        fitPages();
+        if (m_doc.counted()) {
             m_kept.clear();
-        setZoom(m_zoom);
+            update();
+        }
     }
     // Tells the operator what went wrong, once, after the event at hand.
     void fail(const QString& text) {
@@ -107,6 +110,11 @@ protected:
 
 private:
     static constexpr int Kept = 12;
+
+    void fitPages() {
+        resize(pageSize().width() + 2 * Gap,
+               Gap + m_doc.pagesFound() * (pageSize().height() + Gap));
+    }
 
     // Page `index` laid out, from those kept or now. A page whose rows cannot be read stays
     // blank, and the failure is told once, after the painting.
