@@ -525,11 +525,10 @@ int Document::pagesFound() const {
     return d->lazy ? int(d->marks.size()) : d->held.pageCount();
 }
 
-bool Document::countFor(int ms) const {
+void Document::countFor(int ms) const {
     QElapsedTimer clock;
     clock.start();
     d->count([&] { return !clock.hasExpired(ms); });
-    return counted();
 }
 
 Page Document::page(int index) const {

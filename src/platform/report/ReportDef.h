@@ -160,8 +160,8 @@ public:
     bool counted() const;
     // The pages whose start the counting pass has found so far.
     int pagesFound() const;
-    // Takes the counting pass on for about `ms` milliseconds: whether it reached its end.
-    bool countFor(int ms) const;
+    // Takes the counting pass on for about `ms` milliseconds.
+    void countFor(int ms) const;
     // Page `index` (from 0), laid out now; the same items as a whole run would put on it, but
     // for the page total, 0 (not known yet) on a page laid out before the count ended.
     Page page(int index) const;

@@ -48,10 +48,9 @@ namespace {
 struct Face {
     QFont font;
     QFontMetricsF metrics;
-    // Listings repeat the same short texts (dates, "Não", digits) thousands of times.
-    QHash<QString, int> widths;
-    // The advances of the words of wrapped texts.
-    QHash<QString, qreal> words;
+    // The advances of texts and of wrapped texts' words: listings repeat the same short texts
+    // (dates, "Não", digits) thousands of times.
+    QHash<QString, qreal> advances;
 };
 
 QFont makeFont(const FontSpec& spec) {
@@ -87,11 +86,20 @@ Face& face(const FontSpec& spec) {
     Face*& f = faces[key];
     if (!f) {
         const QFont font = makeFont(spec);
-        f = new Face{font, QFontMetricsF(font, &reference()), {}, {}};
+        f = new Face{font, QFontMetricsF(font, &reference()), {}};
     }
     lastSpec = spec;
     last = f;
     return *f;
+}
+
+// The advance of a text, unrounded.
+qreal advance(Face& f, const QString& text) {
+    if (const auto it = f.advances.constFind(text); it != f.advances.constEnd())
+        return *it;
+    if (f.advances.size() > 50000)
+        f.advances.clear();
+    return *f.advances.insert(text, f.metrics.horizontalAdvance(text));
 }
 
 } // namespace
@@ -101,14 +109,7 @@ const QFont& font(const FontSpec& spec) {
 }
 
 int textWidth(const QString& text, const FontSpec& spec) {
-    Face& f = face(spec);
-    if (const auto it = f.widths.constFind(text); it != f.widths.constEnd())
-        return *it;
-    if (f.widths.size() > 50000)
-        f.widths.clear();
-    const int w = int(std::ceil(f.metrics.horizontalAdvance(text)));
-    f.widths.insert(text, w);
-    return w;
+    return int(std::ceil(advance(face(spec), text)));
 }
 
 int ascent(const FontSpec& spec) {
@@ -126,15 +127,6 @@ QString fitted(const QString& text, const FontSpec& spec, int width) {
 }
 
 namespace {
-
-// The advance of a word, unrounded.
-qreal advance(Face& f, const QString& word) {
-    if (const auto it = f.words.constFind(word); it != f.words.constEnd())
-        return *it;
-    if (f.words.size() > 50000)
-        f.words.clear();
-    return *f.words.insert(word, f.metrics.horizontalAdvance(word));
-}
 
 // Lays the words of `text` on lines that each fit `width`, appending them to `lines` when given;
 // how many lines. A line's advance is its words' and spaces' added up, each word shaped once:

@@ -67,7 +67,7 @@ bool paintAll(PagedDevice& device, const Document& doc, int from, int to,
             if (i > first)
                 device.newPage();
             paintPage(p, doc.page(i));
-            if (progress && !progress(i - first + 1))
+            if (progress && !progress(i - first + 1, last - first + 1))
                 break;
         }
     } catch (...) {

@@ -15,8 +15,9 @@ void paintPage(QPainter& painter, const Page& page);
 // Draws page `index` of the model.
 void paintPage(QPainter& painter, const PageModel& model, int index);
 
-// After each page drawn, with the number of pages drawn: false stops the drawing there.
-using PageProgress = std::function<bool(int done)>;
+// After each page drawn, with the pages drawn and the pages to draw: false stops the drawing
+// there.
+using PageProgress = std::function<bool(int done, int total)>;
 
 // Draws every page on a device that pages itself (a printer, a PDF writer), calling
 // `newPage` between pages; or pages `from` to `to` only (counted from 1, as a print dialog

@@ -146,26 +146,20 @@ private:
 // first page, when the printer or the file has taken it, so that a refusal comes first, alone.
 class Andamento {
 public:
-    Andamento(QWidget* owner, const QString& texto, int paginas)
-        : m_estado(std::make_shared<Estado>(Estado{owner, texto, paginas, {}, false})) {}
-    bool operator()(int feitas) const {
-        Estado& e = *m_estado;
-        if (!e.janela)
-            e.janela = std::make_unique<Dialogs::Progress>(e.owner, e.texto, e.paginas);
-        e.cancelado = !e.janela->step(feitas);
-        return !e.cancelado;
+    Andamento(QWidget* owner, const QString& texto) : m_owner(owner), m_texto(texto) {}
+    bool operator()(int feitas, int paginas) {
+        if (!m_janela)
+            m_janela = std::make_unique<Dialogs::Progress>(m_owner, m_texto, paginas);
+        m_cancelado = !m_janela->step(feitas);
+        return !m_cancelado;
     }
-    bool cancelado() const { return m_estado->cancelado; }
+    bool cancelado() const { return m_cancelado; }
 
 private:
-    struct Estado {
-        QWidget* owner;
-        QString texto;
-        int paginas;
-        std::unique_ptr<Dialogs::Progress> janela;
-        bool cancelado;
-    };
-    std::shared_ptr<Estado> m_estado; // shared by the copies a PageProgress makes
+    QWidget* m_owner;
+    QString m_texto;
+    std::unique_ptr<Dialogs::Progress> m_janela;
+    bool m_cancelado = false;
 };
 
 // The preview window: the strip of pages in a scrolling area under a toolbar.
@@ -322,16 +316,14 @@ private:
             const int pages = contaTudo();
             if (!m_doc.counted() || !askPrinter(this, printer, m_title, pages))
                 return;
-            const int first = qMax(1, printer.fromPage());
-            const int last = printer.toPage() > 0 ? qMin(printer.toPage(), pages) : pages;
-            Andamento andamento(this, QStringLiteral("Imprimindo..."), last - first + 1);
-            printed =
-                paintAll(printer, m_doc, printer.fromPage(), printer.toPage(), [&](int feitas) {
-                    if (andamento(feitas))
-                        return true;
-                    printer.abort(); // what the printer can still drop
-                    return false;
-                });
+            Andamento andamento(this, QStringLiteral("Imprimindo..."));
+            printed = paintAll(printer, m_doc, printer.fromPage(), printer.toPage(),
+                               [&](int feitas, int paginas) {
+                                   if (andamento(feitas, paginas))
+                                       return true;
+                                   printer.abort(); // what the printer can still drop
+                                   return false;
+                               });
             if (andamento.cancelado())
                 return;
         } catch (const OperatorError& e) {
@@ -348,11 +340,11 @@ private:
         if (path.isEmpty())
             return;
         try {
-            const int pages = contaTudo();
+            contaTudo();
             if (!m_doc.counted())
                 return;
-            writePdf(m_doc, path, m_title,
-                     Andamento(this, QStringLiteral("Gravando o PDF..."), pages));
+            Andamento andamento(this, QStringLiteral("Gravando o PDF..."));
+            writePdf(m_doc, path, m_title, std::ref(andamento));
         } catch (const OperatorError& e) {
             Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
         }
@@ -415,8 +407,8 @@ bool writePdf(const Document& doc, const QString& path, const QString& title,
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(title);
         pdf.setCreator(Dialogs::applicationTitle());
-        painted = paintAll(pdf, doc, 0, 0, [&](int done) {
-            stopped = progress && !progress(done);
+        painted = paintAll(pdf, doc, 0, 0, [&](int done, int total) {
+            stopped = progress && !progress(done, total);
             return !stopped;
         });
     }
