@@ -228,13 +228,21 @@ int main(int argc, char** argv) {
             frm.show();
             QCoreApplication::processEvents();
             TdtmAuditoria& m = *dataModule<TdtmAuditoria>(frm);
+            const long antes = statusMb("VmRSS");
+            // Each page's last row asked for, as the grid paints it at the bottom.
             const double todo = timeMs([&] {
-                while (m.canFetchMore({}))
+                while (m.canFetchMore({})) {
                     m.fetchMore({});
+                    m.data(m.index(m.rowCount() - 1, 6));
+                }
             });
             printf("whole month read in pages of %d: %d entries in %.1f s (%.2f ms a page)\n",
                    TdtmAuditoria::Pagina, m.rowCount(), todo / 1000,
                    todo / (double(m.rowCount()) / TdtmAuditoria::Pagina));
+            const double topo = timeMs([&] { m.data(m.index(0, 6)); });
+            printf("back to the top of the month: %.1f ms; resident %ld MB before the month was "
+                   "scrolled, %ld MB after\n",
+                   topo, antes, statusMb("VmRSS"));
         }
         printf("peak memory %ld MB\n", peakMb());
     }

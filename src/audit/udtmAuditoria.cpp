@@ -6,6 +6,9 @@
 #include "platform/widgets/Guarded.h"
 
 #include <QHash>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
 
 using AuditoriaLeitura::Entrada;
 using AuditoriaLeitura::Ordem;
@@ -22,23 +25,11 @@ const Coluna Colunas[] = {
     {"dsc_detalhe", "Detalhe"},
 };
 
-QString texto(const Entrada& e, int coluna) {
-    switch (coluna) {
-    case 0:
-        return e.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    case 1:
-        return e.login;
-    case 2:
-        return e.estacao;
-    case 3:
-        return e.acao;
-    case 4:
-        return e.lote;
-    case 5:
-        return e.objeto;
-    default:
-        return e.detalhe;
-    }
+// A cell as the grid shows it. Raises DbError when the entry's block cannot be read.
+QString texto(const EntradasDoFiltro& e, int row, int coluna) {
+    const QVariant v = e.value(row, QLatin1String(Colunas[coluna].campo));
+    return coluna == 0 ? v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                       : v.toString();
 }
 
 } // namespace
@@ -59,16 +50,18 @@ void TdtmAuditoria::exige() {
 
 void TdtmAuditoria::abre(const AuditoriaLeitura::Filtro& f) {
     beginResetModel();
-    m_linhas.clear();
+    m_entradas.reset();
+    m_mostradas = 0;
     m_fim = true;
+    m_falhou = false;
     endResetModel();
     exige();
-    m_filtro = f;
-    QList<Entrada> primeira =
-        AuditoriaLeitura::pagina(*m_cnx, f, Ordem::MaisNovas, nullptr, Pagina, false);
+    auto entradas = std::make_unique<EntradasDoFiltro>(*m_cnx, f);
+    const int ha = entradas->ate(Pagina + 1);
     beginResetModel();
-    m_fim = primeira.size() < Pagina;
-    m_linhas = std::move(primeira);
+    m_entradas = std::move(entradas);
+    m_mostradas = std::min(ha, Pagina);
+    m_fim = ha <= Pagina;
     endResetModel();
 }
 
@@ -92,6 +85,8 @@ Entrada chave(const QVariantList& linha) {
 EntradasDoFiltro::EntradasDoFiltro(const Connection& c, const AuditoriaLeitura::Filtro& f)
     : m_cnx(c), m_filtro(f) {
     Linhas primeiro = AuditoriaLeitura::linhas(c, f, Ordem::MaisNovas, nullptr, Bloco, false);
+    if (primeiro.size() < Bloco)
+        m_total = int(primeiro.size());
     if (primeiro.isEmpty())
         return;
     // The first block starts just before the newest entry, as if after an entry of its time
@@ -100,14 +95,31 @@ EntradasDoFiltro::EntradasDoFiltro(const Connection& c, const AuditoriaLeitura::
     Entrada inicio = chave(primeiro.first());
     ++inicio.codigo;
     m_inicios << inicio;
-    m_total = int(AuditoriaLeitura::conta(c, f, Ordem::MaisNovas, &m_inicios.first()));
     m_lidos[0] = {0, std::move(primeiro)};
+}
+
+int EntradasDoFiltro::count() const {
+    if (m_total < 0)
+        m_total =
+            int(AuditoriaLeitura::conta(m_cnx, m_filtro, Ordem::MaisNovas, &m_inicios.first()));
+    return m_total;
+}
+
+int EntradasDoFiltro::ate(int n) const {
+    if (n > 0 && m_total < 0)
+        bloco((n - 1) / Bloco);
+    return m_total < 0 ? n : std::clamp(m_total, 0, n);
+}
+
+bool EntradasDoFiltro::emMemoria(int row) const {
+    return std::any_of(std::begin(m_lidos), std::end(m_lidos),
+                       [b = row / Bloco](const Lido& l) { return l.bloco == b; });
 }
 
 // The fields as an entry (AuditoriaLeitura::Entrada, EntradaRows) gives them.
 QVariant EntradasDoFiltro::value(int row, const QString& field) const {
     using namespace AuditoriaLeitura::Coluna;
-    if (row < 0 || row >= m_total)
+    if (row < 0 || m_total == 0 || (m_total > 0 && row >= m_total))
         return {};
     const Linhas& b = bloco(row / Bloco);
     const int i = row % Bloco;
@@ -169,6 +181,10 @@ const EntradasDoFiltro::Linhas& EntradasDoFiltro::le(int b) const {
     l.linhas =
         AuditoriaLeitura::linhas(m_cnx, m_filtro, Ordem::MaisNovas, &m_inicios.at(b), Bloco, false);
     l.bloco = b;
+    // The blocks are first read in order: the first one short is the last, which gives the
+    // count.
+    if (l.linhas.size() < Bloco && m_total < 0)
+        m_total = b * Bloco + int(l.linhas.size());
     return l.linhas;
 }
 
@@ -177,7 +193,7 @@ QList<QPair<int, QString>> TdtmAuditoria::usuarios() {
 }
 
 int TdtmAuditoria::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_linhas.size());
+    return parent.isValid() ? 0 : m_mostradas;
 }
 
 int TdtmAuditoria::columnCount(const QModelIndex& parent) const {
@@ -185,12 +201,25 @@ int TdtmAuditoria::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TdtmAuditoria::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
-        return {};
     // A long object or detail, cut at the column's edge, is read whole over it.
-    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() >= 5))
-        return texto(m_linhas.at(index.row()), index.column());
-    return {};
+    if (!index.isValid() ||
+        !(role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() >= 5)))
+        return {};
+    // After a failure the grid shows what is held and reads nothing more.
+    if (m_falhou && !m_entradas->emMemoria(index.row()))
+        return {};
+    try {
+        return texto(*m_entradas, index.row(), index.column());
+    } catch (const DbError&) {
+        falhou(std::current_exception());
+        return {};
+    }
+}
+
+void TdtmAuditoria::falhou(std::exception_ptr e) const {
+    if (std::exchange(m_falhou, true))
+        return;
+    QTimer::singleShot(0, this, [e] { showError(e); });
 }
 
 QVariant TdtmAuditoria::headerData(int section, Qt::Orientation o, int role) const {
@@ -200,23 +229,22 @@ QVariant TdtmAuditoria::headerData(int section, Qt::Orientation o, int role) con
 }
 
 bool TdtmAuditoria::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !m_fim;
+    return !parent.isValid() && !m_fim && !m_falhou;
 }
 
-// The grid asks for more when it is scrolled to the last row read. A page that cannot be read
-// is shown once and ends the list until it is opened again, rather than at every scroll.
+// The grid asks for more when it is scrolled to the last row shown; the block of the rows added
+// is read here, before they are painted. A block that cannot be read is shown once and ends the
+// list until it is opened again, rather than at every scroll.
 void TdtmAuditoria::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
     m_fim = true;
     guarded([this] {
-        const QList<Entrada> p = AuditoriaLeitura::pagina(*m_cnx, m_filtro, Ordem::MaisNovas,
-                                                          &m_linhas.last(), Pagina, false);
-        if (p.isEmpty())
-            return;
-        beginInsertRows({}, int(m_linhas.size()), int(m_linhas.size() + p.size() - 1));
-        m_linhas += p;
-        m_fim = p.size() < Pagina;
+        const int ha = m_entradas->ate(m_mostradas + Pagina + 1);
+        const int mostradas = std::min(ha, m_mostradas + Pagina);
+        beginInsertRows({}, m_mostradas, mostradas - 1);
+        m_mostradas = mostradas;
         endInsertRows();
+        m_fim = ha <= mostradas;
     });
 }

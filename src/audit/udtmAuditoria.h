@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <exception>
 #include <memory>
 
 class Connection;
@@ -22,9 +23,16 @@ class EntradasDoFiltro : public Report::Rows {
 public:
     static constexpr int Bloco = 1000;
 
-    // Reads the first block and counts the entries. Raises DbError.
+    // Reads the first block. Raises DbError.
     EntradasDoFiltro(const Connection& c, const AuditoriaLeitura::Filtro& f);
-    int count() const override { return m_total; }
+    // The entries, counted in the index when the blocks read have not reached the last. Raises
+    // DbError.
+    int count() const override;
+    // How many of the first `n` rows there are, the blocks read as far as row n - 1 (not
+    // counted). Raises DbError.
+    int ate(int n) const;
+    // Whether the block of `row` is held: its values are given without reading.
+    bool emMemoria(int row) const;
     // Raises DbError when the block of the row cannot be read.
     QVariant value(int row, const QString& field) const override;
 
@@ -40,7 +48,7 @@ private:
 
     const Connection& m_cnx;
     AuditoriaLeitura::Filtro m_filtro;
-    int m_total = 0;
+    mutable int m_total = -1; // -1 until counted or the last block read
     // Where each block read so far starts: the key (time and number) of the entry before it.
     mutable QList<AuditoriaLeitura::Entrada> m_inicios;
     mutable Lido m_lidos[2];
@@ -49,9 +57,11 @@ private:
 };
 
 // The data module of the audit screen: the entries a filter selects, newest first, as a list
-// that reads a page at a time when the grid scrolls to its end (the digests, which it does not
-// show, left unread). Only a role allowed to read the trail gets them; any other is refused,
-// the refusal itself logged.
+// that grows a page at a time when the grid scrolls to its end. The entries are read in the
+// blocks of EntradasDoFiltro, the blocks in view held and the others read again when the grid
+// goes back to them, so that a month scrolled to its end holds no more than its first page.
+// Only a role allowed to read the trail gets them; any other is refused, the refusal itself
+// logged.
 class TdtmAuditoria : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -68,8 +78,7 @@ public:
     // The users to choose from: (cod_usuario, login).
     QList<QPair<int, QString>> usuarios();
 
-    const AuditoriaLeitura::Entrada& entrada(int row) const { return m_linhas.at(row); }
-    // Whether every entry of the filter has been read.
+    // Whether every entry of the filter is in the list.
     bool lidasTodas() const { return m_fim; }
     // The columns' fields, in the grid's order.
     static QStringList campos();
@@ -83,9 +92,13 @@ public:
 
 private:
     void exige();
+    // A block that could not be read again for the grid: told once, after the painting, and
+    // the list ends there until it is opened again.
+    void falhou(std::exception_ptr e) const;
 
     Connection* m_cnx;
-    AuditoriaLeitura::Filtro m_filtro;
-    QList<AuditoriaLeitura::Entrada> m_linhas;
+    std::unique_ptr<EntradasDoFiltro> m_entradas;
+    int m_mostradas = 0;
     bool m_fim = true;
+    mutable bool m_falhou = false;
 };

@@ -170,12 +170,13 @@ void TestAuditoria::filtros() {
                  (QStringList{"31/03/2026 23:59:59", "ana", "caixa-1", "Cheque capturado", "11"}));
 }
 
-// Hundreds of entries of a few seconds each: every one read once, newest first, the first page
-// alone when the screen opens and the next ones as the list scrolls to its end.
+// Thousands of entries of a few seconds each: every one read once, newest first, the first page
+// alone when the screen opens and the next ones as the list scrolls to its end; the blocks left
+// behind read again when the list goes back to them, and one that cannot be read told once.
 void TestAuditoria::paginas() {
     QFETCH(Engine, engine);
     Fixture f(engine);
-    const int total = 2 * TdtmAuditoria::Pagina + 5;
+    const int total = 2 * EntradasDoFiltro::Bloco + TdtmAuditoria::Pagina + 5;
     f.db.conn().beginTransaction();
     for (int i = 0; i < total; ++i)
         f.entrada(QStringLiteral("2026-03-1%1 08:00:00").arg(i % 3), f.ana, "entrada", {},
@@ -187,8 +188,9 @@ void TestAuditoria::paginas() {
     Fixture::type(widget<DbDateEdit>(f.screen, "edAte"), "31/03/2026");
     QTest::mouseClick(widget<QPushButton>(f.screen, "btnPesquisar"), Qt::LeftButton);
     QCOMPARE(f.objetos().size(), TdtmAuditoria::Pagina);
-    for (int i = 0; i < 5 && f.objetos().size() < total; ++i) {
-        widget<QTableView>(f.screen, "grdAuditoria")->scrollToBottom();
+    auto* grade = widget<QTableView>(f.screen, "grdAuditoria");
+    for (int i = 0; i <= total / TdtmAuditoria::Pagina && grade->model()->rowCount() < total; ++i) {
+        grade->scrollToBottom();
         QCoreApplication::processEvents();
     }
     QStringList esperado;
@@ -200,6 +202,19 @@ void TestAuditoria::paginas() {
     QCOMPARE(widget<QLabel>(f.screen, "lblTotal")->text(),
              QStringLiteral("Entradas: %1").arg(total));
     VERIFY_SCRIPT(script);
+
+    // The database gone: the block of the top cannot be read again. The last block, held,
+    // is still shown; the rest is left empty, told once however often the grid asks.
+    f.db.conn().close();
+    script.dlg(Dialogs::Kind::Error, "A conexão com o banco de dados não está aberta.",
+               Dialogs::Button::Ok);
+    grade->scrollToTop();
+    QCoreApplication::processEvents();
+    const QStringList depois = f.objetos();
+    QCoreApplication::processEvents();
+    VERIFY_SCRIPT(script);
+    QCOMPARE(depois.first(), QString());
+    QCOMPARE(depois.mid(2 * EntradasDoFiltro::Bloco), esperado.mid(2 * EntradasDoFiltro::Bloco));
 }
 
 // The menu keeps the screen from an operator, and the data module refuses one all the same:
