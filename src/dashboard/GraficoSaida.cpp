@@ -61,7 +61,8 @@ void imprime(QWidget* owner, const Conteudo& c) {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(c.titulo);
-    if (!Report::askPrinter(owner, printer, c.titulo))
+    std::optional<WholeFile::Temporary> pdf;
+    if (!Report::askPrinter(owner, printer, c.titulo, pdf))
         return;
     QPainter p;
     if (!p.begin(&printer))
@@ -69,6 +70,8 @@ void imprime(QWidget* owner, const Conteudo& c) {
     pinta(p, QRect(0, 0, printer.width(), printer.height()), c);
     if (!p.end())
         throw OperatorError(QStringLiteral("Não foi possível imprimir o gráfico."));
+    if (pdf)
+        pdf->putInPlace();
 }
 
 void exportaPng(QWidget* owner, const Conteudo& c) {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -236,7 +237,7 @@ void TestLayouter::previewWritesPdf_data() {
                             << "Não foi possível criar o arquivo %1";
     QTest::newRow("print to a file") << "actImprimir"
                                      << "Imprimindo..."
-                                     << "Não foi possível imprimir a listagem.";
+                                     << "Não foi possível criar o arquivo \"%1\"";
 }
 
 // "Exportar PDF" asks for a file in the save dialog, "Imprimir" for a printer (here a PDF file)
@@ -268,14 +269,14 @@ void TestLayouter::previewWritesPdf() {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     const QByteArray written = readAll(path);
-    if (action == "actExportarPdf") {
-        // Cancelled at its second page: the file written before is left as it was.
-        answer(path);
-        script.progress(progress, 2);
-        act->trigger();
-        VERIFY_SCRIPT(script);
-        QCOMPARE(readAll(path), written);
-    }
+    // Cancelled at its second page: the file written before is left as it was, and nothing
+    // else beside it.
+    answer(path);
+    script.progress(progress, 2);
+    act->trigger();
+    VERIFY_SCRIPT(script);
+    QCOMPARE(readAll(path), written);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"listagem.pdf"});
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
         QSKIP("pdfinfo (poppler-utils) is not installed");
     QProcess info;
@@ -289,8 +290,6 @@ void TestLayouter::previewWritesPdf() {
     script.clear();
     answer(bad);
     script.allowAny(true);
-    if (action == "actImprimir")
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     act->trigger();
     QCOMPARE(script.pending(), 0);
     QCOMPARE(script.seen().size(), 2);

@@ -314,7 +314,8 @@ private:
         bool printed = false;
         try {
             const int pages = contaTudo();
-            if (!m_doc.counted() || !askPrinter(this, printer, m_title, pages))
+            std::optional<WholeFile::Temporary> pdf;
+            if (!m_doc.counted() || !askPrinter(this, printer, m_title, pdf, pages))
                 return;
             Andamento andamento(this, QStringLiteral("Imprimindo..."));
             printed = paintAll(printer, m_doc, printer.fromPage(), printer.toPage(),
@@ -326,6 +327,8 @@ private:
                                });
             if (andamento.cancelado())
                 return;
+            if (printed && pdf)
+                pdf->putInPlace();
         } catch (const OperatorError& e) {
             Dialogs::messageBox(this, e.message(), QStringLiteral("Erro"));
             return;
@@ -373,7 +376,8 @@ void setupPrinter(QPrinter& printer, const QString& title) {
     printer.setDocName(title);
 }
 
-bool askPrinter(QWidget* owner, QPrinter& printer, const QString& title, int pages) {
+bool askPrinter(QWidget* owner, QPrinter& printer, const QString& title,
+                std::optional<WholeFile::Temporary>& pdf, int pages) {
     QPrintDialog dlg(&printer, owner);
     if (pages > 0)
         dlg.setMinMax(1, pages);
@@ -382,8 +386,10 @@ bool askPrinter(QWidget* owner, QPrinter& printer, const QString& title, int pag
         return false;
     if (!answer.text.isEmpty())
         printer.setOutputFileName(answer.text);
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        SqliteDirect::refuseDatabaseFile(printer.outputFileName());
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        pdf.emplace(printer.outputFileName());
+        printer.setOutputFileName(pdf->path());
+    }
     return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/files/WholeFile.h"
 #include "platform/report/ReportDef.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/Sheet.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -24,9 +26,12 @@ void writePdf(const PageModel& model, const QString& path, const QString& title 
 // Sets the printer to A4 portrait, the whole paper as its page (the model has its margins).
 void setupPrinter(QPrinter& printer, const QString& title);
 // The print dialog for `title` on `printer` (pages 1 to `pages` offered when given): false when the
-// operator cancelled. A PDF chosen there is never one of the database's own files (DbError).
-// The one road to a printer, for listings and charts alike.
-bool askPrinter(QWidget* owner, QPrinter& printer, const QString& title, int pages = 0);
+// operator cancelled. A PDF file chosen there is never one of the database's own files
+// (FileError); the printer writes it under a temporary name beside it (`pdf`), which takes the
+// file's name only once the print ends whole (`pdf->putInPlace()`): a print cancelled or failed
+// leaves the file that was there. The one road to a printer, for listings and charts alike.
+bool askPrinter(QWidget* owner, QPrinter& printer, const QString& title,
+                std::optional<WholeFile::Temporary>& pdf, int pages = 0);
 
 // The preview window: the pages one under another, each laid out and drawn only when it comes
 // into view (a long listing shows its first page at once); zoom and page navigation, the print
