@@ -1,7 +1,8 @@
 // Benchmark of the capture path on the large database of N years (see BenchBase). Drives the
-// capture screen: showing it, moving to another lot and capturing one cheque, against the same
-// statements sent straight through the engine's C API (the floor: SQLite's, or libpq for
-// PostgreSQL).
+// capture screen: showing it, moving to another lot and capturing one cheque (its keys typed
+// one after another, the reader's frame, and the Enter of a value typed by hand alone, the
+// operator's wait), against the same statements sent straight through the engine's C API (the
+// floor: SQLite's, or libpq for PostgreSQL).
 //
 //   bench_captura [--db FILE | --pg postgresql://user@host:port/database] [--years N] [--runs N]
 //
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
                 {qlonglong(Lotes) * ChequesPorLote});
     // The real screen, driven as the operator does.
     TfrmCapturaCheque frm(&cnx);
-    std::vector<double> show, move, capture, captureRead, fShow, fMove, fCapture, fAudit;
+    std::vector<double> show, move, capture, captureRead, captureEnter, fShow, fMove, fCapture,
+        fAudit;
     qint64 serial = qint64(Lotes) * ChequesPorLote + 1000;
     std::unique_ptr<Floor> floorOf;
     if (postgres)
@@ -87,6 +89,14 @@ int main(int argc, char** argv) {
             QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
             QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
         }));
+        // The operator's wait for a cheque typed by hand: its line and value typed first (the
+        // keys come seconds apart), then the Enter that captures it, timed alone.
+        const QString digitada = linhaValida(++serial);
+        QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), digitada);
+        QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
+        QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
+        captureEnter.push_back(timeMs(
+            [&] { QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return); }));
         if (!widget<DigitLineEdit>(frm, "edLinhaCheque")->text().isEmpty()) {
             fprintf(stderr, "the cheque was not captured\n");
             return 1;
@@ -211,7 +221,8 @@ int main(int argc, char** argv) {
     } rows[] = {{"show the capture screen", &show, &fShow, 500},
                 {"move to another lot", &move, &fMove, 10},
                 {"capture one cheque", &capture, &fCapture, 5},
-                {"  the line read by the reader", &captureRead, &fCapture, 5}};
+                {"  the line read by the reader", &captureRead, &fCapture, 5},
+                {"  the wait after the value", &captureEnter, &fCapture, 5}};
     for (const auto& r : rows) {
         const double p = median(*r.prog), f = median(*r.fl);
         printf("%-28s %12.3f %12.3f %8.2f %10.0f\n", r.name, p, f, p / f, r.target);
@@ -220,6 +231,7 @@ int main(int argc, char** argv) {
     resultado("captura", "move", median(move));
     resultado("captura", "capture", median(capture));
     resultado("captura", "capture_read", median(captureRead));
+    resultado("captura", "capture_enter", median(captureEnter));
     resultado("captura", "floor_show", median(fShow));
     resultado("captura", "floor_move", median(fMove));
     resultado("captura", "floor_capture", median(fCapture));
