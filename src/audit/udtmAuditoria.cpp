@@ -234,12 +234,12 @@ bool TdtmAuditoria::canFetchMore(const QModelIndex& parent) const {
 
 // The grid asks for more when it is scrolled to the last row shown; the block of the rows added
 // is read here, before they are painted. A block that cannot be read is shown once and ends the
-// list until it is opened again, rather than at every scroll.
+// list until it is opened again, nothing more read for it, rather than at every scroll.
 void TdtmAuditoria::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
     m_fim = true;
-    guarded([this] {
+    m_falhou = !guarded([this] {
         const int ha = m_entradas->ate(m_mostradas + Pagina + 1);
         const int mostradas = std::min(ha, m_mostradas + Pagina);
         beginInsertRows({}, m_mostradas, mostradas - 1);
