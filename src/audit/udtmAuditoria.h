@@ -59,7 +59,7 @@ private:
 // The data module of the audit screen: the entries a filter selects, newest first, as a list
 // that grows a page at a time when the grid scrolls to its end. The entries are read in the
 // blocks of EntradasDoFiltro, the blocks in view held and the others read again when the grid
-// goes back to them, so that a month scrolled to its end holds no more than its first page.
+// goes back to them, so that a month scrolled to its end holds two blocks, not the month.
 // Only a role allowed to read the trail gets them; any other is refused, the refusal itself
 // logged.
 class TdtmAuditoria : public QAbstractTableModel {

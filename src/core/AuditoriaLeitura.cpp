@@ -82,9 +82,9 @@ Entrada entrada(const QVariantList& r) {
 }
 
 QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois,
-                      int limite, bool cadeia) {
+                      int limite) {
     QList<Entrada> out;
-    const QList<QVariantList> rows = linhas(c, f, ordem, depois, limite, cadeia);
+    const QList<QVariantList> rows = linhas(c, f, ordem, depois, limite);
     out.reserve(rows.size());
     for (const QVariantList& r : rows)
         out << entrada(r);

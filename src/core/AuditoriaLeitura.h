@@ -37,10 +37,9 @@ struct Entrada {
 enum class Ordem { MaisNovas, MaisAntigas };
 
 // Up to `limite` entries of the filter in `ordem`, those after `depois` (the last entry of the
-// previous page) when given; without `cadeia`, the file's digest and the chain's are left
-// empty, unread. Raises DbError.
+// previous page) when given. Raises DbError.
 QList<Entrada> pagina(const Connection& c, const Filtro& f, Ordem ordem, const Entrada* depois,
-                      int limite, bool cadeia = true);
+                      int limite);
 
 // The rows of pagina() as the database gives them, a list of the columns below each, for a
 // reader that makes only the fields it uses (the listing's counting pass prints no time);
