@@ -59,6 +59,15 @@ int main(int argc, char** argv) {
     else
         floorOf = std::make_unique<SqliteFloor>(path);
     Floor& floor = *floorOf;
+    // A cheque typed by hand as far as its value, the Enter that captures it left to the caller.
+    const auto digita = [&frm](const QString& linha) {
+        QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), linha);
+        QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
+        QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
+    };
+    const auto captura = [&frm] {
+        QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
+    };
     for (int r = 0; r < runs; ++r) {
         frm.hide();
         show.push_back(timeMs([&] { frm.show(); }));
@@ -73,10 +82,8 @@ int main(int argc, char** argv) {
         const QString linha = linhaValida(++serial);
         capture.push_back(timeMs([&] {
             widget<DigitLineEdit>(frm, "edLinhaCheque")->setFocus();
-            QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), linha);
-            QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
-            QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
-            QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
+            digita(linha);
+            captura();
         }));
         // The same with the line sent by the office's reader: its frame, the groups between
         // their marks, is taken whole by the screen's keyboard.
@@ -87,16 +94,12 @@ int main(int argc, char** argv) {
         captureRead.push_back(timeMs([&] {
             QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), quadro);
             QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
-            QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
+            captura();
         }));
         // The operator's wait for a cheque typed by hand: its line and value typed first (the
         // keys come seconds apart), then the Enter that captures it, timed alone.
-        const QString digitada = linhaValida(++serial);
-        QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), digitada);
-        QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
-        QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
-        captureEnter.push_back(timeMs(
-            [&] { QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return); }));
+        digita(linhaValida(++serial));
+        captureEnter.push_back(timeMs(captura));
         if (!widget<DigitLineEdit>(frm, "edLinhaCheque")->text().isEmpty()) {
             fprintf(stderr, "the cheque was not captured\n");
             return 1;
@@ -171,10 +174,8 @@ int main(int argc, char** argv) {
         }
         const QString linha = linhaValida(++serial);
         const int naTela = viagens([&] {
-            QTest::keyClicks(widget<DigitLineEdit>(frm, "edLinhaCheque"), linha);
-            QTest::keyClick(widget<DigitLineEdit>(frm, "edLinhaCheque"), Qt::Key_Return);
-            QTest::keyClicks(widget<QLineEdit>(frm, "ceValorCheque"), QStringLiteral("12,34"));
-            QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
+            digita(linha);
+            captura();
         });
         const QVariant associado = dtm.qryLoteCheque().value(QStringLiteral("cod_associado"));
         const int salvaLote = viagens([&] {

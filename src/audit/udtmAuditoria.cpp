@@ -112,14 +112,20 @@ int EntradasDoFiltro::ate(int n) const {
 }
 
 bool EntradasDoFiltro::emMemoria(int row) const {
-    return std::any_of(std::begin(m_lidos), std::end(m_lidos),
-                       [b = row / Bloco](const Lido& l) { return l.bloco == b; });
+    return guardado(row / Bloco) != nullptr;
+}
+
+const EntradasDoFiltro::Linhas* EntradasDoFiltro::guardado(int b) const {
+    for (const Lido& l : m_lidos)
+        if (l.bloco == b)
+            return &l.linhas;
+    return nullptr;
 }
 
 // The fields as an entry (AuditoriaLeitura::Entrada, EntradaRows) gives them.
 QVariant EntradasDoFiltro::value(int row, const QString& field) const {
     using namespace AuditoriaLeitura::Coluna;
-    if (row < 0 || m_total == 0 || (m_total > 0 && row >= m_total))
+    if (row < 0 || (m_total >= 0 && row >= m_total))
         return {};
     const Linhas& b = bloco(row / Bloco);
     const int i = row % Bloco;
@@ -158,9 +164,6 @@ QVariant EntradasDoFiltro::value(int row, const QString& field) const {
 // Block `b`, held or read; the blocks before it whose start is not known yet are read first,
 // in order, each starting after the last entry of the one before.
 const EntradasDoFiltro::Linhas& EntradasDoFiltro::bloco(int b) const {
-    for (const Lido& l : m_lidos)
-        if (l.bloco == b)
-            return l.linhas;
     for (int k = int(m_inicios.size()) - 1; k < b; ++k) {
         const Linhas& anterior = le(k);
         if (anterior.isEmpty())
@@ -172,9 +175,8 @@ const EntradasDoFiltro::Linhas& EntradasDoFiltro::bloco(int b) const {
 
 // Reads block `b`, whose start is known, in place of the block read before the last.
 const EntradasDoFiltro::Linhas& EntradasDoFiltro::le(int b) const {
-    for (const Lido& l : m_lidos)
-        if (l.bloco == b)
-            return l.linhas;
+    if (const Linhas* l = guardado(b))
+        return *l;
     m_ultimo = 1 - m_ultimo;
     Lido& l = m_lidos[m_ultimo];
     l = {-1, {}};

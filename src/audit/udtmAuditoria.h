@@ -45,6 +45,8 @@ private:
     };
     const Linhas& bloco(int b) const;
     const Linhas& le(int b) const;
+    // Block `b` when it is held; null otherwise.
+    const Linhas* guardado(int b) const;
 
     const Connection& m_cnx;
     AuditoriaLeitura::Filtro m_filtro;
