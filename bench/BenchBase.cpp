@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <sys/resource.h>
@@ -163,6 +164,8 @@ bool abre(Connection& cnx, const QString& path) {
 }
 
 double median(std::vector<double> v) {
+    if (v.empty())
+        return std::nan(""); // a figure a single run does not time
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }

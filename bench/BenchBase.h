@@ -21,6 +21,11 @@ namespace Bench {
 constexpr int Associados = 2000;
 constexpr int LotesPorAno = 20000;
 constexpr int ChequesPorLote = 10;
+// Moves timed in a row, there and back, in each run: the operator goes through the lots one
+// after another. The first, right after the screen was shown, finds the processor's caches
+// filled by the showing; it is a figure of its own, its floor timed in the same place in turns
+// (the program's in even runs, the floor's in odd ones).
+constexpr int MovesInARow = 5;
 // The size of the database, set by prepara() from --years (10 when not given).
 extern int Anos;
 extern int Lotes;

@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
                 {qlonglong(Lotes) * ChequesPorLote});
     // The real screen, driven as the operator does.
     TfrmCapturaCheque frm(&cnx);
-    std::vector<double> show, move, capture, captureRead, captureEnter, fShow, fMove, fCapture,
-        fAudit;
+    std::vector<double> show, move, firstMove, capture, captureRead, captureEnter, fShow, fMove,
+        fCapture, fAudit, fFirstMove;
     qint64 serial = qint64(Lotes) * ChequesPorLote + 1000;
     std::unique_ptr<Floor> floorOf;
     if (postgres)
@@ -68,6 +68,15 @@ int main(int argc, char** argv) {
     const auto captura = [&frm] {
         QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
     };
+    // The floor of a move there and back, as the screen moved (the mean of both): the last lot
+    // holds the cheques of earlier runs.
+    const auto moveFloor = [&floor] {
+        const auto loteNaTela = [&floor](int lote) {
+            floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", lote);
+            floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", lote);
+        };
+        return (timeMs([&] { loteNaTela(Lotes - 1); }) + timeMs([&] { loteNaTela(Lotes); })) / 2;
+    };
     for (int r = 0; r < runs; ++r) {
         frm.hide();
         show.push_back(timeMs([&] { frm.show(); }));
@@ -75,10 +84,15 @@ int main(int argc, char** argv) {
         if (!QTest::qWaitForWindowActive(&frm))
             return 1;
         widget<QToolButton>(frm, "btnUltimo")->click(); // an open lot, to capture into
+        if (r % 2)
+            fFirstMove.push_back(moveFloor());
         // The buttons' handlers: click() would also repaint the pressed button.
-        const double ida = timeMs([&] { frm.btnAnteriorClick(); });
-        const double volta = timeMs([&] { frm.btnProximoClick(); });
-        move.push_back((ida + volta) / 2);
+        for (int k = 0; k < MovesInARow; ++k) {
+            const double ida = timeMs([&] { frm.btnAnteriorClick(); });
+            const double volta = timeMs([&] { frm.btnProximoClick(); });
+            if (k > 0 || r % 2 == 0)
+                (k == 0 ? firstMove : move).push_back((ida + volta) / 2);
+        }
         const QString linha = linhaValida(++serial);
         capture.push_back(timeMs([&] {
             widget<DigitLineEdit>(frm, "edLinhaCheque")->setFocus();
@@ -115,16 +129,11 @@ int main(int argc, char** argv) {
             floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", Lotes);
             floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", Lotes);
         }));
-        // There and back, as the screen moved: the last lot holds the cheques of earlier runs.
-        const auto loteNaTela = [&floor](int lote) {
-            floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", lote);
-            floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", lote);
-        };
-        fMove.push_back(timeMs([&] {
-                            loteNaTela(Lotes - 1);
-                            loteNaTela(Lotes);
-                        }) /
-                        2);
+        for (int k = 0; k < MovesInARow; ++k) {
+            const double ms = moveFloor();
+            if (k > 0)
+                fMove.push_back(ms);
+        }
         fCapture.push_back(timeMs([&] {
             floor.rows("select ind_gerado from lote_cheque where cod_lote = ?", Lotes);
             const QByteArray sql =
@@ -221,6 +230,7 @@ int main(int argc, char** argv) {
         double target;
     } rows[] = {{"show the capture screen", &show, &fShow, 500},
                 {"move to another lot", &move, &fMove, 10},
+                {"  the first after showing", &firstMove, &fFirstMove, 10},
                 {"capture one cheque", &capture, &fCapture, 5},
                 {"  the line read by the reader", &captureRead, &fCapture, 5},
                 {"  the wait after the value", &captureEnter, &fCapture, 5}};
@@ -230,11 +240,13 @@ int main(int argc, char** argv) {
     }
     resultado("captura", "show", median(show));
     resultado("captura", "move", median(move));
+    resultado("captura", "first_move", median(firstMove));
     resultado("captura", "capture", median(capture));
     resultado("captura", "capture_read", median(captureRead));
     resultado("captura", "capture_enter", median(captureEnter));
     resultado("captura", "floor_show", median(fShow));
     resultado("captura", "floor_move", median(fMove));
+    resultado("captura", "floor_first_move", median(fFirstMove));
     resultado("captura", "floor_capture", median(fCapture));
     // The program's capture includes its audit entry; the raw INSERT of one entry in a
     // transaction, against the capture, is what logging costs (target: at most 10%).

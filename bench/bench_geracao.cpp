@@ -29,6 +29,7 @@
 #include <QTest>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 #include <unistd.h>
@@ -138,12 +139,21 @@ double mostra(QWidget& frm) {
     return ms;
 }
 
-// One row down and back up in the lot grid, by the keyboard; the mean of both.
-double moveLote(DbGrid* lotes) {
+// One row down and back up in the lot grid, by the keyboard, MovesInARow times; the mean of
+// each pair. The first goes to `first`, when given.
+void moveLote(DbGrid* lotes, std::vector<double>* first, std::vector<double>& next) {
     lotes->setFocus();
-    const double ida = timeMs([&] { QTest::keyClick(lotes, Qt::Key_Down); });
-    const double volta = timeMs([&] { QTest::keyClick(lotes, Qt::Key_Up); });
-    return (ida + volta) / 2;
+    for (int k = 0; k < MovesInARow; ++k) {
+        const double ida = timeMs([&] { QTest::keyClick(lotes, Qt::Key_Down); });
+        const double volta = timeMs([&] { QTest::keyClick(lotes, Qt::Key_Up); });
+        if (k > 0 || first)
+            (k == 0 ? *first : next).push_back((ida + volta) / 2);
+    }
+}
+
+// A move's floor: the cheques of the second lot, then back to the first's; the mean of both.
+double moveFloor(const std::function<void(int lote)>& cheques, int segundo, int primeiro) {
+    return (timeMs([&] { cheques(segundo); }) + timeMs([&] { cheques(primeiro); })) / 2;
 }
 
 // The cheque select of a screen with its named parameters written out for the floor.
@@ -266,8 +276,9 @@ int main(int argc, char** argv) {
     // The real screens, driven as the operator does.
     TfrmGeraArqDepositoCustodia gera(&cnx);
     TfrmDevolucaoCheque devolve(&cnx);
-    std::vector<double> showG, moveG, gerar, gerarTudo, showD, moveD, marcar, marcarTudo, marcarSo;
-    std::vector<double> fShowG, fMoveG, fGerar, fShowD, fMoveD, fMarcar;
+    std::vector<double> showG, moveG, firstMoveG, gerar, gerarTudo, showD, moveD, firstMoveD,
+        marcar, marcarTudo, marcarSo;
+    std::vector<double> fShowG, fMoveG, fFirstMoveG, fGerar, fShowD, fMoveD, fFirstMoveD, fMarcar;
     const QByteArray lotesG = primeiroBloco(cnx.engine(), false, true);
     const QByteArray lotesD = primeiroBloco(cnx.engine(), true, false);
     for (int r = 0; r < runs; ++r) {
@@ -279,10 +290,18 @@ int main(int argc, char** argv) {
         TdtmGeraArqDepositoCustodia* dtmG = dataModule<TdtmGeraArqDepositoCustodia>(gera);
         const int primeiroG = dtmG->codLoteAtual();
         const bool primeiroGerado = dtmG->loteGerado();
-        moveG.push_back(moveLote(widget<DbGrid>(gera, "gradeLotes")));
         const int segundoG = dtmG->qryLoteCheque().valueAt(1, QStringLiteral("cod_lote")).toInt();
         const bool segundoGerado =
             dtmG->qryLoteCheque().valueAt(1, QStringLiteral("ind_gerado")).toBool();
+        const auto chequesG = [&](int lote) {
+            const bool gerado = lote == segundoG ? segundoGerado : primeiroGerado;
+            floor.rows(chequesFloor(dtmG->qryCheque().sql(), gerado).constData(), lote);
+        };
+        // The first move after the screen was shown, the program's in even runs and the
+        // floor's in odd ones.
+        if (r % 2)
+            fFirstMoveG.push_back(moveFloor(chequesG, segundoG, primeiroG));
+        moveLote(widget<DbGrid>(gera, "gradeLotes"), r % 2 ? nullptr : &firstMoveG, moveG);
         if (!dtmG->qryLoteCheque().locate(QStringLiteral("cod_lote"), grande) ||
             dtmG->qryCheque().recordCount() != ChequesLoteGrande) {
             fprintf(stderr, "the lot of %d cheques is not listed\n", ChequesLoteGrande);
@@ -301,8 +320,13 @@ int main(int argc, char** argv) {
         showD.push_back(mostra(devolve));
         TdtmDevolucaoCheque* dtmD = dataModule<TdtmDevolucaoCheque>(devolve);
         const int primeiroD = dtmD->qryLoteCheque().valueAt(0, QStringLiteral("cod_lote")).toInt();
-        moveD.push_back(moveLote(widget<DbGrid>(devolve, "gradeLotes")));
         const int segundoD = dtmD->qryLoteCheque().valueAt(1, QStringLiteral("cod_lote")).toInt();
+        const auto chequesD = [&](int lote) {
+            floor.rows(chequesFloor(dtmD->qryCheque().sql(), false).constData(), lote);
+        };
+        if (r % 2)
+            fFirstMoveD.push_back(moveFloor(chequesD, segundoD, primeiroD));
+        moveLote(widget<DbGrid>(devolve, "gradeLotes"), r % 2 ? nullptr : &firstMoveD, moveD);
         if (!dtmD->qryLoteCheque().locate(QStringLiteral("cod_lote"), grande) ||
             dtmD->qryCheque().recordCount() != ChequesLoteGrande) {
             fprintf(stderr, "the generated lot is not listed for returns\n");
@@ -337,9 +361,8 @@ int main(int argc, char** argv) {
             floor.rows(chequesFloor(dtmG->qryCheque().sql(), primeiroGerado).constData(),
                        primeiroG);
         }));
-        fMoveG.push_back(timeMs([&] {
-            floor.rows(chequesFloor(dtmG->qryCheque().sql(), segundoGerado).constData(), segundoG);
-        }));
+        for (int k = 1; k < MovesInARow; ++k)
+            fMoveG.push_back(moveFloor(chequesG, segundoG, primeiroG));
         // Dates are written as the program writes them, a timestamp at midnight.
         const QByteArray hoje = QDate::currentDate().toString(Qt::ISODate).toUtf8() + " 00:00:00";
         const QByteArray lote = QByteArray::number(grande);
@@ -362,9 +385,8 @@ int main(int argc, char** argv) {
             floor.rows(lotesD.constData());
             floor.rows(chequesFloor(dtmD->qryCheque().sql(), false).constData(), primeiroD);
         }));
-        fMoveD.push_back(timeMs([&] {
-            floor.rows(chequesFloor(dtmD->qryCheque().sql(), false).constData(), segundoD);
-        }));
+        for (int k = 1; k < MovesInARow; ++k)
+            fMoveD.push_back(moveFloor(chequesD, segundoD, primeiroD));
         // The floor marks the first cheques of the lot it generated, as the program did.
         QStringList primeiros;
         for (const QVariantList& r :
@@ -458,10 +480,14 @@ int main(int argc, char** argv) {
     } rows[] = {
         {"show the generation screen", "gen_show", &showG, &fShowG, 500, "floor_gen_show"},
         {"move to another lot (generation)", "gen_move", &moveG, &fMoveG, 10, "floor_gen_move"},
+        {"  the first after showing", "first_gen_move", &firstMoveG, &fFirstMoveG, 10,
+         "floor_first_gen_move"},
         {nomeGerar.constData(), "gen_message", &gerar, &fGerar, 200, "floor_gen"},
         {"  the same, lists read again after", "gen_idle", &gerarTudo, &fGerar, 0, nullptr},
         {"show the return screen", "ret_show", &showD, &fShowD, 500, "floor_ret_show"},
         {"move to another lot (return)", "ret_move", &moveD, &fMoveD, 10, "floor_ret_move"},
+        {"  the first after showing", "first_ret_move", &firstMoveD, &fFirstMoveD, 10,
+         "floor_first_ret_move"},
         {"mark 1,000 cheques returned (to the message)", "ret_mark_message", &marcar, &fMarcar, 100,
          "floor_ret_mark"},
         {"  the same, list read again after", "ret_mark_idle", &marcarTudo, &fMarcar, 0, nullptr},
