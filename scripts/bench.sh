@@ -119,19 +119,11 @@ for y in "${years[@]}"; do
   sqlite3 "/tmp/capcheque-bench-${y}y.db" ".backup $db"
 done
 
-benches=(bench_captura bench_geracao bench_leitura)
-[ "$session" = 1 ] && benches+=(bench_sessao)
-[ "$auditoria" = 1 ] && benches+=(bench_auditoria)
-for y in "${years[@]}"; do
-  for b in "${benches[@]}"; do
-    run sqlite "$b" --years "$y"
-    [ -z "$pg" ] || run postgresql "$b" --years "$y" --pg "$pgbase/capbench${y}y"
-  done
-done
-
 # capdb check and copia on SQLite against the engine's own work: its integrity check, and its
-# backup followed by the integrity check of the copy. Time in ms and peak memory in MB of each
-# process (/usr/bin/time), on a copy of the bench database (which passes the check as made).
+# backup followed by the integrity check of the copy. Run before the screens' benches, on a
+# machine at rest (after them, the check at 1 year took a third longer than alone). Time in ms
+# and peak memory in MB of each process (/usr/bin/time), on a copy of the bench database (which
+# passes the check as made).
 capdb="$build/tools/capdb/capdb"
 medir() { # FILE COMMAND...: appends "ms MB" of the command to FILE
   local out=$1
@@ -178,6 +170,16 @@ for y in "${years[@]}"; do
       printf "capdb check, %s y: %d ms = 1.5 x %d ms + %.2f us a row (%d rows); held to 1 us " \
         "a row%s\n", y, v["check"], v["floor_check"], us, rows, (us > 1 ? "  OVER" : "") }' \
     "$results"
+done
+
+benches=(bench_captura bench_geracao bench_leitura)
+[ "$session" = 1 ] && benches+=(bench_sessao)
+[ "$auditoria" = 1 ] && benches+=(bench_auditoria)
+for y in "${years[@]}"; do
+  for b in "${benches[@]}"; do
+    run sqlite "$b" --years "$y"
+    [ -z "$pg" ] || run postgresql "$b" --years "$y" --pg "$pgbase/capbench${y}y"
+  done
 done
 
 if [ "$latency" = 1 ]; then
