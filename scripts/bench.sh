@@ -65,10 +65,20 @@ trap cleanup EXIT
 results="$work/results"
 touch "$results"
 
+pin=()
 if [ "$pglocal" = 1 ]; then
   port=${PG_LOCAL_PORT:-55499}
   bash scripts/pg.sh start "$work/pg" "$port"
   pg="postgresql://cap@127.0.0.1:$port/postgres"
+  # The server keeps to the last processor and the benches to the others. Left to the scheduler,
+  # a connection whose server process happened to share the bench's processor answered the same
+  # statement in half the time of one across processors, so the program's and the floor's
+  # connections differed by as much at random.
+  cpus=$(nproc)
+  if [ "$cpus" -ge 2 ]; then
+    taskset -a -p -c $((cpus - 1)) "$(head -n 1 "$work/pg/data/postmaster.pid")" >/dev/null
+    pin=(taskset -c "0-$((cpus - 2))")
+  fi
 fi
 
 # The server's URI without its database, and its host and port for the proxy.
@@ -92,7 +102,7 @@ run() {
   local label=$1 bench=$2
   shift 2
   echo "== $bench $* (${runs[*]:-default runs})"
-  "$bin/$bench" "$@" "${runs[@]}" 2>&1 | grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR |
+  "${pin[@]}" "$bin/$bench" "$@" "${runs[@]}" 2>&1 | grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR |
     tee "$work/out"
   grep '^RESULT ' "$work/out" | awk -v l="$label" '{ $4 = l; print }' >>"$results" || true
 }
@@ -184,7 +194,7 @@ done
 
 if [ "$latency" = 1 ]; then
   "$bin/delay_proxy" --calibrate 0.5 | tee "$work/calibration"
-  "$bin/delay_proxy" 0 "$pghost" "$pgport" 0.5 >"$work/proxy" &
+  "${pin[@]}" "$bin/delay_proxy" 0 "$pghost" "$pgport" 0.5 >"$work/proxy" &
   proxy=$!
   for _ in $(seq 50); do
     grep -q '127.0.0.1:' "$work/proxy" 2>/dev/null && break
