@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     // The real screen, driven as the operator does.
     TfrmCapturaCheque frm(&cnx);
     std::vector<double> show, move, firstMove, capture, captureRead, captureEnter, fShow, fMove,
-        fCapture, fAudit, fFirstMove;
+        fCapture, fAudit, fFirstMove, fCall;
     qint64 serial = qint64(Lotes) * ChequesPorLote + 1000;
     std::unique_ptr<Floor> floorOf;
     if (postgres)
@@ -204,6 +204,26 @@ int main(int argc, char** argv) {
                       {"lot save", salvaLote, 7, 10},
                       {"lot delete", excluiLote, 5, 8}};
         printf("capture, data part: %.3f ms (median of %d)\n", median(dados), runs);
+        // On PostgreSQL the capture is one call of the server's function: the same call with its
+        // values written out, through libpq, is the floor of the operator's wait after the value.
+        if (pg) {
+            const QString lote = dtm.qryLoteCheque().asString(QStringLiteral("num_lote"));
+            for (int r = 0; r < runs; ++r) {
+                const LinhaCheque l = SeparaLinhaCheque(linhaValida(++serial));
+                QStringList valores{QString::number(Lotes)};
+                for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+                    valores << QLatin1Char('\'') + l.*g.campo + QLatin1Char('\'');
+                valores << QStringLiteral("1234, 1, 'bench'")
+                        << QLatin1Char('\'') + lote + QLatin1Char('\'')
+                        << QStringLiteral("'Cheque %1', 'Linha CMC-7 %2, valor R$ 12,34'")
+                               .arg(l.numCheque, l.formatted());
+                const QByteArray sql = (QStringLiteral("select * from fn_captura_cheque(") +
+                                        valores.join(QStringLiteral(", ")) + QLatin1Char(')'))
+                                           .toUtf8();
+                fCall.push_back(timeMs([&] { floor.rows(sql.constData()); }));
+            }
+            printf("capture, the server's function through libpq: %.3f ms\n", median(fCall));
+        }
         printf("%-28s %12s %8s\n", "round trips", "counted", "budget");
         bool acima = false;
         for (const auto& c : contas) {
@@ -233,7 +253,7 @@ int main(int argc, char** argv) {
                 {"  the first after showing", &firstMove, &fFirstMove, 10},
                 {"capture one cheque", &capture, &fCapture, 5},
                 {"  the line read by the reader", &captureRead, &fCapture, 5},
-                {"  the wait after the value", &captureEnter, &fCapture, 5}};
+                {"  the wait after the value", &captureEnter, postgres ? &fCall : &fCapture, 5}};
     for (const auto& r : rows) {
         const double p = median(*r.prog), f = median(*r.fl);
         printf("%-28s %12.3f %12.3f %8.2f %10.0f\n", r.name, p, f, p / f, r.target);
@@ -248,6 +268,8 @@ int main(int argc, char** argv) {
     resultado("captura", "floor_move", median(fMove));
     resultado("captura", "floor_first_move", median(fFirstMove));
     resultado("captura", "floor_capture", median(fCapture));
+    if (postgres)
+        resultado("captura", "floor_capture_enter", median(fCall));
     // The program's capture includes its audit entry; the raw INSERT of one entry in a
     // transaction, against the capture, is what logging costs (target: at most 10%).
     printf("audit entry, raw INSERT %.3f ms: %.1f%% of a capture (target 10%%)\n", median(fAudit),
