@@ -170,6 +170,10 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double moveFloor(const std::function<void(int lote)>& lista, int ida, int volta) {
+    return (timeMs([&] { lista(ida); }) + timeMs([&] { lista(volta); })) / 2;
+}
+
 double timeMs(const std::function<void()>& f) {
     QElapsedTimer t;
     t.start();

@@ -53,6 +53,8 @@ bool abre(Connection& cnx, const QString& path);
 
 double median(std::vector<double> v);
 double timeMs(const std::function<void()>& f);
+// A move's floor: the list of lot `ida` read, then that of lot `volta`; the mean of both.
+double moveFloor(const std::function<void(int lote)>& lista, int ida, int volta);
 long peakMb();
 // A figure of /proc/self/status ("VmHWM", "VmRSS") in MB; -1 when absent.
 long statusMb(const char* campo);

@@ -68,14 +68,11 @@ int main(int argc, char** argv) {
     const auto captura = [&frm] {
         QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
     };
-    // The floor of a move there and back, as the screen moved (the mean of both): the last lot
-    // holds the cheques of earlier runs.
-    const auto moveFloor = [&floor] {
-        const auto loteNaTela = [&floor](int lote) {
-            floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", lote);
-            floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", lote);
-        };
-        return (timeMs([&] { loteNaTela(Lotes - 1); }) + timeMs([&] { loteNaTela(Lotes); })) / 2;
+    // The floor of a move there and back, as the screen moved: the last lot holds the cheques
+    // of earlier runs.
+    const auto loteNaTela = [&floor](int lote) {
+        floor.rows("select * from cheque where cod_lote = ? order by cod_cheque", lote);
+        floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", lote);
     };
     for (int r = 0; r < runs; ++r) {
         frm.hide();
@@ -85,7 +82,7 @@ int main(int argc, char** argv) {
             return 1;
         widget<QToolButton>(frm, "btnUltimo")->click(); // an open lot, to capture into
         if (r % 2)
-            fFirstMove.push_back(moveFloor());
+            fFirstMove.push_back(moveFloor(loteNaTela, Lotes - 1, Lotes));
         // The buttons' handlers: click() would also repaint the pressed button.
         for (int k = 0; k < MovesInARow; ++k) {
             const double ida = timeMs([&] { frm.btnAnteriorClick(); });
@@ -130,7 +127,7 @@ int main(int argc, char** argv) {
             floor.rows("select sum(vlr_cheque), count(*) from cheque where cod_lote = ?", Lotes);
         }));
         for (int k = 0; k < MovesInARow; ++k) {
-            const double ms = moveFloor();
+            const double ms = moveFloor(loteNaTela, Lotes - 1, Lotes);
             if (k > 0)
                 fMove.push_back(ms);
         }

@@ -29,7 +29,6 @@
 #include <QTest>
 #include <cstdio>
 #include <fcntl.h>
-#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 #include <unistd.h>
@@ -149,11 +148,6 @@ void moveLote(DbGrid* lotes, std::vector<double>* first, std::vector<double>& ne
         if (k > 0 || first)
             (k == 0 ? *first : next).push_back((ida + volta) / 2);
     }
-}
-
-// A move's floor: the cheques of the second lot, then back to the first's; the mean of both.
-double moveFloor(const std::function<void(int lote)>& cheques, int segundo, int primeiro) {
-    return (timeMs([&] { cheques(segundo); }) + timeMs([&] { cheques(primeiro); })) / 2;
 }
 
 // The cheque select of a screen with its named parameters written out for the floor.
