@@ -554,14 +554,16 @@ void TestConnection::transactions() {
 }
 
 void TestConnection::repeatedStatements() {
-    // The same statement text runs again and again with other values, also after a refusal
-    // and after the connection was closed and opened again.
+    // The same statement text runs again and again with other values (the engines keep it
+    // prepared), also after a refusal, a rollback, a change of its table's columns, more other
+    // texts than are kept, and after the connection was closed and opened again.
     for (Engine e : TestDb::engines()) {
         TestDb db(e, false);
         Connection& c = db.conn();
         c.execute("CREATE TABLE n (v BIGINT NOT NULL UNIQUE, t VARCHAR(5))");
         const QString ins = "INSERT INTO n (v, t) VALUES (?, ?)";
         const QString count = "SELECT count(*), max(t) FROM n WHERE v >= ?";
+        const QString row = "SELECT * FROM n WHERE v = ?";
         for (int i = 1; i <= 5; ++i)
             c.execute(ins, {i, QString("t%1").arg(i)});
         QVERIFY_THROWS_EXCEPTION(DbError, c.execute(ins, {3, QString("x")}));
@@ -569,9 +571,36 @@ void TestConnection::repeatedStatements() {
         QCOMPARE(c.selectValue(count, {4}).toInt(), 3);
         QCOMPARE(c.selectValue(count, {2}, 1).toString(), QString("t5"));
         QCOMPARE(c.select(count, {7}).rows.first().at(0).toInt(), 0);
+        {
+            // First sent in a transaction that does not commit.
+            TransactionGuard tx(c);
+            QCOMPARE(c.select(row, {1}).rows.size(), 1);
+        }
+        QCOMPARE(c.select(row, {2}).rows.first().at(1).toString(), QString("t2"));
+        // A text the engine refuses is refused each time, with the operator's text.
+        for (int i = 0; i < 2; ++i)
+            QVERIFY_THROWS_EXCEPTION(DbError, c.select("SELEC v FROM n WHERE v = ?", {1}));
+        // The table's columns changed since the statement was kept: it sees the new ones.
+        c.execute("ALTER TABLE n ADD COLUMN w INTEGER");
+        QCOMPARE(c.select(row, {2}).columns.size(), 3);
+        // More texts than either engine keeps, then the first ones again, also in a transaction.
+        for (int i = 0; i < 70; ++i)
+            QCOMPARE(c.selectValue(QString("SELECT v + %1 FROM n WHERE v = ?").arg(i), {1}).toInt(),
+                     1 + i);
+        {
+            TransactionGuard tx(c);
+            c.execute(ins, {7, QString("t7")});
+            for (int i = 70; i < 140; ++i)
+                QCOMPARE(
+                    c.selectValue(QString("SELECT v + %1 FROM n WHERE v = ?").arg(i), {7}).toInt(),
+                    7 + i);
+            QCOMPARE(c.selectValue(count, {4}).toInt(), 4);
+            tx.commit();
+        }
+        QCOMPARE(c.select(row, {7}).rows.first().at(1).toString(), QString("t7"));
         c.close();
         c.open();
-        QCOMPARE(c.selectValue(count, {0}).toInt(), 6);
+        QCOMPARE(c.selectValue(count, {0}).toInt(), 7);
         c.execute("DROP TABLE n");
         QVERIFY_THROWS_EXCEPTION(DbError, c.selectValue(count, {0}));
     }

@@ -81,6 +81,9 @@ DbError::Kind kindOf(const QByteArray& state) {
 
 void ignoreNotice(void*, const char*) {}
 
+// How many statements a connection keeps prepared on the server, as SQLite keeps them.
+constexpr int PreparedLimit = 64;
+
 } // namespace
 
 Session::Session(const QString& uri, int busyTimeoutMs, int statementTimeoutMs,
@@ -224,15 +227,10 @@ void Session::giveUp() {
     throw DbError::fromEngine(DbError::Kind::Lost, QString());
 }
 
-PGresult* Session::exec(const QByteArray& text, const QList<const char*>& values) {
+PGresult* Session::exec(const QByteArray& text) {
     const Deadline deadline = std::chrono::steady_clock::now() +
                               std::chrono::milliseconds(m_statementTimeoutMs + AnswerMarginMs);
-    // Without values several statements may go in one text.
-    const int sent = values.isEmpty()
-                         ? PQsendQuery(m_conn, text.constData())
-                         : PQsendQueryParams(m_conn, text.constData(), int(values.size()), nullptr,
-                                             values.constData(), nullptr, nullptr, 0);
-    if (!sent || !flush(deadline))
+    if (!PQsendQuery(m_conn, text.constData()) || !flush(deadline))
         return nullptr;
     // The answer to the last statement, or the error that stopped the text, as PQexec gives.
     Result last;
@@ -312,12 +310,39 @@ ResultSet Session::answer(const pg_result* r, const QString& sql, bool wantRows,
 
 ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, bool wantRows,
                        int* affected) {
-    const Statement st = prepare(sql, bindings);
-    if (!m_conn)
-        throw DbError::fromEngine(DbError::Kind::Lost, QString());
-    Result res;
-    res.r = exec(st.text, st.pointers());
-    return answer(res.r, sql, wantRows, affected);
+    return runAfter({}, sql, bindings, wantRows, affected);
+}
+
+void Session::makeRoom(const QList<Statement>& all) {
+    qsizetype kept = m_prepared.size();
+    for (const Statement& st : all)
+        kept += m_prepared.contains(st.text) ? 0 : 1;
+    if (kept <= PreparedLimit || kept == m_prepared.size() ||
+        PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return;
+    Result r;
+    r.r = exec("DEALLOCATE ALL");
+    answer(r.r, QString(), false, nullptr);
+    m_prepared.clear();
+}
+
+QByteArray Session::send(const Statement& st) {
+    const QList<const char*> values = st.pointers();
+    const int n = int(values.size());
+    QByteArray name = m_prepared.value(st.text), preparing;
+    if (name.isEmpty() && m_prepared.size() < PreparedLimit) {
+        name = preparing = "cap_" + QByteArray::number(++m_lastName);
+        if (!PQsendPrepare(m_conn, name.constData(), st.text.constData(), n, nullptr))
+            giveUp();
+    }
+    // Past the limit (in a failed transaction) a new statement goes unnamed, parsed each time.
+    const int sent = name.isEmpty() ? PQsendQueryParams(m_conn, st.text.constData(), n, nullptr,
+                                                        values.constData(), nullptr, nullptr, 0)
+                                    : PQsendQueryPrepared(m_conn, name.constData(), n,
+                                                          values.constData(), nullptr, nullptr, 0);
+    if (!sent)
+        giveUp();
+    return preparing;
 }
 
 bool Session::flush(Deadline deadline) {
@@ -343,16 +368,32 @@ bool Session::next(Deadline deadline, pg_result** result) {
     return true;
 }
 
+PGresult* Session::nextAnswer(Deadline deadline) {
+    Result last;
+    for (pg_result* r = nullptr; next(deadline, &r) && r; r = nullptr) {
+        PQclear(last.r);
+        last.r = r;
+    }
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        giveUp();
+    return std::exchange(last.r, nullptr);
+}
+
 ResultSet Session::runAfter(const QList<AheadStatement>& ahead, const QString& sql,
                             const QList<DbBinding>& bindings, bool wantRows, int* affected) {
-    if (ahead.isEmpty())
-        return run(sql, bindings, wantRows, affected);
     QList<Statement> all;
     for (const AheadStatement& a : ahead)
         all << prepare(a.sql, a.bindings);
     all << prepare(sql, bindings);
     if (!m_conn)
         throw DbError::fromEngine(DbError::Kind::Lost, QString());
+    // A text without values, alone, may hold several statements: it goes as it stands.
+    if (ahead.isEmpty() && all.last().values.isEmpty()) {
+        Result res;
+        res.r = exec(all.last().text);
+        return answer(res.r, sql, wantRows, affected);
+    }
+    makeRoom(all);
     // One round trip: every statement and a sync point go out together, and the answers come
     // back in order. The server skips what follows a failed statement up to the sync.
     // A connection whose pipeline broke off half-way cannot be trusted with another statement:
@@ -361,30 +402,40 @@ ResultSet Session::runAfter(const QList<AheadStatement>& ahead, const QString& s
         giveUp();
     Deadline deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(m_statementTimeoutMs + AnswerMarginMs);
-    for (const Statement& st : std::as_const(all)) {
-        const QList<const char*> values = st.pointers();
-        if (!PQsendQueryParams(m_conn, st.text.constData(), int(values.size()), nullptr,
-                               values.constData(), nullptr, nullptr, 0))
-            giveUp();
-    }
+    QList<QByteArray> preparing;
+    for (const Statement& st : std::as_const(all))
+        preparing << send(st);
     if (!PQpipelineSync(m_conn) || !flush(deadline))
         giveUp();
     std::optional<DbError> aheadFailure;
     ResultSet rs;
     std::optional<DbError> ownFailure;
+    // Whether the statement failed because it was kept from before a change of its tables' columns.
+    bool stale = false;
     for (int i = 0; i < all.size(); ++i) {
+        std::optional<DbError>& failed = i < ahead.size() ? aheadFailure : ownFailure;
+        if (!preparing.at(i).isEmpty()) {
+            Result prepared;
+            prepared.r = nextAnswer(deadline);
+            const ExecStatusType st = PQresultStatus(prepared.r);
+            if (st == PGRES_COMMAND_OK)
+                m_prepared.insert(all.at(i).text, preparing.at(i));
+            else if (st != PGRES_PIPELINE_ABORTED)
+                failed.emplace(failure(prepared.r));
+        }
         // Each statement has the whole statement time from the moment the one before answered.
         Result last;
-        for (pg_result* r = nullptr; next(deadline, &r) && r; r = nullptr) {
-            PQclear(last.r);
-            last.r = r;
-        }
-        if (PQstatus(m_conn) == CONNECTION_BAD)
-            giveUp();
+        last.r = nextAnswer(deadline);
         deadline = std::chrono::steady_clock::now() +
                    std::chrono::milliseconds(m_statementTimeoutMs + AnswerMarginMs);
         if (PQresultStatus(last.r) == PGRES_PIPELINE_ABORTED)
             continue;
+        // The server refuses to run a kept statement whose columns changed since it was
+        // prepared: it is let go, to be prepared again.
+        if (preparing.at(i).isEmpty() &&
+            qstrcmp(PQresultErrorField(last.r, PG_DIAG_SQLSTATE), "0A000") == 0 &&
+            m_prepared.remove(all.at(i).text))
+            stale = i == ahead.size();
         try {
             if (i < ahead.size()) {
                 const ResultSet r = answer(last.r, ahead.at(i).sql, ahead.at(i).rows, nullptr);
@@ -394,7 +445,7 @@ ResultSet Session::runAfter(const QList<AheadStatement>& ahead, const QString& s
                 rs = answer(last.r, sql, wantRows, affected);
             }
         } catch (const DbError& e) {
-            (i < ahead.size() ? aheadFailure : ownFailure).emplace(e);
+            failed.emplace(e);
         }
     }
     Result sync;
@@ -403,6 +454,9 @@ ResultSet Session::runAfter(const QList<AheadStatement>& ahead, const QString& s
         giveUp();
     if (aheadFailure)
         throw AheadFailure(*aheadFailure);
+    // Outside a transaction nothing of the refused statement was applied: it is sent again.
+    if (ownFailure && stale && ahead.isEmpty() && PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        return runAfter(ahead, sql, bindings, wantRows, affected);
     if (ownFailure)
         throw *ownFailure;
     return rs;

@@ -2,6 +2,7 @@
 
 #include "platform/data/Connection.h"
 
+#include <QHash>
 #include <chrono>
 
 struct pg_conn;
@@ -56,6 +57,14 @@ private:
         QList<const char*> pointers() const;
     };
     static Statement prepare(const QString& sql, const QList<DbBinding>& bindings);
+    // Lets go of every statement kept on the server when those about to be sent would pass the
+    // limit; not in a transaction already failed, which takes no statement but its end.
+    void makeRoom(const QList<Statement>& all);
+    // Sends a statement into the pipeline under the name it is kept by, preparing it first when
+    // it is new; returns that new name, whose preparation's answer comes before the statement's.
+    QByteArray send(const Statement& st);
+    // The answer to the next command of the pipeline.
+    pg_result* nextAnswer(Deadline deadline);
     // The rows of an answer; raises the refusal it carries.
     ResultSet answer(const pg_result* r, const QString& sql, bool wantRows, int* affected) const;
     DbError failure(const pg_result* r) const;
@@ -63,9 +72,10 @@ private:
     bool flush(Deadline deadline);
     // The next answer, null between statements; false when the connection failed.
     bool next(Deadline deadline, pg_result** result);
-    // Sends a text with its values and awaits the answer until the statement's deadline; null
-    // when the connection failed (PQerrorMessage tells why).
-    pg_result* exec(const QByteArray& text, const QList<const char*>& values);
+    // Sends a text without values, which may hold several statements, and awaits the answer to
+    // the last until the statement's deadline; null when the connection failed (PQerrorMessage
+    // tells why).
+    pg_result* exec(const QByteArray& text);
     // Whether the socket became ready for `events` (or failed) before the deadline.
     bool await(short events, Deadline deadline) const;
     // Drops the connection that did not answer in time and raises DbError::Kind::Lost.
@@ -73,6 +83,11 @@ private:
 
     pg_conn* m_conn = nullptr;
     int m_statementTimeoutMs;
+    // Statements sent with the pipeline are kept prepared on the server by their text, as SQLite
+    // keeps them, so that each is parsed and planned once a connection. A name is never used
+    // twice: one the server may still hold is never taken for another text.
+    QHash<QByteArray, QByteArray> m_prepared;
+    quint64 m_lastName = 0;
 };
 
 } // namespace PgDirect

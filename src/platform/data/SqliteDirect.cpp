@@ -529,13 +529,15 @@ ResultSet Session::run(const QString& sql, const QList<DbBinding>& bindings, boo
             if (rc != SQLITE_OK)
                 fail();
         }
+        // The columns are read after the first step: a kept statement is prepared again by it
+        // when the schema changed since, and its "*" may then stand for other columns.
+        int rc = sqlite3_step(s.st);
         const int n = sqlite3_column_count(s.st);
         const bool rows = wantRows && n > 0;
         if (rows && rs.columns.isEmpty())
             for (int i = 0; i < n; ++i)
                 rs.columns << QString::fromUtf8(sqlite3_column_name(s.st, i));
-        int rc;
-        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(s.st)) {
             if (!rows)
                 continue;
             QVariantList row;
