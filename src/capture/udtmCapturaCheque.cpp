@@ -279,14 +279,13 @@ bool TdtmCapturaCheque::gravaChequeNoServidor(const LinhaCheque& linha, Money va
         params << linha.*g.campo;
     params << valor.toVariant() << Auditoria::usuarioDaSessao() << Sessao::estacao()
            << (r.lote.isEmpty() ? QVariant() : QVariant(r.lote)) << r.objeto << r.detalhe;
-    m_qryCheque.append();
     const ResultSet gravado =
         m_cnx->writeReturning(QStringLiteral("select * from fn_captura_cheque(%1)")
                                   .arg(Dialect::placeholders(int(params.size()))),
                               params);
     if (gravado.rows.isEmpty())
         throw ChequeEmLoteEnviado(LoteJaEnviado);
-    m_qryCheque.postWritten(gravado);
+    m_qryCheque.appendWritten(gravado);
     return true;
 }
 
@@ -295,8 +294,6 @@ bool TdtmCapturaCheque::gravaCheque(const LinhaCheque& linha, Money valor) {
         try {
             return gravaChequeNoServidor(linha, valor);
         } catch (const DbError& e) {
-            if (m_qryCheque.isEditing())
-                m_qryCheque.cancel();
             if (e.kind() == DbError::Kind::Unique)
                 return false;
             throw;

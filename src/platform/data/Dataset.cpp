@@ -983,12 +983,21 @@ void Dataset::posted() {
         afterPost();
 }
 
-void Dataset::postWritten(const ResultSet& written) {
-    if (m_state != State::Insert)
-        return;
+void Dataset::appendWritten(const ResultSet& written) {
+    requireOpen();
+    checkBrowseMode();
     keepForRollback();
-    takeReturned(m_rows[m_cur], written);
-    posted();
+    Row r;
+    r.id = m_nextId++;
+    r.values.resize(m_columns.size());
+    takeReturned(r, written);
+    const quint64 before = currentId();
+    m_rows.append(std::move(r));
+    // Current before the grids hear of it: they go to the new row once.
+    m_cur = int(m_rows.size()) - 1;
+    m_bof = m_eof = false;
+    emit rowInserted(m_cur);
+    afterMove(before);
 }
 
 void Dataset::cancel() {

@@ -183,11 +183,11 @@ public:
     // as it was. An edit of a row that is no longer in the table raises DbError and reads the
     // rows again, near where the cursor was.
     void post();
-    // Ends an insert whose row another statement wrote (a server function that checks and
-    // writes it with what goes with it, in one round trip): takes the row as stored from the
-    // first row of `written`, by column name, and goes to browse as post() does, without
-    // writing anything. afterWrite is not run.
-    void postWritten(const ResultSet& written);
+    // Appends a row another statement wrote (a server function that checks and writes it with
+    // what goes with it, in one round trip) and makes it current, as append() and post() would
+    // leave it: the row as stored, from the first row of `written` by column name, browsed.
+    // Writes nothing; afterWrite is not run.
+    void appendWritten(const ResultSet& written);
     void cancel();
     void remove(); // deletes the current row from the table; a row no longer there as in post()
     // Posts a modified row, cancels an unmodified one; nothing in browse.
