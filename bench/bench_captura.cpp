@@ -68,6 +68,21 @@ int main(int argc, char** argv) {
     const auto captura = [&frm] {
         QTest::keyClick(widget<QLineEdit>(frm, "ceValorCheque"), Qt::Key_Return);
     };
+    // The capture's call of the server's function, its values written out as the screen's.
+    const auto chamadaDaCaptura = [&frm](const LinhaCheque& l) {
+        const QString lote = dataModule<TdtmCapturaCheque>(frm)->qryLoteCheque().asString(
+            QStringLiteral("num_lote"));
+        QStringList valores{QString::number(Lotes)};
+        for (const GrupoLinhaCheque& g : GruposLinhaCheque)
+            valores << QLatin1Char('\'') + l.*g.campo + QLatin1Char('\'');
+        valores << QStringLiteral("1234, 1, 'bench'")
+                << QLatin1Char('\'') + lote + QLatin1Char('\'')
+                << QStringLiteral("'Cheque %1', 'Linha CMC-7 %2, valor R$ 12,34'")
+                       .arg(l.numCheque, l.formatted());
+        return (QStringLiteral("select * from fn_captura_cheque(") +
+                valores.join(QStringLiteral(", ")) + QLatin1Char(')'))
+            .toUtf8();
+    };
     // The floor of a move there and back, as the screen moved: the last lot holds the cheques
     // of earlier runs.
     const auto loteNaTela = [&floor](int lote) {
@@ -114,6 +129,18 @@ int main(int argc, char** argv) {
         if (!widget<DigitLineEdit>(frm, "edLinhaCheque")->text().isEmpty()) {
             fprintf(stderr, "the cheque was not captured\n");
             return 1;
+        }
+        // On PostgreSQL the capture is one call of the server's function: the same call with its
+        // values written out, through libpq, after the same keys (the server as idle as for the
+        // screen's), is the floor of the operator's wait.
+        if (postgres) {
+            const QString linha = linhaValida(++serial);
+            digita(linha);
+            const QByteArray sql = chamadaDaCaptura(SeparaLinhaCheque(linha));
+            fCall.push_back(timeMs([&] { floor.rows(sql.constData()); }));
+            widget<DigitLineEdit>(frm, "edLinhaCheque")->clear();
+            widget<QLineEdit>(frm, "ceValorCheque")->clear();
+            widget<DigitLineEdit>(frm, "edLinhaCheque")->setFocus();
         }
         fShow.push_back(timeMs([&] {
             // The list's first block, and whether a lot has no date (it shapes the paging).
@@ -201,26 +228,8 @@ int main(int argc, char** argv) {
                       {"lot save", salvaLote, 7, 10},
                       {"lot delete", excluiLote, 5, 8}};
         printf("capture, data part: %.3f ms (median of %d)\n", median(dados), runs);
-        // On PostgreSQL the capture is one call of the server's function: the same call with its
-        // values written out, through libpq, is the floor of the operator's wait after the value.
-        if (pg) {
-            const QString lote = dtm.qryLoteCheque().asString(QStringLiteral("num_lote"));
-            for (int r = 0; r < runs; ++r) {
-                const LinhaCheque l = SeparaLinhaCheque(linhaValida(++serial));
-                QStringList valores{QString::number(Lotes)};
-                for (const GrupoLinhaCheque& g : GruposLinhaCheque)
-                    valores << QLatin1Char('\'') + l.*g.campo + QLatin1Char('\'');
-                valores << QStringLiteral("1234, 1, 'bench'")
-                        << QLatin1Char('\'') + lote + QLatin1Char('\'')
-                        << QStringLiteral("'Cheque %1', 'Linha CMC-7 %2, valor R$ 12,34'")
-                               .arg(l.numCheque, l.formatted());
-                const QByteArray sql = (QStringLiteral("select * from fn_captura_cheque(") +
-                                        valores.join(QStringLiteral(", ")) + QLatin1Char(')'))
-                                           .toUtf8();
-                fCall.push_back(timeMs([&] { floor.rows(sql.constData()); }));
-            }
+        if (pg)
             printf("capture, the server's function through libpq: %.3f ms\n", median(fCall));
-        }
         printf("%-28s %12s %8s\n", "round trips", "counted", "budget");
         bool acima = false;
         for (const auto& c : contas) {
