@@ -46,6 +46,7 @@ if [ "$latency" = 1 ] && [ -z "$pg" ] && [ "$pglocal" = 0 ]; then
 fi
 
 build="${BUILD_DIR:-build-bench}"
+bash scripts/deps.sh bench
 if [ "${NO_BUILD:-0}" != 1 ]; then
   bash scripts/deps.sh build
   BUILD_DIR="$build" bash scripts/build.sh -DCAP_BUILD_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release

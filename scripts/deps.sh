@@ -2,7 +2,7 @@
 # deps.sh GROUP...: installs the Debian packages of the named groups, when any is missing.
 # deps.sh --lista GROUP...: prints them, one a line, and installs nothing.
 # Each command asks for what it needs: run.sh "build run", test.sh "build run package test",
-# package.sh "build package", bench.sh "build", .ci/run also "ci".
+# package.sh "build package", bench.sh "bench" and "build", .ci/run also "ci".
 # Every package whose files are used is named here, even one that a new machine happens to have
 # or that another package pulls in today; tst_deps checks the build against this list.
 set -euo pipefail
@@ -25,6 +25,9 @@ declare -A groups=(
   # listings' PDF text, the test accounts of the package test, and the spreadsheets read back by
   # Python's openpyxl.
   [test]="postgresql postgresql-client poppler-utils passwd python3-openpyxl"
+  # The benchmarks' floors and measures: SQLite's own tool, the peak memory of a process
+  # (/usr/bin/time), and a throwaway PostgreSQL server with its client.
+  [bench]="sqlite3 time postgresql postgresql-client"
   # CI's format check.
   [ci]="clang-format"
 )

@@ -84,4 +84,15 @@ paths+=("$(/usr/bin/python3 -c 'import openpyxl; print(openpyxl.__file__)')") ||
   fail "python3-openpyxl not found"
 missing=$(missing_from "$(closure $listed)" "$(printf '%s\n' "${paths[@]}" | owners)")
 [ -z "$missing" ] || fail "the suite uses packages that deps.sh does not install:" $missing
-echo "deps.sh covers the build, the program and the suite's tools"
+
+# The bench script's own tools.
+listed=$(bash "$src/scripts/deps.sh" --lista bench) || fail "deps.sh --lista bench"
+paths=()
+for t in sqlite3 /usr/bin/time taskset psql pg_ctl initdb; do
+  p=$(command -v "$t" || ls /usr/lib/postgresql/*/bin/"$t" 2>/dev/null | sort -V | tail -n 1) ||
+    fail "$t not found"
+  paths+=("$p")
+done
+missing=$(missing_from "$(closure $listed)" "$(printf '%s\n' "${paths[@]}" | owners)")
+[ -z "$missing" ] || fail "bench.sh uses packages that deps.sh's group bench does not install:" $missing
+echo "deps.sh covers the build, the program, the suite's tools and the bench script's"
