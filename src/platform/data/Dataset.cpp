@@ -834,10 +834,7 @@ void Dataset::insertAt(int index) {
     requireOpen();
     checkBrowseMode();
     keepForRollback();
-    Row r;
-    r.id = m_nextId++;
-    for (int i = 0; i < m_columns.size(); ++i)
-        r.values << QVariant();
+    Row r{m_nextId++, QVariantList(m_columns.size())};
     const quint64 before = currentId();
     if (index < 0 || index > m_rows.size())
         index = int(m_rows.size());
@@ -987,9 +984,7 @@ void Dataset::appendWritten(const ResultSet& written) {
     requireOpen();
     checkBrowseMode();
     keepForRollback();
-    Row r;
-    r.id = m_nextId++;
-    r.values.resize(m_columns.size());
+    Row r{m_nextId++, QVariantList(m_columns.size())};
     takeReturned(r, written);
     const quint64 before = currentId();
     m_rows.append(std::move(r));
